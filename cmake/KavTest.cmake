@@ -1,0 +1,14 @@
+# kav_test(<name> SOURCES ... LIBS ... [LABELS ...]): one GoogleTest binary, its cases discovered as CTest tests.
+include(GoogleTest)
+function(kav_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES
+      ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;KAV_ASSETS=${KAV_ASSET_DIR};KAV_SOURCE_DIR=${CMAKE_SOURCE_DIR};KAV_BINARY_DIR=${CMAKE_BINARY_DIR}"
+      LABELS "${T_LABELS}")
+endfunction()
