@@ -1,0 +1,37 @@
+// The persistent key/value store: booleans, integers and strings by key, saved to one file that
+// is replaced atomically on every flush (a crash mid-write keeps the previous file).
+#pragma once
+#include <map>
+#include <string>
+#include <variant>
+
+namespace stage {
+
+class KeyValueStore {
+public:
+    static KeyValueStore& instance();
+    // Points the store at its file and loads it (missing or damaged file: empty store).
+    void open(const std::string& path);
+    const std::string& path() const { return path_; }
+
+    bool getBool(const std::string& key, bool fallback = false) const;
+    int getInt(const std::string& key, int fallback = 0) const;
+    std::string getString(const std::string& key, const std::string& fallback = "") const;
+    bool has(const std::string& key) const;
+
+    // Setters save at once.
+    void setBool(const std::string& key, bool value);
+    void setInt(const std::string& key, int value);
+    void setString(const std::string& key, const std::string& value);
+    void remove(const std::string& key);
+
+    using Value = std::variant<bool, int, std::string>;
+    const std::map<std::string, Value>& entries() const { return entries_; }
+
+private:
+    void save();
+    std::string path_;
+    std::map<std::string, Value> entries_;
+};
+
+} // namespace stage
