@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-droid-fallback
   default-jdk-headless
+  nlohmann-json3-dev
   xvfb xauth x11-utils x11-apps xdotool
 )
 

@@ -1,0 +1,16 @@
+#include "stage/app/Application.h"
+
+namespace stage {
+namespace {
+Application* g_current = nullptr;
+}
+
+Application::Application() { g_current = this; }
+
+Application::~Application() {
+    if (g_current == this) g_current = nullptr;
+}
+
+Application* Application::current() { return g_current; }
+
+} // namespace stage
