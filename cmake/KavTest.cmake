@@ -5,10 +5,12 @@ function(kav_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  # The environment goes through `cmake -E env` as the binary's launcher: a list-valued
+  # ENVIRONMENT property does not survive test discovery.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "${CMAKE_COMMAND};-E;env;SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;KAV_ASSETS=${KAV_ASSET_DIR};KAV_SOURCE_DIR=${CMAKE_SOURCE_DIR};KAV_BINARY_DIR=${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES
-      ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;KAV_ASSETS=${KAV_ASSET_DIR};KAV_SOURCE_DIR=${CMAKE_SOURCE_DIR};KAV_BINARY_DIR=${CMAKE_BINARY_DIR}"
-      LABELS "${T_LABELS}")
+    PROPERTIES LABELS "${T_LABELS}")
 endfunction()
