@@ -3,6 +3,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace stage {
@@ -27,6 +28,13 @@ public:
 
     using Value = std::variant<bool, int, std::string>;
     const std::map<std::string, Value>& entries() const { return entries_; }
+
+    // The file format, one entry a line: "b key=true", "i key=-3", "s key=text", with '\', '=',
+    // line breaks, tabs and control bytes in keys and values written as escapes (\\ \= \n \r \t \x01).
+    // Reads text in that format; damaged lines are skipped, the last of equal keys wins.
+    static std::map<std::string, Value> parse(std::string_view text);
+    // Writes entries in that format (parse(serialize(e)) == e for every map).
+    static std::string serialize(const std::map<std::string, Value>& entries);
 
 private:
     void save();

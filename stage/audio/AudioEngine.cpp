@@ -1,0 +1,28 @@
+// The process-wide audio engine: a recording (silent) one until the host installs a real one.
+#include "stage/audio/AudioEngine.h"
+
+#include "stage/audio/RecordingAudio.h"
+
+namespace stage {
+namespace {
+
+struct SharedAudio {
+    std::shared_ptr<AudioEngine> installed;
+    std::shared_ptr<AudioEngine> fallback = std::make_shared<RecordingAudio>();
+};
+
+SharedAudio& sharedAudio() {
+    static SharedAudio audio;
+    return audio;
+}
+
+} // namespace
+
+AudioEngine& AudioEngine::shared() {
+    SharedAudio& a = sharedAudio();
+    return a.installed ? *a.installed : *a.fallback;
+}
+
+void AudioEngine::setShared(std::shared_ptr<AudioEngine> engine) { sharedAudio().installed = std::move(engine); }
+
+} // namespace stage

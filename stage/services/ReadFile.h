@@ -1,0 +1,12 @@
+// Reading a whole regular file into memory, without exceptions: a folder, a missing file or a read
+// error gives nothing.
+#pragma once
+#include <optional>
+#include <string>
+
+namespace stage {
+
+// The file's bytes, or nothing when it is not a readable regular file.
+std::optional<std::string> readWholeFile(const std::string& path);
+
+} // namespace stage
