@@ -1,0 +1,23 @@
+// The default sink writes the two lines of a failed check to standard error.
+#include "hexrig/protocol/BufferAssert.h"
+
+#include <cstdio>
+
+namespace {
+
+void StderrSink(const char* message, const char* file, const char* operation, int line) {
+    std::fprintf(stderr, "Assert failed: %s\n", message);
+    std::fprintf(stderr, "%s function:%s line:%d\n", file, operation, line);
+}
+
+constinit BufferAssertSink g_sink = &StderrSink;
+
+} // namespace
+
+void SetBufferAssertSink(BufferAssertSink sink) { g_sink = sink ? sink : &StderrSink; }
+
+BufferAssertSink GetBufferAssertSink() { return g_sink; }
+
+void ReportBufferAssert(const char* message, const char* file, const char* operation, int line) {
+    g_sink(message, file, operation, line);
+}

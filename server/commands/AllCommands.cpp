@@ -1,0 +1,18 @@
+// Every feature group's commands. A new group writes <group>/<Group>Commands.cpp with one
+// handler per command (request and answer layout in a comment above it, statuses as named
+// constants) and a register function, and adds that function here. New tables go at the end of
+// the schema steps in storage/Schema.cpp.
+#include "server/accounts/AccountCommands.h"
+#include "server/characters/CharacterCommands.h"
+#include "server/commands/CommandRegistry.h"
+#include "server/contests/ChallengeCommands.h"
+
+namespace kav::server {
+
+void registerAllCommands(CommandRegistry& registry) {
+    registerAccountCommands(registry);
+    registerCharacterCommands(registry);
+    registerChallengeCommands(registry);
+}
+
+} // namespace kav::server
