@@ -10,7 +10,7 @@ packages=(
   libcurl4-openssl-dev libsqlite3-dev libsodium-dev libcpp-httplib-dev
   libvorbis-dev libogg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-droid-fallback
+  fonts-droid-fallback fonts-dejavu-core
   default-jdk-headless
   nlohmann-json3-dev
   xvfb xauth x11-utils x11-apps xdotool
