@@ -1,0 +1,26 @@
+// The remembered password of the account ("userpassword" in the key/value store), kept only in a
+// sealed form under a key that does not lie beside it. When no sealing is available nothing is
+// stored at all. Neither the password nor its sealed form is ever logged.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+class StoredPassword {
+public:
+    // The store key of the sealed password.
+    static constexpr const char* kStoreKey = "userpassword";
+
+    // The sealed form of `password`; nothing when sealing is unavailable.
+    static std::optional<std::string> protect(std::string_view password);
+    // The password of a sealed form; nothing when it cannot be opened.
+    static std::optional<std::string> unprotect(std::string_view sealed);
+
+    // Stores `password` sealed; without sealing any stored password is removed instead and false
+    // is returned.
+    static bool save(std::string_view password);
+    // The stored password; nothing when none is stored or it cannot be opened.
+    static std::optional<std::string> load();
+    // Removes the stored password.
+    static void forget();
+};

@@ -1,0 +1,460 @@
+// Drawing through SDL: upright rectangles as rectangle copies and fills, everything else through
+// SDL_RenderGeometry. Clipping with target textures:
+//  - beginClip draws what follows into a fresh transparent layer A (layers nest on a stack);
+//  - endClip, normal: A's pixels are copied (blend NONE, so overlapping stencil triangles just copy
+//    again and the union is exact) through the stencil triangles into a transparent layer B, and B
+//    is drawn over the previous target;
+//  - endClip, inverted: the stencil triangles are cleared to transparent in A (blend NONE), and A is
+//    drawn over the previous target.
+// A layer drawn from transparent black holds premultiplied colours, so it is composited with a
+// premultiplied blend where the renderer has one; otherwise (the software renderer) the layer and
+// what lies beneath are read back and laid over each other here. Only the area that was drawn
+// (and, normally, lies in the stencil) is copied.
+#include "stage/render/SdlRenderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "stage/base/Log.h"
+#include "stage/node/Director.h"
+#include "stage/render/Texture.h"
+#include "stage/render/Triangulate.h"
+
+namespace stage {
+namespace {
+
+SDL_BlendMode premultipliedOver() {
+    return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                                      SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+}
+
+SDL_Rect toRect(float x0, float y0, float x1, float y1) {
+    int ix0 = static_cast<int>(std::floor(x0)), iy0 = static_cast<int>(std::floor(y0));
+    int ix1 = static_cast<int>(std::ceil(x1)), iy1 = static_cast<int>(std::ceil(y1));
+    return SDL_Rect{ix0, iy0, ix1 - ix0, iy1 - iy0};
+}
+
+} // namespace
+
+void SdlRenderer::Box::add(float x, float y) {
+    x0 = std::min(x0, x);
+    y0 = std::min(y0, y);
+    x1 = std::max(x1, x);
+    y1 = std::max(y1, y);
+}
+
+void SdlRenderer::Box::add(const Box& o) {
+    if (o.empty()) return;
+    add(o.x0, o.y0);
+    add(o.x1, o.y1);
+}
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+    if (!renderer_) return;
+    SDL_GetRendererOutputSize(renderer_, &outW_, &outH_);
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+// SDL's software renderer turns pairs of triangles that form an axis-aligned rectangle into a
+// rectangle copy, and gets the picture wrong when the texture is turned a quarter (its copy can
+// flip but not turn). True when the texture's axes run across the screen's: the first triangle's
+// map from texture to screen has a larger cross term than straight term.
+static bool textureTurnedAQuarter(const float* xy, const Vertex* v, const int* idx) {
+    const int i0 = idx[0], i1 = idx[1], i2 = idx[2];
+    const double x1 = xy[2 * i1] - xy[2 * i0], y1 = xy[2 * i1 + 1] - xy[2 * i0 + 1];
+    const double x2 = xy[2 * i2] - xy[2 * i0], y2 = xy[2 * i2 + 1] - xy[2 * i0 + 1];
+    const double u1 = v[i1].uv.x - v[i0].uv.x, w1 = v[i1].uv.y - v[i0].uv.y;
+    const double u2 = v[i2].uv.x - v[i0].uv.x, w2 = v[i2].uv.y - v[i0].uv.y;
+    const double det = u1 * w2 - u2 * w1;
+    if (det == 0) return false;
+    // screen = M · texture, M = [x1 x2; y1 y2] · inverse([u1 u2; w1 w2])
+    const double m00 = (x1 * w2 - x2 * w1) / det, m01 = (x2 * u1 - x1 * u2) / det;
+    const double m10 = (y1 * w2 - y2 * w1) / det, m11 = (y2 * u1 - y1 * u2) / det;
+    return std::fabs(m00 * m11) < std::fabs(m01 * m10);
+}
+
+SdlRenderer::~SdlRenderer() {
+    releaseTargets();
+    if (renderer_) Texture::forgetRenderer(renderer_);
+}
+
+void SdlRenderer::releaseTargets() {
+    for (SDL_Texture* t : spareTargets_) SDL_DestroyTexture(t);
+    spareTargets_.clear();
+    for (ClipLevel& level : clips_) {
+        if (level.target) SDL_DestroyTexture(level.target);
+    }
+    clips_.clear();
+    if (uploadTexture_) SDL_DestroyTexture(uploadTexture_);
+    uploadTexture_ = nullptr;
+}
+
+void SdlRenderer::beginFrame(Color4B clear) {
+    if (!renderer_) return;
+    endFrame();
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (w != outW_ || h != outH_) {
+        // Clip layers are the size of the output.
+        releaseTargets();
+        outW_ = w;
+        outH_ = h;
+    }
+    Size design = Director::instance().designSize();
+    designH_ = design.height;
+    sx_ = design.width > 0 ? static_cast<float>(outW_) / design.width : 1;
+    sy_ = design.height > 0 ? static_cast<float>(outH_) / design.height : 1;
+    drawCalls_ = triangles_ = 0;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(renderer_);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+void SdlRenderer::endFrame() {
+    if (!renderer_) return;
+    // A clip left open (a drawing that threw mid-tree) is dropped so that the next frame starts clean.
+    while (!clips_.empty()) {
+        ClipLevel level = clips_.back();
+        clips_.pop_back();
+        SDL_SetRenderTarget(renderer_, level.previous);
+        if (level.target) giveBackTarget(level.target);
+    }
+    SDL_SetRenderTarget(renderer_, nullptr);
+}
+
+// ---- Triangles --------------------------------------------------------------------------------
+
+void SdlRenderer::drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                                int indexCount) {
+    if (!renderer_ || !vertices || vertexCount <= 0 || !indices || indexCount < 3) return;
+    indexCount -= indexCount % 3;
+    for (int i = 0; i < indexCount; ++i) {
+        if (indices[i] < 0 || indices[i] >= vertexCount) return;
+    }
+    SDL_Texture* sdlTexture = nullptr;
+    if (texture) {
+        sdlTexture = texture->textureFor(renderer_);
+        if (!sdlTexture) return;
+    }
+    xy_.resize(static_cast<size_t>(vertexCount) * 2);
+    Box* drawn = clips_.empty() ? nullptr : &clips_.back().drawn;
+    for (int i = 0; i < vertexCount; ++i) {
+        float x = vertices[i].position.x * sx_;
+        float y = (designH_ - vertices[i].position.y) * sy_;
+        xy_[2 * i] = x;
+        xy_[2 * i + 1] = y;
+        if (drawn) drawn->add(x, y);
+    }
+    // Upright rectangles (sprites, labels, layers, nine-slice cells, glyphs) are copied or filled as
+    // rectangles, which SDL does several times faster than rasterising triangles; everything else
+    // is collected and drawn as triangles, in the order given.
+    pending_.clear();
+    for (int i = 0; i < indexCount;) {
+        if (i + 6 <= indexCount && drawUprightQuad(texture, sdlTexture, vertices, indices + i)) {
+            i += 6;
+            continue;
+        }
+        pending_.insert(pending_.end(), indices + i, indices + i + 3);
+        i += 3;
+    }
+    drawPendingTriangles(sdlTexture, vertices, vertexCount);
+}
+
+bool SdlRenderer::drawUprightQuad(const Texture* texture, SDL_Texture* sdlTexture, const Vertex* v, const int* idx) {
+    // Two triangles (a, b, c) (a, c, d) of one quad a b c d.
+    if (idx[3] != idx[0] || idx[4] != idx[2]) return false;
+    const int q[4] = {idx[0], idx[1], idx[2], idx[5]};
+    constexpr float kEps = 1e-3f;
+    auto same = [](float a, float b) { return std::fabs(a - b) <= kEps; };
+    auto px = [&](int k) { return xy_[2 * q[k]]; };
+    auto py = [&](int k) { return xy_[2 * q[k] + 1]; };
+    for (int k = 1; k < 4; ++k) {
+        if (!(v[q[k]].color == v[q[0]].color)) return false;
+    }
+    // Every edge runs along x or y on screen, and the texture's u (v) stays put along vertical
+    // (horizontal) edges: the picture is upright or mirrored, never turned a quarter.
+    for (int k = 0; k < 4; ++k) {
+        int n = (k + 1) % 4;
+        bool horizontal = same(py(k), py(n)), vertical = same(px(k), px(n));
+        if (!horizontal && !vertical) return false;
+        if (texture && horizontal && !vertical && !same(v[q[k]].uv.y, v[q[n]].uv.y)) return false;
+        if (texture && vertical && !horizontal && !same(v[q[k]].uv.x, v[q[n]].uv.x)) return false;
+    }
+    int left = 0, top = 0;
+    for (int k = 1; k < 4; ++k) {
+        if (px(k) < px(left)) left = k;
+        if (py(k) < py(top)) top = k;
+    }
+    int right = left, bottom = top;
+    for (int k = 0; k < 4; ++k) {
+        if (px(k) > px(right)) right = k;
+        if (py(k) > py(bottom)) bottom = k;
+    }
+    const SDL_FRect dst{px(left), py(top), px(right) - px(left), py(bottom) - py(top)};
+    if (dst.w <= kEps || dst.h <= kEps) return true;   // nothing to draw
+    const Color4B c = v[q[0]].color;
+    if (!texture) {
+        if (c.a == 0) return true;
+        SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRectF(renderer_, &dst);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        ++drawCalls_;
+        triangles_ += 2;
+        return true;
+    }
+    const float tw = static_cast<float>(texture->width()), th = static_cast<float>(texture->height());
+    const float uLeft = v[q[left]].uv.x * tw, uRight = v[q[right]].uv.x * tw;
+    const float vTop = v[q[top]].uv.y * th, vBottom = v[q[bottom]].uv.y * th;
+    const float sx = std::min(uLeft, uRight), sy = std::min(vTop, vBottom);
+    const float sw = std::fabs(uRight - uLeft), sh = std::fabs(vBottom - vTop);
+    // Whole texels only; anything else keeps the exact texture mapping of the triangles.
+    auto whole = [](float f) { return std::fabs(f - std::round(f)) <= 1e-2f; };
+    if (!whole(sx) || !whole(sy) || !whole(sw) || !whole(sh) || sw < 1 || sh < 1) return false;
+    const SDL_Rect src{static_cast<int>(std::lround(sx)), static_cast<int>(std::lround(sy)),
+                       static_cast<int>(std::lround(sw)), static_cast<int>(std::lround(sh))};
+    int flip = SDL_FLIP_NONE;
+    if (uLeft > uRight) flip |= SDL_FLIP_HORIZONTAL;
+    if (vTop > vBottom) flip |= SDL_FLIP_VERTICAL;
+    drawPendingTriangles(sdlTexture, v, 0);   // keep the order of what came before
+    SDL_SetTextureColorMod(sdlTexture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(sdlTexture, c.a);
+    if (flip == SDL_FLIP_NONE) SDL_RenderCopyF(renderer_, sdlTexture, &src, &dst);
+    else SDL_RenderCopyExF(renderer_, sdlTexture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    SDL_SetTextureColorMod(sdlTexture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(sdlTexture, 255);
+    ++drawCalls_;
+    triangles_ += 2;
+    return true;
+}
+
+void SdlRenderer::drawPendingTriangles(SDL_Texture* sdlTexture, const Vertex* vertices, int vertexCount) {
+    if (pending_.empty()) return;
+    if (vertexCount <= 0) {
+        // Called before a rectangle copy: draw what is pending with every vertex of this call.
+        vertexCount = static_cast<int>(xy_.size() / 2);
+    }
+    const int* indices = pending_.data();
+    int indexCount = static_cast<int>(pending_.size());
+    if (software_ && sdlTexture && indexCount >= 6 && textureTurnedAQuarter(xy_.data(), vertices, indices)) {
+        // Keep SDL from pairing the triangles: a degenerate triangle after each one draws nothing.
+        separated_.clear();
+        for (int i = 0; i < indexCount; i += 3) {
+            separated_.insert(separated_.end(), {indices[i], indices[i + 1], indices[i + 2]});
+            separated_.insert(separated_.end(), {indices[i], indices[i], indices[i]});
+        }
+        indices = separated_.data();
+        indexCount = static_cast<int>(separated_.size());
+    }
+    static_assert(sizeof(Color4B) == sizeof(SDL_Color), "vertex colours are handed to SDL as they are");
+    SDL_RenderGeometryRaw(renderer_, sdlTexture, xy_.data(), 2 * sizeof(float),
+                          reinterpret_cast<const SDL_Color*>(&vertices[0].color), sizeof(Vertex),
+                          reinterpret_cast<const float*>(&vertices[0].uv), sizeof(Vertex), vertexCount, indices,
+                          indexCount, sizeof(int));
+    ++drawCalls_;
+    triangles_ += static_cast<long>(pending_.size() / 3);
+    pending_.clear();
+}
+
+// ---- Clipping -------------------------------------------------------------------------------
+
+SDL_Texture* SdlRenderer::takeTarget() {
+    if (!spareTargets_.empty()) {
+        SDL_Texture* t = spareTargets_.back();
+        spareTargets_.pop_back();
+        return t;
+    }
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, outW_, outH_);
+    if (!t) {
+        if (!warnedNoTargets_) logError(std::string("SdlRenderer: no target textures, clipping is off: ") + SDL_GetError());
+        warnedNoTargets_ = true;
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return t;
+}
+
+void SdlRenderer::giveBackTarget(SDL_Texture* texture) {
+    if (texture) spareTargets_.push_back(texture);
+}
+
+void SdlRenderer::beginClip() {
+    if (!renderer_) return;
+    ClipLevel level;
+    level.previous = SDL_GetRenderTarget(renderer_);
+    level.target = takeTarget();
+    if (level.target) {
+        SDL_SetRenderTarget(renderer_, level.target);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+        SDL_RenderClear(renderer_);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    }
+    clips_.push_back(level);
+}
+
+// Clips the triangle abc to the rectangle [0, w] × [0, h]; the result is convex (empty, or 3 to 7 corners).
+static std::vector<Vec2> clipToOutput(Vec2 a, Vec2 b, Vec2 c, float w, float h) {
+    std::vector<Vec2> poly{a, b, c}, next;
+    auto clipEdge = [&](auto inside, auto cross) {
+        next.clear();
+        for (size_t i = 0; i < poly.size(); ++i) {
+            Vec2 p = poly[i], q = poly[(i + 1) % poly.size()];
+            bool pin = inside(p), qin = inside(q);
+            if (pin) next.push_back(p);
+            if (pin != qin) next.push_back(cross(p, q));
+        }
+        poly.swap(next);
+    };
+    auto atX = [](Vec2 p, Vec2 q, float x) { float t = (x - p.x) / (q.x - p.x); return Vec2{x, p.y + t * (q.y - p.y)}; };
+    auto atY = [](Vec2 p, Vec2 q, float y) { float t = (y - p.y) / (q.y - p.y); return Vec2{p.x + t * (q.x - p.x), y}; };
+    clipEdge([](Vec2 p) { return p.x >= 0; }, [&](Vec2 p, Vec2 q) { return atX(p, q, 0); });
+    clipEdge([&](Vec2 p) { return p.x <= w; }, [&](Vec2 p, Vec2 q) { return atX(p, q, w); });
+    clipEdge([](Vec2 p) { return p.y >= 0; }, [&](Vec2 p, Vec2 q) { return atY(p, q, 0); });
+    clipEdge([&](Vec2 p) { return p.y <= h; }, [&](Vec2 p, Vec2 q) { return atY(p, q, h); });
+    return poly;
+}
+
+void SdlRenderer::stencilTriangles(const std::vector<Polygon>& stencil, Box& bounds) {
+    // The stencil is cut to the output first: the layer is read through it, and SDL refuses texture
+    // coordinates outside the texture.
+    stencilXY_.clear();
+    stencilUV_.clear();
+    const float w = static_cast<float>(outW_), h = static_cast<float>(outH_);
+    auto emit = [&](Vec2 p) {
+        stencilXY_.push_back(p.x);
+        stencilXY_.push_back(p.y);
+        // Texture coordinates are the pixel positions themselves (the layer is output-sized).
+        stencilUV_.push_back(std::clamp(p.x / w, 0.0f, 1.0f));
+        stencilUV_.push_back(std::clamp(p.y / h, 0.0f, 1.0f));
+        bounds.add(p.x, p.y);
+    };
+    std::vector<Vec2> pixels;
+    for (const Polygon& polygon : stencil) {
+        pixels.clear();
+        for (const Vec2& p : polygon) pixels.push_back({p.x * sx_, (designH_ - p.y) * sy_});
+        const std::vector<int> tri = triangulatePolygon(pixels);
+        for (size_t i = 0; i + 2 < tri.size(); i += 3) {
+            Vec2 a = pixels[static_cast<size_t>(tri[i])], b = pixels[static_cast<size_t>(tri[i + 1])],
+                 c = pixels[static_cast<size_t>(tri[i + 2])];
+            bool inside = true;
+            for (Vec2 p : {a, b, c}) inside = inside && p.x >= 0 && p.y >= 0 && p.x <= w && p.y <= h;
+            if (inside) {
+                emit(a), emit(b), emit(c);
+                continue;
+            }
+            std::vector<Vec2> piece = clipToOutput(a, b, c, w, h);
+            for (size_t k = 1; k + 1 < piece.size(); ++k) emit(piece[0]), emit(piece[k]), emit(piece[k + 1]);
+        }
+    }
+}
+
+void SdlRenderer::endClip(const std::vector<Polygon>& stencil, bool inverted) {
+    if (!renderer_ || clips_.empty()) return;
+    ClipLevel level = clips_.back();
+    clips_.pop_back();
+    if (!level.target) {   // nothing could be clipped; the children were drawn directly
+        if (!clips_.empty()) clips_.back().drawn.add(level.drawn);
+        return;
+    }
+    Box area = level.drawn;
+    area.x0 = std::max(area.x0, 0.0f);
+    area.y0 = std::max(area.y0, 0.0f);
+    area.x1 = std::min(area.x1, static_cast<float>(outW_));
+    area.y1 = std::min(area.y1, static_cast<float>(outH_));
+
+    Box stencilBounds;
+    stencilTriangles(stencil, stencilBounds);
+    const int vertexCount = static_cast<int>(stencilXY_.size() / 2);
+    std::vector<SDL_Color> white(static_cast<size_t>(vertexCount), SDL_Color{255, 255, 255, 255});
+    std::vector<SDL_Color> clear(static_cast<size_t>(vertexCount), SDL_Color{0, 0, 0, 0});
+
+    SDL_Texture* layer = level.target;
+    SDL_Texture* copy = nullptr;
+    if (!inverted) {
+        area.x0 = std::max(area.x0, stencilBounds.x0);
+        area.y0 = std::max(area.y0, stencilBounds.y0);
+        area.x1 = std::min(area.x1, stencilBounds.x1);
+        area.y1 = std::min(area.y1, stencilBounds.y1);
+        if (!area.empty() && vertexCount > 0) copy = takeTarget();
+        if (copy) {
+            SDL_SetRenderTarget(renderer_, copy);
+            SDL_Rect r = toRect(area.x0, area.y0, area.x1, area.y1);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+            SDL_RenderFillRect(renderer_, &r);
+            SDL_SetTextureBlendMode(layer, SDL_BLENDMODE_NONE);
+            SDL_RenderGeometryRaw(renderer_, layer, stencilXY_.data(), 2 * sizeof(float), white.data(),
+                                  sizeof(SDL_Color), stencilUV_.data(), 2 * sizeof(float), vertexCount, nullptr, 0, 0);
+            SDL_SetTextureBlendMode(layer, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        }
+        giveBackTarget(layer);
+        layer = copy;
+    } else if (!area.empty() && vertexCount > 0) {
+        // Still drawing into A: punch the stencil out of it.
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_RenderGeometryRaw(renderer_, nullptr, stencilXY_.data(), 2 * sizeof(float), clear.data(), sizeof(SDL_Color),
+                              nullptr, 0, vertexCount, nullptr, 0, 0);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    }
+
+    if (layer && !area.empty()) composite(layer, area);
+    SDL_SetRenderTarget(renderer_, level.previous);
+    if (layer) giveBackTarget(layer);
+    if (!clips_.empty() && !area.empty()) clips_.back().drawn.add(area);
+}
+
+void SdlRenderer::composite(SDL_Texture* layer, const Box& area) {
+    SDL_Rect r = toRect(area.x0, area.y0, area.x1, area.y1);
+    r.w = std::min(r.w, outW_ - r.x);
+    r.h = std::min(r.h, outH_ - r.y);
+    if (r.w <= 0 || r.h <= 0) return;
+    SDL_Texture* previous = clips_.empty() ? nullptr : clips_.back().target;
+
+    if (premultipliedBlend_ != 0) {
+        bool ok = SDL_SetTextureBlendMode(layer, premultipliedOver()) == 0;
+        if (premultipliedBlend_ < 0) premultipliedBlend_ = ok ? 1 : 0;
+        if (ok) {
+            SDL_SetRenderTarget(renderer_, previous);
+            SDL_RenderCopy(renderer_, layer, &r, &r);
+            SDL_SetTextureBlendMode(layer, SDL_BLENDMODE_BLEND);
+            ++drawCalls_;
+            return;
+        }
+    }
+
+    // No premultiplied blend (the software renderer): read the layer and what lies under it back,
+    // lay one over the other here, and put the result in place unblended.
+    if (!uploadTexture_) {
+        uploadTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_BGRA32, SDL_TEXTUREACCESS_STREAMING, outW_, outH_);
+        if (!uploadTexture_) return;
+        SDL_SetTextureBlendMode(uploadTexture_, SDL_BLENDMODE_NONE);
+    }
+    const int pitch = r.w * 4;
+    const size_t bytes = static_cast<size_t>(pitch) * static_cast<size_t>(r.h);
+    pixels_.resize(bytes);
+    under_.resize(bytes);
+    SDL_SetRenderTarget(renderer_, layer);
+    const bool readLayer = SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_BGRA32, pixels_.data(), pitch) == 0;
+    SDL_SetRenderTarget(renderer_, previous);
+    if (!readLayer || SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_BGRA32, under_.data(), pitch) != 0) return;
+    // BGRA32 names the byte order, so alpha is byte 3 on every machine.
+    for (size_t i = 0; i < bytes; i += 4) {
+        const unsigned keep = 255u - pixels_[i + 3];
+        if (keep == 255) {
+            for (int k = 0; k < 4; ++k) pixels_[i + k] = under_[i + k];
+        } else if (keep != 0) {
+            for (int k = 0; k < 4; ++k) pixels_[i + k] = static_cast<uint8_t>(std::min(255u, pixels_[i + k] + (under_[i + k] * keep + 127) / 255));
+        }
+    }
+    SDL_UpdateTexture(uploadTexture_, &r, pixels_.data(), pitch);
+    SDL_RenderCopy(renderer_, uploadTexture_, &r, &r);
+    ++drawCalls_;
+}
+
+} // namespace stage

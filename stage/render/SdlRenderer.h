@@ -1,0 +1,85 @@
+// The renderer on an SDL_Renderer (a window's, or a software one on a surface). Design points map
+// to the output's pixels by stretching the design area exactly (origin bottom left → top left).
+// Clipping draws the clipped children into a transparent target texture and copies back only the
+// pixels inside (or outside) the stencil.
+#pragma once
+#include <vector>
+
+#include "stage/render/Renderer.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace stage {
+
+class SdlRenderer : public Renderer {
+public:
+    // Draws through `renderer` (not owned; it must outlive this object).
+    explicit SdlRenderer(SDL_Renderer* renderer);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    // Starts a frame: takes the output size and design size, clears to `clear`.
+    void beginFrame(Color4B clear = {0, 0, 0, 255});
+    // Ends a frame (a clip left open is closed without a stencil). Does not present.
+    void endFrame();
+
+    void drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                       int indexCount) override;
+    void beginClip() override;
+    void endClip(const std::vector<Polygon>& stencil, bool inverted) override;
+
+    SDL_Renderer* sdlRenderer() const { return renderer_; }
+    // Output pixels per design point.
+    float scaleX() const { return sx_; }
+    float scaleY() const { return sy_; }
+    // Geometry calls and triangles sent to SDL since beginFrame.
+    long drawCalls() const { return drawCalls_; }
+    long triangles() const { return triangles_; }
+
+private:
+    // Pixel bounds (x0, y0) – (x1, y1); empty when x0 >= x1 or y0 >= y1.
+    struct Box {
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        bool empty() const { return x0 >= x1 || y0 >= y1; }
+        void add(float x, float y);
+        void add(const Box& o);
+    };
+    struct ClipLevel {
+        SDL_Texture* target = nullptr;    // what the clipped children are drawn into (null: no clipping possible)
+        SDL_Texture* previous = nullptr;  // the target to go back to (null: the output)
+        Box drawn;                        // what was drawn inside
+    };
+    // Copies or fills the quad of six indices as a rectangle when it is upright; false otherwise.
+    bool drawUprightQuad(const Texture* texture, SDL_Texture* sdlTexture, const Vertex* vertices, const int* indices);
+    // Draws the collected triangles (indices into this call's vertices; 0: all of them).
+    void drawPendingTriangles(SDL_Texture* sdlTexture, const Vertex* vertices, int vertexCount);
+    SDL_Texture* takeTarget();
+    void giveBackTarget(SDL_Texture* texture);
+    // Draws the region `area` of `layer` (premultiplied colours) over the current target.
+    void composite(SDL_Texture* layer, const Box& area);
+    // Design points → output pixels for the stencil, as triangles; also their bounds.
+    void stencilTriangles(const std::vector<Polygon>& stencil, Box& bounds);
+    void releaseTargets();
+
+    SDL_Renderer* renderer_;
+    int outW_ = 0, outH_ = 0;
+    float sx_ = 1, sy_ = 1, designH_ = 800;
+    std::vector<ClipLevel> clips_;
+    std::vector<SDL_Texture*> spareTargets_;
+    SDL_Texture* uploadTexture_ = nullptr;     // streaming texture for layers composited here
+    std::vector<float> xy_;                    // scratch: pixel positions
+    std::vector<int> separated_;               // scratch: indices with separating triangles
+    std::vector<int> pending_;                 // scratch: triangles waiting to be drawn
+    std::vector<uint8_t> pixels_;              // scratch: read-back pixels of a layer
+    std::vector<uint8_t> under_;               // scratch: read-back pixels beneath it
+    std::vector<float> stencilXY_;             // scratch: stencil triangles in pixels
+    std::vector<float> stencilUV_;
+    long drawCalls_ = 0, triangles_ = 0;
+    int premultipliedBlend_ = -1;   // -1 unknown, 0 unsupported, 1 supported
+    bool warnedNoTargets_ = false;
+    bool software_ = false;
+};
+
+} // namespace stage

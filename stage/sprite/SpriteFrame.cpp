@@ -1,0 +1,91 @@
+// Sprite frames and the cache of sheet frames.
+#include "stage/sprite/SpriteFrame.h"
+
+#include <string_view>
+
+#include "stage/base/Log.h"
+#include "stage/services/FileUtils.h"
+#include "stage/sprite/SheetList.h"
+#include "stage/sprite/SpriteFrameCache.h"
+
+namespace stage {
+
+SpriteFrame* SpriteFrame::create(Texture* texture, Rect rect, std::string name) {
+    return createObject<SpriteFrame>(texture, rect, std::move(name));
+}
+
+SpriteFrame* SpriteFrame::createWithTexture(Texture* texture) {
+    if (!texture) return nullptr;
+    return create(texture, Rect(0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())),
+                  texture->name());
+}
+
+bool SpriteFrame::init(Texture* texture, Rect rect, std::string name) {
+    if (!texture) return false;
+    texture_ = RefPtr<Texture>(texture);
+    rect_ = rect;
+    name_ = std::move(name);
+    return true;
+}
+
+// ---- Cache ----------------------------------------------------------------------------------
+
+SpriteFrameCache& SpriteFrameCache::instance() {
+    static auto* cache = new SpriteFrameCache();
+    return *cache;
+}
+
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& listFile, const std::string& textureFile) {
+    auto known = loadedLists_.find(listFile);
+    if (known != loadedLists_.end() && known->second == textureFile) return true;
+
+    auto bytes = FileUtils::instance().readAsset(listFile);
+    if (!bytes) {
+        logError("SpriteFrameCache: cannot read frame list \"" + listFile + "\"");
+        return false;
+    }
+    auto list = parseSheetList(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    if (!list) {
+        logError("SpriteFrameCache: \"" + listFile + "\" is not a frame list");
+        return false;
+    }
+    if (list->skippedLines > 0) {
+        logError("SpriteFrameCache: \"" + listFile + "\": " + std::to_string(list->skippedLines) +
+                 " damaged line(s) skipped");
+    }
+    Texture* texture = TextureCache::instance().textureForFile(textureFile);
+    if (!texture) {
+        logError("SpriteFrameCache: no picture \"" + textureFile + "\" for \"" + listFile + "\"");
+        return false;
+    }
+    for (const SheetEntry& e : list->frames) {
+        // Widen before adding: a damaged list may hold values near the int limits.
+        if (static_cast<long long>(e.x) + e.width > texture->width() ||
+            static_cast<long long>(e.y) + e.height > texture->height()) {
+            logError("SpriteFrameCache: frame \"" + e.name + "\" lies outside \"" + textureFile + "\"");
+            continue;
+        }
+        Rect rect(static_cast<float>(e.x), static_cast<float>(e.y), static_cast<float>(e.width),
+                  static_cast<float>(e.height));
+        addSpriteFrame(SpriteFrame::create(texture, rect, e.name), e.name);
+    }
+    loadedLists_[listFile] = textureFile;
+    return true;
+}
+
+void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {
+    if (!frame) return;
+    frames_[name] = RefPtr<SpriteFrame>(frame);
+}
+
+SpriteFrame* SpriteFrameCache::frameByName(const std::string& name) const {
+    auto it = frames_.find(name);
+    return it == frames_.end() ? nullptr : it->second.get();
+}
+
+void SpriteFrameCache::removeAll() {
+    frames_.clear();
+    loadedLists_.clear();
+}
+
+} // namespace stage

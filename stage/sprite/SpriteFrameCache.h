@@ -1,0 +1,33 @@
+// Every sprite-sheet frame loaded so far, by frame name (names are unique across sheets; a later
+// sheet replaces a frame of the same name).
+#pragma once
+#include <string>
+#include <unordered_map>
+
+#include "stage/base/Ref.h"
+#include "stage/sprite/SpriteFrame.h"
+
+namespace stage {
+
+class SpriteFrameCache {
+public:
+    static SpriteFrameCache& instance();
+    // Loads the frame list `listFile` (asset name) cut from the picture `textureFile`. Loading a
+    // list again is cheap (it is remembered). Frames outside the picture are skipped with a log
+    // line. False (with a log line) when either file is missing or the list is unreadable.
+    bool addSpriteFramesWithFile(const std::string& listFile, const std::string& textureFile);
+    // Adds (retains) one frame under `name`.
+    void addSpriteFrame(SpriteFrame* frame, const std::string& name);
+    // The frame, or null when no loaded sheet has it.
+    SpriteFrame* frameByName(const std::string& name) const;
+    bool hasFrame(const std::string& name) const { return frameByName(name) != nullptr; }
+    size_t frameCount() const { return frames_.size(); }
+    // Forgets every frame and loaded list (tests, memory warnings).
+    void removeAll();
+
+private:
+    std::unordered_map<std::string, RefPtr<SpriteFrame>> frames_;
+    std::unordered_map<std::string, std::string> loadedLists_;   // list file → texture file
+};
+
+} // namespace stage

@@ -1,0 +1,71 @@
+// Font lookup: asset fonts first, then the game font, then the system's copy of it.
+#include "stage/text/FontCache.h"
+
+#include <SDL_ttf.h>
+
+#include <map>
+#include <utility>
+
+#include "stage/base/Log.h"
+#include "stage/services/FileUtils.h"
+
+#ifndef STAGE_SYSTEM_FONT
+#define STAGE_SYSTEM_FONT "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"
+#endif
+
+namespace stage {
+namespace {
+
+constexpr const char* kGameFontAsset = "fonts/DroidSansFallback.ttf";
+
+bool fileExists(const std::string& path) {
+    SDL_RWops* f = SDL_RWFromFile(path.c_str(), "rb");
+    if (!f) return false;
+    SDL_RWclose(f);
+    return true;
+}
+
+bool endsWith(const std::string& s, const char* suffix) {
+    std::string t(suffix);
+    return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
+}
+
+} // namespace
+
+std::string fontPathFor(const std::string& fontName) {
+    const FileUtils& files = FileUtils::instance();
+    if (!fontName.empty()) {
+        if (endsWith(fontName, ".ttf") && files.assetExists(fontName)) return files.fullPath(fontName);
+        std::string own = "fonts/" + fontName + ".ttf";
+        if (files.assetExists(own)) return files.fullPath(own);
+    }
+    if (files.assetExists(kGameFontAsset)) return files.fullPath(kGameFontAsset);
+    if (fileExists(STAGE_SYSTEM_FONT)) return STAGE_SYSTEM_FONT;
+    return {};
+}
+
+TTF_Font* fontFor(const std::string& fontName, int pixelSize) {
+    // Faces stay open for the whole run (a handful of sizes); never freed, so exit order is no concern.
+    static auto* faces = new std::map<std::pair<std::string, int>, TTF_Font*>();
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+        logError(std::string("Label: cannot start the font engine: ") + TTF_GetError());
+        return nullptr;
+    }
+    std::string path = fontPathFor(fontName);
+    if (path.empty()) {
+        logError("Label: no font for \"" + fontName + "\"");
+        return nullptr;
+    }
+    auto key = std::make_pair(path, pixelSize);
+    auto it = faces->find(key);
+    if (it != faces->end()) return it->second;
+    TTF_Font* font = TTF_OpenFont(path.c_str(), pixelSize);
+    if (!font) {
+        logError("Label: cannot open font \"" + path + "\": " + TTF_GetError());
+        return nullptr;
+    }
+    faces->emplace(key, font);
+    return font;
+}
+
+} // namespace stage
