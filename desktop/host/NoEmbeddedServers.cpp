@@ -1,0 +1,22 @@
+// Embedded servers in a build without the stand-in servers: starting them fails clearly.
+#include "desktop/host/EmbeddedServers.h"
+
+namespace kav::server {
+class ServerHost {};
+} // namespace kav::server
+
+namespace kav::desktop {
+
+EmbeddedServers::EmbeddedServers() = default;
+EmbeddedServers::~EmbeddedServers() = default;
+
+bool EmbeddedServers::start(const std::string&, std::string* error) {
+    if (error) *error = "this build has no stand-in servers (use --account-url)";
+    return false;
+}
+
+void EmbeddedServers::stop() {}
+
+std::string EmbeddedServers::accountUrl() const { return {}; }
+
+} // namespace kav::desktop

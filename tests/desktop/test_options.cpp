@@ -1,0 +1,91 @@
+// The command line of play and drive: defaults, every option, and clear refusals.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "desktop/Options.h"
+
+using kav::desktop::parseHostOptions;
+
+namespace {
+
+struct EnvGuard {
+    EnvGuard(const char* name, const char* value) : name_(name) {
+        const char* old = std::getenv(name);
+        if (old) old_ = old, had_ = true;
+        if (value) setenv(name, value, 1); else unsetenv(name);
+    }
+    ~EnvGuard() { if (had_) setenv(name_, old_.c_str(), 1); else unsetenv(name_); }
+    const char* name_;
+    std::string old_;
+    bool had_ = false;
+};
+
+TEST(HostOptions, DefaultsComeFromTheEnvironment) {
+    EnvGuard xdg("XDG_DATA_HOME", "/tmp/xdg-here");
+    EnvGuard assets("KAV_ASSETS", "/tmp/assets-here");
+    auto parsed = parseHostOptions({}, false);
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.dataDir, "/tmp/xdg-here/kav");
+    EXPECT_EQ(parsed.options.assetDir, "/tmp/assets-here");
+    EXPECT_FALSE(parsed.options.embedded);
+    EXPECT_EQ(parsed.options.channel, "desktop");
+
+    EnvGuard noXdg("XDG_DATA_HOME", nullptr);
+    EnvGuard home("HOME", "/home/someone");
+    EXPECT_EQ(parseHostOptions({}, false).options.dataDir, "/home/someone/.local/share/kav");
+}
+
+TEST(HostOptions, EveryOptionIsRead) {
+    auto parsed = parseHostOptions({"--data", "/d", "--assets=/a", "--account-url", "http://h:1/p", "--channel",
+                                    "c9", "--version", "-3", "--location", "12.5,x,y"},
+                                   true);
+    ASSERT_EQ(parsed.error, "");
+    const auto& o = parsed.options;
+    EXPECT_EQ(o.dataDir, "/d");
+    EXPECT_EQ(o.assetDir, "/a");
+    EXPECT_EQ(o.accountUrl, "http://h:1/p");
+    EXPECT_EQ(o.channel, "c9");
+    EXPECT_EQ(o.version, -3);
+    EXPECT_EQ(o.locationFirst, "12.5");
+    EXPECT_EQ(o.locationSecond, "x,y");
+    // An address elsewhere means no servers inside, even for play.
+    EXPECT_FALSE(o.embedded);
+}
+
+TEST(HostOptions, EmbeddedServers) {
+    struct Case { std::vector<std::string> args; bool forPlay; bool embedded; };
+    const Case cases[] = {
+        {{}, true, true},
+        {{}, false, false},
+        {{"--embedded"}, false, true},
+        {{"--embedded"}, true, true},
+    };
+    for (const Case& c : cases) {
+        auto parsed = parseHostOptions(c.args, c.forPlay);
+        ASSERT_EQ(parsed.error, "");
+        EXPECT_EQ(parsed.options.embedded, c.embedded) << "play=" << c.forPlay << " args=" << c.args.size();
+    }
+}
+
+TEST(HostOptions, BadCommandLinesSayWhatIsWrong) {
+    struct Case { std::vector<std::string> args; const char* errorPart; };
+    const Case cases[] = {
+        {{"--data"}, "--data needs a value"},
+        {{"--data="}, "--data needs a folder"},
+        {{"--version", "7x"}, "whole number"},
+        {{"--version", "99999999999"}, "whole number"},
+        {{"--account-url", "ftp://x"}, "http:// or https://"},
+        {{"--account-url", "http://x", "--embedded"}, "exclude each other"},
+        {{"--location", "nocomma"}, "comma"},
+        {{"--embedded=yes"}, "takes no value"},
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"stray"}, "unknown option 'stray'"},
+    };
+    for (const Case& c : cases) {
+        auto parsed = parseHostOptions(c.args, false);
+        EXPECT_NE(parsed.error.find(c.errorPart), std::string::npos) << "got: " << parsed.error;
+    }
+}
+
+} // namespace
