@@ -40,6 +40,9 @@ play: build
 
 bench: build
 	./$(BUILD)/bench/kav-bench
+	./$(BUILD)/bench/protocol-bench
+	./$(BUILD)/bench/fight-bench
+	./$(BUILD)/bench/server-load
 
 fuzz: deps
 	cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKAV_FUZZ=ON -DKAV_BENCH=OFF

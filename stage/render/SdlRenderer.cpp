@@ -62,6 +62,31 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
 // rectangle copy, and gets the picture wrong when the texture is turned a quarter (its copy can
 // flip but not turn). True when the texture's axes run across the screen's: the first triangle's
 // map from texture to screen has a larger cross term than straight term.
+// Premultiplied "over" in place: top = top + under × (1 − top alpha), on BGRA32 pixels (byte 3 is
+// alpha: the high byte of a word on little-endian machines, the low byte on big-endian ones). Two
+// channels at a time in 32-bit words, rounded division by 255, saturating byte adds; written
+// without branches so that the compiler vectorises it (a full-screen layer is 384 000 pixels).
+constexpr int kAlphaShift = SDL_BYTEORDER == SDL_LIL_ENDIAN ? 24 : 0;
+
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("O3")))
+#endif
+static void layOver(uint32_t* __restrict top, const uint32_t* __restrict under, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t p = top[i], q = under[i];
+        const uint32_t keep = 255u - ((p >> kAlphaShift) & 0xFFu);
+        uint32_t rb = (q & 0x00FF00FFu) * keep + 0x00800080u;
+        rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+        uint32_t ag = ((q >> 8) & 0x00FF00FFu) * keep + 0x00800080u;
+        ag = ((ag + ((ag >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+        const uint32_t s = rb | (ag << 8);
+        const uint32_t low = (p & 0x7F7F7F7Fu) + (s & 0x7F7F7F7Fu);
+        const uint32_t sum = low ^ ((p ^ s) & 0x80808080u);
+        const uint32_t carry = ((p & s) | ((p | s) & ~sum)) & 0x80808080u;
+        top[i] = sum | ((carry >> 7) * 0xFFu);
+    }
+}
+
 static bool textureTurnedAQuarter(const float* xy, const Vertex* v, const int* idx) {
     const int i0 = idx[0], i1 = idx[1], i2 = idx[2];
     const double x1 = xy[2 * i1] - xy[2 * i0], y1 = xy[2 * i1 + 1] - xy[2 * i0 + 1];
@@ -403,18 +428,17 @@ void SdlRenderer::endClip(const std::vector<Polygon>& stencil, bool inverted) {
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     }
 
-    if (layer && !area.empty()) composite(layer, area);
+    if (layer && !area.empty()) composite(layer, area, level.previous);
     SDL_SetRenderTarget(renderer_, level.previous);
     if (layer) giveBackTarget(layer);
     if (!clips_.empty() && !area.empty()) clips_.back().drawn.add(area);
 }
 
-void SdlRenderer::composite(SDL_Texture* layer, const Box& area) {
+void SdlRenderer::composite(SDL_Texture* layer, const Box& area, SDL_Texture* previous) {
     SDL_Rect r = toRect(area.x0, area.y0, area.x1, area.y1);
     r.w = std::min(r.w, outW_ - r.x);
     r.h = std::min(r.h, outH_ - r.y);
     if (r.w <= 0 || r.h <= 0) return;
-    SDL_Texture* previous = clips_.empty() ? nullptr : clips_.back().target;
 
     if (premultipliedBlend_ != 0) {
         bool ok = SDL_SetTextureBlendMode(layer, premultipliedOver()) == 0;
@@ -443,15 +467,8 @@ void SdlRenderer::composite(SDL_Texture* layer, const Box& area) {
     const bool readLayer = SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_BGRA32, pixels_.data(), pitch) == 0;
     SDL_SetRenderTarget(renderer_, previous);
     if (!readLayer || SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_BGRA32, under_.data(), pitch) != 0) return;
-    // BGRA32 names the byte order, so alpha is byte 3 on every machine.
-    for (size_t i = 0; i < bytes; i += 4) {
-        const unsigned keep = 255u - pixels_[i + 3];
-        if (keep == 255) {
-            for (int k = 0; k < 4; ++k) pixels_[i + k] = under_[i + k];
-        } else if (keep != 0) {
-            for (int k = 0; k < 4; ++k) pixels_[i + k] = static_cast<uint8_t>(std::min(255u, pixels_[i + k] + (under_[i + k] * keep + 127) / 255));
-        }
-    }
+    layOver(reinterpret_cast<uint32_t*>(pixels_.data()), reinterpret_cast<const uint32_t*>(under_.data()),
+            bytes / 4);
     SDL_UpdateTexture(uploadTexture_, &r, pixels_.data(), pitch);
     SDL_RenderCopy(renderer_, uploadTexture_, &r, &r);
     ++drawCalls_;

@@ -1,7 +1,8 @@
 // The renderer on an SDL_Renderer (a window's, or a software one on a surface). Design points map
 // to the output's pixels by stretching the design area exactly (origin bottom left → top left).
 // Clipping draws the clipped children into a transparent target texture and copies back only the
-// pixels inside (or outside) the stencil.
+// pixels inside (or outside) the stencil. A frame: beginFrame(), draw (Director::mainLoop with this
+// renderer set, or Director::render), endFrame(), then SDL_RenderPresent by the host.
 #pragma once
 #include <vector>
 
@@ -22,7 +23,7 @@ public:
 
     // Starts a frame: takes the output size and design size, clears to `clear`.
     void beginFrame(Color4B clear = {0, 0, 0, 255});
-    // Ends a frame (a clip left open is closed without a stencil). Does not present.
+    // Ends a frame (a clip left open is dropped) and draws to the output again. Does not present.
     void endFrame();
 
     void drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
@@ -34,7 +35,7 @@ public:
     // Output pixels per design point.
     float scaleX() const { return sx_; }
     float scaleY() const { return sy_; }
-    // Geometry calls and triangles sent to SDL since beginFrame.
+    // SDL draw calls and triangles (a rectangle counts two) since beginFrame.
     long drawCalls() const { return drawCalls_; }
     long triangles() const { return triangles_; }
 
@@ -57,8 +58,8 @@ private:
     void drawPendingTriangles(SDL_Texture* sdlTexture, const Vertex* vertices, int vertexCount);
     SDL_Texture* takeTarget();
     void giveBackTarget(SDL_Texture* texture);
-    // Draws the region `area` of `layer` (premultiplied colours) over the current target.
-    void composite(SDL_Texture* layer, const Box& area);
+    // Draws the region `area` of `layer` (premultiplied colours) over `previous` (null: the output).
+    void composite(SDL_Texture* layer, const Box& area, SDL_Texture* previous);
     // Design points → output pixels for the stencil, as triangles; also their bounds.
     void stencilTriangles(const std::vector<Polygon>& stencil, Box& bounds);
     void releaseTargets();

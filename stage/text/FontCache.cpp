@@ -9,6 +9,10 @@
 #include "stage/base/Log.h"
 #include "stage/services/FileUtils.h"
 
+#ifndef STAGE_LATIN_FONT
+#define STAGE_LATIN_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+#endif
+
 #ifndef STAGE_SYSTEM_FONT
 #define STAGE_SYSTEM_FONT "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"
 #endif
@@ -17,6 +21,7 @@ namespace stage {
 namespace {
 
 constexpr const char* kGameFontAsset = "fonts/DroidSansFallback.ttf";
+constexpr const char* kLatinFontAsset = "fonts/DejaVuSans.ttf";
 
 bool fileExists(const std::string& path) {
     SDL_RWops* f = SDL_RWFromFile(path.c_str(), "rb");
@@ -44,16 +49,13 @@ std::string fontPathFor(const std::string& fontName) {
     return {};
 }
 
-TTF_Font* fontFor(const std::string& fontName, int pixelSize) {
-    // Faces stay open for the whole run (a handful of sizes); never freed, so exit order is no concern.
+namespace {
+
+// Faces stay open for the whole run (a handful of sizes); never freed, so exit order is no concern.
+TTF_Font* openFace(const std::string& path, int pixelSize) {
     static auto* faces = new std::map<std::pair<std::string, int>, TTF_Font*>();
     if (!TTF_WasInit() && TTF_Init() != 0) {
         logError(std::string("Label: cannot start the font engine: ") + TTF_GetError());
-        return nullptr;
-    }
-    std::string path = fontPathFor(fontName);
-    if (path.empty()) {
-        logError("Label: no font for \"" + fontName + "\"");
         return nullptr;
     }
     auto key = std::make_pair(path, pixelSize);
@@ -66,6 +68,37 @@ TTF_Font* fontFor(const std::string& fontName, int pixelSize) {
     }
     faces->emplace(key, font);
     return font;
+}
+
+std::string latinFontPath() {
+    const FileUtils& files = FileUtils::instance();
+    if (files.assetExists(kLatinFontAsset)) return files.fullPath(kLatinFontAsset);
+    if (fileExists(STAGE_LATIN_FONT)) return STAGE_LATIN_FONT;
+    return {};
+}
+
+} // namespace
+
+TTF_Font* fontFor(const std::string& fontName, int pixelSize) {
+    std::string path = fontPathFor(fontName);
+    if (path.empty()) {
+        logError("Label: no font for \"" + fontName + "\"");
+        return nullptr;
+    }
+    return openFace(path, pixelSize);
+}
+
+FontFaces facesFor(const std::string& fontName, int pixelSize) {
+    FontFaces faces;
+    std::string path = fontPathFor(fontName);
+    if (path.empty()) {
+        logError("Label: no font for \"" + fontName + "\"");
+        return faces;
+    }
+    faces.primary = openFace(path, pixelSize);
+    std::string latin = latinFontPath();
+    if (faces.primary && !latin.empty() && latin != path) faces.fallback = openFace(latin, pixelSize);
+    return faces;
 }
 
 } // namespace stage

@@ -14,4 +14,15 @@ TTF_Font* fontFor(const std::string& fontName, int pixelSize);
 // The file a font name resolves to (empty when none exists).
 std::string fontPathFor(const std::string& fontName);
 
+// A face and the face that draws the characters it lacks. The game font covers CJK but not
+// Latin letters, so text is drawn in runs: each character by the first face that has it.
+struct FontFaces {
+    TTF_Font* primary = nullptr;
+    TTF_Font* fallback = nullptr;   // may be null
+};
+
+// The faces for `fontName` at `pixelSize`: its own face, and the Latin face ("fonts/DejaVuSans.ttf",
+// or the system's copy) unless that is the same file. Primary null when no font opens.
+FontFaces facesFor(const std::string& fontName, int pixelSize);
+
 } // namespace stage

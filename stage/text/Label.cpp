@@ -40,7 +40,7 @@ Label* Label::create(const char* text, const std::string& fontName, float fontSi
 
 bool Label::init(const std::string& text, const std::string& fontName, float fontSize, Size dimensions,
                  TextHAlign hAlign, TextVAlign vAlign) {
-    if (!fontFor(fontName, pixelSizeFor(fontSize))) return false;
+    if (!facesFor(fontName, pixelSizeFor(fontSize)).primary) return false;
     setAnchorPoint({0.5f, 0.5f});
     text_ = text;
     fontName_ = fontName;
@@ -93,11 +93,11 @@ void Label::relayout() {
     textureDirty_ = true;
     lines_.clear();
     lineWidths_.clear();
-    TTF_Font* font = fontFor(fontName_, pixelSizeFor(fontSize_));
-    lineHeight_ = font ? static_cast<float>(TTF_FontHeight(font)) : 0;
+    FontFaces faces = facesFor(fontName_, pixelSizeFor(fontSize_));
+    lineHeight_ = static_cast<float>(stage::lineHeight(faces));
     float widest = 0;
-    if (font && !text_.empty()) {
-        for (TextLine& line : layoutText(font, text_, dimensions_.width)) {
+    if (faces.primary && !text_.empty()) {
+        for (TextLine& line : layoutText(faces, text_, dimensions_.width)) {
             widest = std::max(widest, static_cast<float>(line.width));
             lineWidths_.push_back(static_cast<float>(line.width));
             lines_.push_back(std::move(line.text));
@@ -117,8 +117,8 @@ void Label::renderTexture() {
     const Size box = contentSize();
     const int w = std::min(kMaxTexturePixels, static_cast<int>(std::ceil(box.width)));
     const int h = std::min(kMaxTexturePixels, static_cast<int>(std::ceil(box.height)));
-    TTF_Font* font = fontFor(fontName_, pixelSizeFor(fontSize_));
-    if (!font || w <= 0 || h <= 0 || lines_.empty()) return;
+    FontFaces faces = facesFor(fontName_, pixelSizeFor(fontSize_));
+    if (!faces.primary || w <= 0 || h <= 0 || lines_.empty()) return;
 
     SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (!canvas) return;
@@ -126,11 +126,10 @@ void Label::renderTexture() {
     float top = 0;
     if (vAlign_ == TextVAlign::Center) top = (box.height - textSize_.height) / 2;
     else if (vAlign_ == TextVAlign::Bottom) top = box.height - textSize_.height;
-    const SDL_Color white{255, 255, 255, 255};
     for (size_t i = 0; i < lines_.size(); ++i) {
         float y = top + lineHeight_ * static_cast<float>(i);
         if (y >= h || y + lineHeight_ <= 0 || lines_[i].empty()) continue;
-        SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, lines_[i].c_str(), white);
+        SDL_Surface* glyphs = renderLine(faces, lines_[i]);
         if (!glyphs) continue;
         float x = 0;
         if (hAlign_ == TextHAlign::Center) x = (box.width - lineWidths_[i]) / 2;

@@ -27,6 +27,7 @@ public:
     static Label* create(const char* text, const std::string& fontName, float fontSize,
                          Size dimensions = {}, TextHAlign hAlign = TextHAlign::Left,
                          TextVAlign vAlign = TextVAlign::Top);
+    using Node::init;
     bool init(const std::string& text, const std::string& fontName, float fontSize, Size dimensions,
               TextHAlign hAlign, TextVAlign vAlign);
     ~Label() override;

@@ -3,6 +3,9 @@
 
 #include <SDL_ttf.h>
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <cstdint>
 
 namespace stage {
@@ -65,16 +68,83 @@ bool canBreakBefore(const std::vector<Glyph>& g, size_t i) {
     return isCjk(prev) || isCjk(next);
 }
 
-} // namespace
+struct Run {
+    TTF_Font* face;
+    std::string text;
+};
 
-int textWidth(TTF_Font* font, const std::string& text) {
-    if (!font || text.empty()) return 0;
+// Splits a line into runs, each character drawn by the first face that has it. Characters that
+// neither face has, and spaces, stay in the run they are in.
+std::vector<Run> runsOf(const FontFaces& faces, const std::string& text) {
+    std::vector<Run> runs;
+    if (!faces.primary) return runs;
+    for (const Glyph& g : decode(text, 0, text.size())) {
+        TTF_Font* face = nullptr;
+        if (!isSpace(g.code) && g.code <= 0x10FFFF) {
+            if (TTF_GlyphIsProvided32(faces.primary, g.code)) face = faces.primary;
+            else if (faces.fallback && TTF_GlyphIsProvided32(faces.fallback, g.code)) face = faces.fallback;
+        }
+        if (runs.empty()) runs.push_back({face ? face : faces.primary, {}});
+        else if (face && face != runs.back().face) runs.push_back({face, {}});
+        runs.back().text.append(text, g.begin, g.end - g.begin);
+    }
+    return runs;
+}
+
+int runWidth(TTF_Font* face, const std::string& text) {
     int w = 0, h = 0;
-    if (TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return 0;
+    if (text.empty() || TTF_SizeUTF8(face, text.c_str(), &w, &h) != 0) return 0;
     return w;
 }
 
-std::vector<TextLine> layoutText(TTF_Font* font, const std::string& text, float wrapWidth) {
+int maxAscent(const FontFaces& faces) {
+    int a = faces.primary ? TTF_FontAscent(faces.primary) : 0;
+    if (faces.fallback) a = std::max(a, TTF_FontAscent(faces.fallback));
+    return a;
+}
+
+} // namespace
+
+int textWidth(const FontFaces& faces, const std::string& text) {
+    int w = 0;
+    for (const Run& r : runsOf(faces, text)) w += runWidth(r.face, r.text);
+    return w;
+}
+
+int lineHeight(const FontFaces& faces) {
+    if (!faces.primary) return 0;
+    int descent = TTF_FontDescent(faces.primary);
+    if (faces.fallback) descent = std::min(descent, TTF_FontDescent(faces.fallback));
+    return std::max(maxAscent(faces) - descent, TTF_FontHeight(faces.primary));
+}
+
+SDL_Surface* renderLine(const FontFaces& faces, const std::string& text) {
+    std::vector<Run> runs = runsOf(faces, text);
+    int width = 0;
+    for (const Run& r : runs) width += runWidth(r.face, r.text);
+    int height = lineHeight(faces);
+    if (width <= 0 || height <= 0) return nullptr;
+    SDL_Surface* line = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!line) return nullptr;
+    SDL_FillRect(line, nullptr, SDL_MapRGBA(line->format, 255, 255, 255, 0));
+    const SDL_Color white{255, 255, 255, 255};
+    const int baseline = maxAscent(faces);
+    int x = 0;
+    for (const Run& r : runs) {
+        int w = runWidth(r.face, r.text);
+        if (SDL_Surface* glyphs = w > 0 ? TTF_RenderUTF8_Blended(r.face, r.text.c_str(), white) : nullptr) {
+            // Runs never overlap, so copying (not blending) keeps the glyphs' own alpha.
+            SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_NONE);
+            SDL_Rect at{x, baseline - TTF_FontAscent(r.face), glyphs->w, glyphs->h};
+            SDL_BlitSurface(glyphs, nullptr, line, &at);
+            SDL_FreeSurface(glyphs);
+        }
+        x += w;
+    }
+    return line;
+}
+
+std::vector<TextLine> layoutText(const FontFaces& font, const std::string& text, float wrapWidth) {
     std::vector<TextLine> lines;
     auto emit = [&](size_t begin, size_t end) {
         std::string t = text.substr(begin, end - begin);

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-typedef struct _TTF_Font TTF_Font;
+#include "stage/text/FontCache.h"
+
+struct SDL_Surface;
 
 namespace stage {
 
@@ -13,11 +15,18 @@ struct TextLine {
     int width = 0;   // pixels
 };
 
-// The lines of `text` in `font`; `wrapWidth` ≤ 0 breaks only at newlines. Invalid UTF-8 is kept as
+// The lines of `text` in `faces`; `wrapWidth` ≤ 0 breaks only at newlines. Invalid UTF-8 is kept as
 // single bytes (never split inside a valid character).
-std::vector<TextLine> layoutText(TTF_Font* font, const std::string& text, float wrapWidth);
+std::vector<TextLine> layoutText(const FontFaces& faces, const std::string& text, float wrapWidth);
 
 // Pixel width of one line of text (0 for empty text).
-int textWidth(TTF_Font* font, const std::string& text);
+int textWidth(const FontFaces& faces, const std::string& text);
+
+// Pixel height of a line: the tallest ascent over the deepest descent of the faces.
+int lineHeight(const FontFaces& faces);
+
+// One line drawn in white on transparent, lineHeight() pixels high with every run on one
+// baseline; null for empty text or when nothing renders. The caller frees it.
+SDL_Surface* renderLine(const FontFaces& faces, const std::string& text);
 
 } // namespace stage

@@ -16,22 +16,34 @@ using stage::TextVAlign;
 
 constexpr const char* kFont = "DroidSansFallback";
 
-// The system's game font opened on its own, to compare the labels' sizes with.
+// The system's game font and its Latin companion opened on their own, to compare the labels'
+// sizes with. The game font has the CJK characters; Latin letters and digits come from the other.
 struct ReferenceFont {
     ReferenceFont() {
         if (!TTF_WasInit()) TTF_Init();
         font = TTF_OpenFont(STAGE_SYSTEM_FONT, 24);
+        latin = TTF_OpenFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 24);
     }
     ~ReferenceFont() {
         if (font) TTF_CloseFont(font);
+        if (latin) TTF_CloseFont(latin);
     }
+    // Width of a text written in one script.
     int width(const std::string& s) const {
         int w = 0, h = 0;
-        TTF_SizeUTF8(font, s.c_str(), &w, &h);
+        bool cjk = !s.empty() && static_cast<unsigned char>(s[0]) >= 0x80;
+        TTF_SizeUTF8(cjk || !latin ? font : latin, s.c_str(), &w, &h);
         return w;
     }
-    int height() const { return TTF_FontHeight(font); }
+    // A line is as tall as both faces' tallest ascent over their deepest descent.
+    int height() const {
+        if (!latin) return TTF_FontHeight(font);
+        int top = std::max(TTF_FontAscent(font), TTF_FontAscent(latin));
+        int bottom = std::min(TTF_FontDescent(font), TTF_FontDescent(latin));
+        return std::max(top - bottom, TTF_FontHeight(font));
+    }
     TTF_Font* font = nullptr;
+    TTF_Font* latin = nullptr;
 };
 
 class LabelTest : public RenderTest {
@@ -81,18 +93,20 @@ TEST_F(LabelTest, LinesBreakAtNewlinesAndToFitTheBox) {
         float width;
         std::vector<std::string> lines;
     };
+    // Box widths come from the font's own measures, so the cases hold for any face.
+    auto w = [](const std::string& t) { return Label::create(t, kFont, 24)->contentSize().width; };
     const Case cases[] = {
         {"one line", "Hello world", 0, {"Hello world"}},
-        {"wrap at the space", "Hello world", 150, {"Hello", "world"}},
-        {"spaces around the break vanish", "Hello   world", 150, {"Hello", "world"}},
+        {"wrap at the space", "Hello world", w("Hello world") - 1, {"Hello", "world"}},
+        {"spaces around the break vanish", "Hello   world", w("Hello world") - 1, {"Hello", "world"}},
         {"newline", "a\nb", 0, {"a", "b"}},
         {"newline in a box", "a\nb", 300, {"a", "b"}},
         {"trailing newline", "a\n", 0, {"a", ""}},
         {"carriage return", "a\r\nb", 0, {"a", "b"}},
         {"empty lines", "\n\n", 0, {"", "", ""}},
-        {"CJK breaks anywhere", cjk4 + cjk4, 100, {cjk4, cjk4}},
-        {"long word is cut", "aaaaaaaaaa", 100, {"aaaa", "aaaa", "aa"}},
-        {"comma stays with its word", "ab cd,", 120, {"ab", "cd,"}},
+        {"CJK breaks anywhere", cjk4 + cjk4, w(cjk4) + 1, {cjk4, cjk4}},
+        {"long word is cut", "aaaaaaaaaa", w("aaaa") + w("a") / 2, {"aaaa", "aaaa", "aa"}},
+        {"comma stays with its word", "ab cd,", w("ab cd"), {"ab", "cd,"}},
     };
     for (const Case& c : cases) {
         Label* label = Label::create(c.text, kFont, 24, Size(c.width, 0));
@@ -208,10 +222,30 @@ TEST_F(LabelTest, GameFontAssetComesFirst) {
     std::filesystem::create_directories(root_ + "/fonts");
     std::filesystem::copy_file(other, root_ + "/fonts/DroidSansFallback.ttf");
     EXPECT_EQ(stage::fontPathFor(kFont), root_ + "/fonts/DroidSansFallback.ttf");
-    Size fromAsset = Label::create("Hello world", kFont, 24)->contentSize();
+    // CJK text: the Latin face never draws it, so the width shows which game font was used.
+    const std::string cjk = "\xe4\xbd\xa0\xe5\xa5\xbd\xe4\xb8\x96\xe7\x95\x8c";
+    Size fromAsset = Label::create(cjk, kFont, 24)->contentSize();
     stage::FileUtils::instance().setAssetRoot(root_ + "/none");
-    Size fromSystem = Label::create("Hello world", kFont, 24)->contentSize();
+    Size fromSystem = Label::create(cjk, kFont, 24)->contentSize();
     EXPECT_NE(fromAsset.width, fromSystem.width);
+}
+
+} // namespace
+} // namespace rendertest
+
+namespace rendertest {
+namespace {
+
+// The game font has no Latin letters: without the Latin face every letter would be the same
+// empty box. Mixed text is drawn in runs, each by the face that has its characters.
+TEST_F(LabelTest, LatinLettersComeFromTheLatinFaceAndMixWithCjk) {
+    float narrow = Label::create("iiii", kFont, 24)->contentSize().width;
+    float wide = Label::create("WWWW", kFont, 24)->contentSize().width;
+    EXPECT_LT(narrow * 2, wide);
+    const std::string cjk = "\xe4\xbd\xa0\xe5\xa5\xbd";
+    float mixed = Label::create("Lv " + cjk, kFont, 24)->contentSize().width;
+    float parts = float(reference_.width("Lv ") + reference_.width(cjk));
+    EXPECT_NEAR(mixed, parts, 2);
 }
 
 } // namespace

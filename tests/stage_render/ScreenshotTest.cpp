@@ -166,6 +166,18 @@ TEST_F(ScreenshotTest, SavedPngIsTheCanvas) {
     SDL_FreeSurface(loaded);
 }
 
+TEST_F(ScreenshotTest, JpegPicturesLoad) {
+    // Full-screen backgrounds ship as JPEG.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 8, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 0, 255, 0, 255));
+    ASSERT_EQ(IMG_SaveJPG(s, (root_ + "/bg.jpg").c_str(), 95), 0) << IMG_GetError();
+    SDL_FreeSurface(s);
+    Sprite* bg = Sprite::create("bg.jpg");
+    ASSERT_NE(bg, nullptr);
+    EXPECT_EQ(bg->contentSize(), stage::Size(16, 8));
+    EXPECT_TRUE(near(bg->texture()->pixel(8, 4), kGreen, 8));
+}
+
 TEST_F(ScreenshotTest, MissingPictureGivesNullAndALogLine) {
     EXPECT_EQ(Sprite::create("nope.png"), nullptr);
     EXPECT_TRUE(logged("nope.png"));
