@@ -16,11 +16,13 @@
 #include "stage/net/HttpClient.h"
 #include "stage/node/Director.h"
 #include "stage/services/FileUtils.h"
+#include "stage/crypto/SecretStore.h"
 #include "stage/services/KeyValueStore.h"
 
 namespace kav::desktop {
 
 static constexpr const char* kStoreFileName = "store.kv";
+static constexpr const char* kSecretKeyFileName = "secret.key";
 static constexpr const char* kServerFolderName = "server";
 
 HostSession::HostSession(HostOptions options, Face face) : options_(std::move(options)), face_(face) {}
@@ -52,6 +54,8 @@ bool HostSession::start(stage::Size framePixels, std::string* error) {
     }
     stage::FileUtils::instance().setAssetRoot(options_.assetDir);
     stage::KeyValueStore::instance().open(storePath());
+    // The remembered password is sealed under a key that lives beside the store, not in it.
+    stage::SecretStore::setShared(std::make_shared<stage::KeyFileSecretStore>(options_.dataDir + "/" + kSecretKeyFileName));
 
     if (face_ == Face::Drive) {
         recordingAudio_ = std::make_shared<stage::RecordingAudio>();
@@ -127,6 +131,7 @@ void HostSession::shutdown() {
     if (servers_) servers_->stop();
     servers_.reset();
     stage::AudioEngine::setShared(nullptr);
+    stage::SecretStore::setShared(nullptr);
     recordingAudio_.reset();
 }
 

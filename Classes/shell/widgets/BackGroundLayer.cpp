@@ -16,15 +16,6 @@ namespace {
 
 stage::Size winSize() { return stage::Director::instance().winSize(); }
 
-// Adds the frame `name` at `at`; left out (null) when missing.
-stage::Sprite* place(stage::Node* parent, const char* name, stage::Vec2 at) {
-    if (!name) return nullptr;
-    stage::Sprite* sprite = frameSpriteOrNull(name);
-    if (!sprite) return nullptr;
-    sprite->setPosition(at);
-    parent->addChild(sprite);
-    return sprite;
-}
 
 // Scale that makes `sprite` `length` points wide (or high); 1 for a frame of no size.
 float stretch(float length, float size) { return size > 0 ? length / size : 1.0f; }
@@ -53,7 +44,7 @@ bool BackGroundLayer::onTouchBegan(stage::Touch*) { return false; }
 
 void BackGroundLayer::loadGameResouce() {
     stage::Size win = winSize();
-    if (stage::Sprite* parchment = place(this, "background.png", {win.width / 2, win.height / 2})) {
+    if (stage::Sprite* parchment = addFrameSprite(this, "background.png", {win.width / 2, win.height / 2})) {
         stage::Size s = parchment->contentSize();
         parchment->setScaleX(stretch(win.width, s.width));
         parchment->setScaleY(stretch(win.height, s.height));
@@ -69,26 +60,26 @@ stage::Node* BackGroundLayer::tankuangBG(stage::Vec2 point, stage::Size size, co
     float x = point.x, y = point.y, w = size.width, h = size.height;
     stage::Node* panel = stage::Node::create();
     // Top side and the left and right sides, then their mirror images.
-    place(panel, "tankuang01.png", {x, y});
-    if (stage::Sprite* s = place(panel, "tankuang02.png", {x + w / 2, y + 2}))
+    addFrameSprite(panel, "tankuang01.png", {x, y});
+    if (stage::Sprite* s = addFrameSprite(panel, "tankuang02.png", {x + w / 2, y + 2}))
         s->setScaleX(stretch(w, s->contentSize().width));
-    if (stage::Sprite* s = place(panel, "tankuang03.png", {x - 6, y - h / 2}))
+    if (stage::Sprite* s = addFrameSprite(panel, "tankuang03.png", {x - 6, y - h / 2}))
         s->setScaleY(stretch(h, s->contentSize().height));
-    if (stage::Sprite* s = place(panel, "tankuang01.png", {x + w, y})) s->setFlipX(true);
-    if (stage::Sprite* s = place(panel, "tankuang02.png", {x + w / 2, y - h - 2})) {
+    if (stage::Sprite* s = addFrameSprite(panel, "tankuang01.png", {x + w, y})) s->setFlipX(true);
+    if (stage::Sprite* s = addFrameSprite(panel, "tankuang02.png", {x + w / 2, y - h - 2})) {
         s->setFlipY(true);
         s->setScaleX(stretch(w, s->contentSize().width));
     }
-    if (stage::Sprite* s = place(panel, "tankuang03.png", {x + w + 6, y - h / 2})) {
+    if (stage::Sprite* s = addFrameSprite(panel, "tankuang03.png", {x + w + 6, y - h / 2})) {
         s->setFlipX(true);
         s->setScaleY(stretch(h, s->contentSize().height));
     }
-    if (stage::Sprite* s = place(panel, "tankuang01.png", {x, y - h})) s->setFlipY(true);
-    if (stage::Sprite* s = place(panel, "tankuang01.png", {x + w, y - h})) {
+    if (stage::Sprite* s = addFrameSprite(panel, "tankuang01.png", {x, y - h})) s->setFlipY(true);
+    if (stage::Sprite* s = addFrameSprite(panel, "tankuang01.png", {x + w, y - h})) {
         s->setFlipX(true);
         s->setFlipY(true);
     }
-    if (stage::Sprite* fill = place(panel, fillPicture, {x + w / 2, y - h / 2})) {
+    if (stage::Sprite* fill = addFrameSprite(panel, fillPicture, {x + w / 2, y - h / 2})) {
         stage::Size fs = fill->contentSize();
         fill->setScaleX(stretch(w, fs.width) + 0.4f);
         fill->setScaleY(stretch(h, fs.height) + 0.3f);
@@ -156,7 +147,7 @@ stage::Menu* BackGroundLayer::m_addmenu(const char* framePicture, const char* ca
         look->setContentSize({fs.width * scaleX, fs.height * scaleY});
         captionAt = {fs.width / 2 * scaleX, fs.height / 2 * scaleY};
     }
-    place(look, captionPicture, captionAt);
+    addFrameSprite(look, captionPicture, captionAt);
     stage::MenuItemSprite* button = stage::MenuItemSprite::create(look, look, target, selector);
     button->setTag(tag);
     button->setPosition(position);
@@ -167,11 +158,11 @@ stage::Menu* BackGroundLayer::m_addmenu(const char* framePicture, const char* ca
 
 stage::Node* BackGroundLayer::m_addsprite(const char* picture, int number) {
     stage::Node* node = stage::Node::create();
-    stage::Sprite* sprite = place(node, picture, {0, 0});
+    stage::Sprite* sprite = addFrameSprite(node, picture, {0, 0});
     if (number != 0) {
         stage::Size s = sprite ? sprite->contentSize() : stage::Size();
         std::string badge = frameNameWithNumber("number_0%d.png", number);
-        place(node, badge.c_str(), {s.width / 2 - 8, -s.height / 2 + 8});
+        addFrameSprite(node, badge.c_str(), {s.width / 2 - 8, -s.height / 2 + 8});
     }
     return node;
 }
@@ -183,7 +174,7 @@ stage::Node* BackGroundLayer::m_addlayer(stage::Rect rect, const char* picture) 
     const bool flipX[4] = {false, true, false, true};
     const bool flipY[4] = {false, false, true, true};
     for (int i = 0; i < 4; ++i) {
-        stage::Sprite* quarter = place(border, picture, corners[i]);
+        stage::Sprite* quarter = addFrameSprite(border, picture, corners[i]);
         if (!quarter) continue;
         stage::Size s = quarter->contentSize();
         // Half the right and top coordinates, not half the size: away from the origin the quarters

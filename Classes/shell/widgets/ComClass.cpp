@@ -11,15 +11,6 @@ namespace {
 
 stage::Size winSize() { return stage::Director::instance().winSize(); }
 
-// Adds the frame `name` to `parent` at `at` and returns it; a missing frame is left out (null).
-stage::Sprite* place(stage::Node* parent, const char* name, stage::Vec2 at) {
-    if (!name) return nullptr;
-    stage::Sprite* sprite = frameSpriteOrNull(name);
-    if (!sprite) return nullptr;
-    sprite->setPosition(at);
-    parent->addChild(sprite);
-    return sprite;
-}
 
 void addFieldBackground(stage::Node* bg, bool decorated, const char* title) {
     stage::Size win = winSize();
@@ -27,20 +18,20 @@ void addFieldBackground(stage::Node* bg, bool decorated, const char* title) {
     stage::ColorLayer* field = stage::ColorLayer::create({16, 74, 99, 255}, W, H);
     field->setPosition(0, 0);
     bg->addChild(field);
-    if (stage::Sprite* s = place(bg, "Bg_title.png", {W / 2, H})) s->setAnchorPoint({1, 1});
-    if (stage::Sprite* s = place(bg, "Bg_title.png", {W / 2 + 120, H})) {
+    if (stage::Sprite* s = addFrameSprite(bg, "Bg_title.png", {W / 2, H})) s->setAnchorPoint({1, 1});
+    if (stage::Sprite* s = addFrameSprite(bg, "Bg_title.png", {W / 2 + 120, H})) {
         s->setRotationY(180);
         s->setAnchorPoint({0.5f, 1});
     }
-    place(bg, title, {W / 2, H - 43});
-    if (stage::Sprite* s = place(bg, "Bottom1.png", {W / 2, 45})) s->setAnchorPoint({1, 1});
-    if (stage::Sprite* s = place(bg, "Bottom1.png", {W / 2 + 120.5f, 45})) {
+    addFrameSprite(bg, title, {W / 2, H - 43});
+    if (stage::Sprite* s = addFrameSprite(bg, "Bottom1.png", {W / 2, 45})) s->setAnchorPoint({1, 1});
+    if (stage::Sprite* s = addFrameSprite(bg, "Bottom1.png", {W / 2 + 120.5f, 45})) {
         s->setRotationY(180);
         s->setAnchorPoint({0.5f, 1});
     }
     if (decorated) {
-        if (stage::Sprite* s = place(bg, "Bg_weapon.png", {W / 2, H / 2})) s->setAnchorPoint({0.5f, 0});
-        if (stage::Sprite* s = place(bg, "Bg_weapon.png", {W / 2, H / 2})) {
+        if (stage::Sprite* s = addFrameSprite(bg, "Bg_weapon.png", {W / 2, H / 2})) s->setAnchorPoint({0.5f, 0});
+        if (stage::Sprite* s = addFrameSprite(bg, "Bg_weapon.png", {W / 2, H / 2})) {
             s->setAnchorPoint({0.5f, 0});
             s->setRotationX(180);
         }
@@ -69,7 +60,7 @@ stage::MenuItemSprite* ComClass::getMenuItemSprite(int kind, const char* picture
         button->addChild(right);
     }
     button->setContentSize({2 * w, h});
-    place(button, picture, {w, kind == 2 ? h / 2 - 5 : h / 2});
+    addFrameSprite(button, picture, {w, kind == 2 ? h / 2 - 5 : h / 2});
     return stage::MenuItemSprite::create(button, button, target, selector);
 }
 
@@ -79,7 +70,7 @@ stage::Node* ComClass::getBgSprite(int kind, bool decorated, const char* titlePi
         addFieldBackground(bg, decorated, titlePicture);
     } else if (kind == 2) {
         stage::Size win = winSize();
-        if (stage::Sprite* s = place(bg, "background.png", {win.width / 2, win.height / 2})) s->setScale(20);
+        if (stage::Sprite* s = addFrameSprite(bg, "background.png", {win.width / 2, win.height / 2})) s->setScale(20);
         addScrollEdges(bg);
         if (decorated) addScrollOrnaments(bg, titlePicture);
     }
@@ -89,21 +80,21 @@ stage::Node* ComClass::getBgSprite(int kind, bool decorated, const char* titlePi
 void ComClass::addScrollEdges(stage::Node* parent) {
     stage::Size win = winSize();
     float W = win.width, H = win.height;
-    if (stage::Sprite* s = place(parent, "juanzhou04.png", {W / 2, 3})) {
+    if (stage::Sprite* s = addFrameSprite(parent, "juanzhou04.png", {W / 2, 3})) {
         s->setScaleY(9);
         s->setRotation(90);
     }
     for (int i = 0; i < 2; ++i) {
-        if (stage::Sprite* s = place(parent, "juanzhou04.png", {i * W * 0.96f + 10, H / 2})) s->setScaleY(16);
-        if (stage::Sprite* s = place(parent, "juanzhou03.png", {i * W * 0.9f + 24, H / 2})) s->setScaleY(16);
-        if (stage::Sprite* s = place(parent, "juanzhou02.png", {W / 2, i * H * 0.94f + 24})) s->setScaleX(1.02f);
+        if (stage::Sprite* s = addFrameSprite(parent, "juanzhou04.png", {i * W * 0.96f + 10, H / 2})) s->setScaleY(16);
+        if (stage::Sprite* s = addFrameSprite(parent, "juanzhou03.png", {i * W * 0.9f + 24, H / 2})) s->setScaleY(16);
+        if (stage::Sprite* s = addFrameSprite(parent, "juanzhou02.png", {W / 2, i * H * 0.94f + 24})) s->setScaleX(1.02f);
     }
     // The four corners: bottom left mirrored upside down, the right ones turned half round, the top
     // right one mirrored as well, so that the four are mirror images of one another.
     for (int i = 0; i < 2; ++i) {
         float y = i * H * 0.91f + 37;
-        if (stage::Sprite* s = place(parent, "juanzhou01.png", {18, y})) s->setFlipY(i == 0);
-        if (stage::Sprite* s = place(parent, "juanzhou01.png", {W - 18, y})) {
+        if (stage::Sprite* s = addFrameSprite(parent, "juanzhou01.png", {18, y})) s->setFlipY(i == 0);
+        if (stage::Sprite* s = addFrameSprite(parent, "juanzhou01.png", {W - 18, y})) {
             s->setRotation(180);
             s->setFlipY(i == 1);
         }
@@ -114,14 +105,14 @@ void ComClass::addScrollOrnaments(stage::Node* parent, const char* titlePicture)
     stage::Size win = winSize();
     float W = win.width, H = win.height;
     for (int i = 0; i < 2; ++i) {
-        if (stage::Sprite* s = place(parent, "huawenkuang02.png", {W / 2, H * 0.97f + (0.5f - i) * 16})) {
+        if (stage::Sprite* s = addFrameSprite(parent, "huawenkuang02.png", {W / 2, H * 0.97f + (0.5f - i) * 16})) {
             s->setScale(1.8f);
             s->setRotation(i * 180.0f);
         }
     }
     for (int i = 0; i < 2; ++i) {
-        if (stage::Sprite* s = place(parent, "huawenkuang01.png", {W / 2 + (i - 0.5f) * 140, H * 0.97f}))
+        if (stage::Sprite* s = addFrameSprite(parent, "huawenkuang01.png", {W / 2 + (i - 0.5f) * 140, H * 0.97f}))
             s->setRotation(i * 180.0f);
     }
-    place(parent, titlePicture, {W / 2, H * 0.97f});
+    addFrameSprite(parent, titlePicture, {W / 2, H * 0.97f});
 }

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "stage/node/Node.h"
 #include "stage/sprite/Sprite.h"
 #include "stage/sprite/SpriteFrameCache.h"
 
@@ -21,4 +22,13 @@ std::string frameNameWithNumber(const char* format, int number) {
     int n = std::snprintf(name, sizeof name, format, number);
     if (n < 0) return {};
     return std::string(name);
+}
+
+stage::Sprite* addFrameSprite(stage::Node* parent, const char* name, stage::Vec2 at) {
+    if (!name) return nullptr;
+    stage::Sprite* sprite = frameSpriteOrNull(name);
+    if (!sprite) return nullptr;
+    sprite->setPosition(at);
+    parent->addChild(sprite);
+    return sprite;
 }

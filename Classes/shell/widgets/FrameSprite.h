@@ -3,7 +3,10 @@
 #pragma once
 #include <string>
 
+#include "stage/base/Types.h"
+
 namespace stage {
+class Node;
 class Sprite;
 }
 
@@ -14,3 +17,6 @@ stage::Sprite* frameSpriteOrNull(const std::string& name);
 stage::Sprite* frameSpriteOrPlaceholder(const std::string& name);
 // A frame name from a printf format with exactly one %d ("number_0%d.png", 3 gives "number_03.png").
 std::string frameNameWithNumber(const char* format, int number);
+// Adds the frame `name` to `parent` at `at` and returns it; a missing frame (or null name) is left
+// out and gives null.
+stage::Sprite* addFrameSprite(stage::Node* parent, const char* name, stage::Vec2 at);
