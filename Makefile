@@ -21,10 +21,12 @@ configure: deps $(BUILD)/CMakeCache.txt
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The whole suite, then once more under AddressSanitizer + UndefinedBehaviorSanitizer.
+# The whole suite, then once more under AddressSanitizer + UndefinedBehaviorSanitizer, then each
+# libFuzzer target for a short while.
 test: build
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 600
 	$(MAKE) test-asan
+	$(MAKE) fuzz
 
 test-fast: build
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 600
