@@ -8,6 +8,8 @@
 #include <ostream>
 
 #include "desktop/driver/Driver.h"
+#include "stage/base/WallClock.h"
+#include "stage/node/Director.h"
 #include "desktop/host/HostSession.h"
 
 namespace kav::desktop {
@@ -19,6 +21,10 @@ int runDriveFace(const HostOptions& options, std::istream& in, std::ostream& out
         return 1;
     }
     int code = 0;
+    // The wall clock runs with the virtual one: from the real time at start, plus the seconds the
+    // script has advanced, so caches age as the script says and not as fast as it runs.
+    const double startedAt = stage::wallClockSeconds();
+    stage::setWallClockSource([startedAt] { return startedAt + stage::Director::instance().totalTime(); });
     {
         HostSession session(options, Face::Drive);
         Driver driver(session);
@@ -31,6 +37,7 @@ int runDriveFace(const HostOptions& options, std::istream& in, std::ostream& out
         }
         session.shutdown();
     }
+    stage::setWallClockSource({});
     SDL_Quit();
     return code;
 }

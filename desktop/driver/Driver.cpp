@@ -222,11 +222,12 @@ json Driver::tap(const json& c) {
     stage::Node* node = matches[chosen];
     stage::Rect box = node->worldBoundingBox();
     stage::Vec2 p{box.midX(), box.midY()};
+    // Read before the tap: the tap may remove (and free) the node.
+    std::string tappedClass = node->className();
     stage::TouchDispatcher& touches = director.touchDispatcher();
     touches.touchBegan(kTouchId, p);
     touches.touchEnded(kTouchId, p);
-    return ok({{"x", p.x}, {"y", p.y}, {"class", node->className()}, {"matches", matches.size()},
-               {"index", chosen}});
+    return ok({{"x", p.x}, {"y", p.y}, {"class", tappedClass}, {"matches", matches.size()}, {"index", chosen}});
 }
 
 json Driver::drag(const json& c) {

@@ -3,9 +3,11 @@
 // constants) and a register function, and adds that function here. New tables go at the end of
 // the schema steps in storage/Schema.cpp.
 #include "server/accounts/AccountCommands.h"
+#include "server/character/RoleCommands.h"
 #include "server/characters/CharacterCommands.h"
 #include "server/commands/CommandRegistry.h"
 #include "server/contests/ChallengeCommands.h"
+#include "server/hub/HubCommands.h"
 
 namespace kav::server {
 
@@ -13,6 +15,8 @@ void registerAllCommands(CommandRegistry& registry) {
     registerAccountCommands(registry);
     registerCharacterCommands(registry);
     registerChallengeCommands(registry);
+    registerRoleCommands(registry);
+    registerHubCommands(registry);
 }
 
 } // namespace kav::server

@@ -72,6 +72,90 @@ const char* const kSteps[] = {
     CREATE INDEX fights_by_left ON fights(left_character);
     CREATE INDEX fights_by_right ON fights(right_character);
     )sql",
+    // 2: the hub's news (notices, broadcast lines, tournament champions), the awards that wait on
+    // the podium, and the daily reward's record per character.
+    R"sql(
+    CREATE TABLE notices (
+        id         INTEGER PRIMARY KEY,
+        server_id  INTEGER,                              -- NULL: every game server
+        text       TEXT NOT NULL,
+        posted_at  INTEGER NOT NULL,
+        expires_at INTEGER                               -- NULL: until a newer notice is posted
+    );
+    CREATE TABLE broadcasts (
+        id         INTEGER PRIMARY KEY,
+        server_id  INTEGER NOT NULL,
+        line       TEXT NOT NULL,
+        posted_at  INTEGER NOT NULL
+    );
+    CREATE INDEX broadcasts_by_time ON broadcasts(server_id, posted_at);
+    CREATE INDEX fights_by_time ON fights(server_id, created_at);      -- the broadcast's fight results
+    CREATE TABLE tournament_champions (
+        id           INTEGER PRIMARY KEY,
+        server_id    INTEGER NOT NULL,
+        character_id INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        won_at       INTEGER NOT NULL
+    );
+    CREATE TABLE awards (
+        id           INTEGER PRIMARY KEY,
+        character_id INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        kind         INTEGER NOT NULL,                  -- the podium's title is text 204 + kind
+        text         TEXT NOT NULL,
+        extra        TEXT NOT NULL DEFAULT '',
+        created_at   INTEGER NOT NULL,
+        claimed_at   INTEGER                            -- NULL while it waits
+    );
+    CREATE INDEX awards_waiting ON awards(character_id, claimed_at);
+    CREATE TABLE daily_rewards (
+        character_id INTEGER PRIMARY KEY REFERENCES characters(id) ON DELETE CASCADE,
+        last_day     INTEGER NOT NULL,                  -- days since the epoch (UTC) of the last claim
+        streak       INTEGER NOT NULL                   -- consecutive days claimed, up to that day
+    );
+    INSERT INTO notices (server_id, text, posted_at, expires_at) VALUES (NULL,
+        'Welcome to the village, hero!' || char(10) || char(10) ||
+        'Challenge other players in the Arena, climb the hero tower and beat the bosses of the five ' ||
+        'places to grow stronger. Every fight brings experience and money.' || char(10) || char(10) ||
+        'Come back every day: the daily reward grows for five days in a row. Press the reward button ' ||
+        'below to claim today''s gift.' || char(10) || char(10) ||
+        'Have fun, and be kind to other players!',
+        0, NULL);
+    )sql",
+    // 3: the challenge: computer fighters that fill a new server's lists, stamina, the day's
+    // challenge count, rewards that wait for the settlement's claim, and friend requests.
+    R"sql(
+    CREATE TABLE computer_characters (
+        character_id INTEGER PRIMARY KEY REFERENCES characters(id) ON DELETE CASCADE
+    );
+    CREATE TABLE character_stamina (
+        character_id INTEGER PRIMARY KEY REFERENCES characters(id) ON DELETE CASCADE,
+        points       INTEGER NOT NULL,                  -- stamina at updated_at
+        updated_at   INTEGER NOT NULL                   -- it grows back from this time on
+    );
+    CREATE TABLE challenge_days (
+        character_id INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        day          INTEGER NOT NULL,                  -- days since the epoch (UTC)
+        count        INTEGER NOT NULL,
+        PRIMARY KEY (character_id, day)
+    );
+    CREATE TABLE fight_rewards (
+        id           INTEGER PRIMARY KEY,
+        character_id INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        kind         INTEGER NOT NULL,                  -- the claim's byte: 0 boss fights, 1 the others
+        fight_id     INTEGER,
+        coins        INTEGER NOT NULL,                  -- 0 after a lost fight
+        created_at   INTEGER NOT NULL,
+        claimed_at   INTEGER                            -- NULL while it waits
+    );
+    CREATE INDEX fight_rewards_waiting ON fight_rewards(character_id, kind, claimed_at);
+    CREATE TABLE friend_requests (
+        id             INTEGER PRIMARY KEY,
+        from_character INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        to_character   INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        created_at     INTEGER NOT NULL,
+        UNIQUE (from_character, to_character)
+    );
+    CREATE INDEX friend_requests_to ON friend_requests(to_character);
+    )sql",
 };
 
 int userVersion(Database& db) {

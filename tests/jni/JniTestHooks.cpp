@@ -84,6 +84,12 @@ JNIEXPORT jstring JNICALL Java_org_qv_kav_kav_testRunningText(JNIEnv* env, jclas
     return javaString(env, firstText(stage::Director::instance().runningScene()));
 }
 
+JNIEXPORT jstring JNICALL Java_org_qv_kav_kav_testRunningClass(JNIEnv* env, jclass) {
+    stage::Scene* scene = stage::Director::instance().runningScene();
+    if (!scene || scene->children().empty()) return javaString(env, "");
+    return javaString(env, scene->children()[0]->className());
+}
+
 JNIEXPORT jstring JNICALL Java_org_qv_kav_kav_testServerIp(JNIEnv* env, jclass) {
     return javaString(env, GameJavaBridge::getGameServerIp());
 }

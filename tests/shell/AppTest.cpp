@@ -138,7 +138,8 @@ TEST_F(AppTest, LaunchSetsTheDisplayLoadsSharedThingsAndRunsTheFirstScreen) {
 
             frames(1);
             ASSERT_NE(director.runningScene(), nullptr);
-            EXPECT_EQ(textsUnder(director.runningScene()), std::vector<std::string>{"The game is starting"});
+            ASSERT_EQ(director.runningScene()->childCount(), 1u);
+            EXPECT_EQ(director.runningScene()->children()[0]->className(), "KavLogoLayer");
             director.reset();
         }
         EXPECT_EQ(logCount("App::onDestroy"), 1);

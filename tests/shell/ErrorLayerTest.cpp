@@ -99,8 +99,9 @@ TEST_F(ErrorLayerTest, OkLeadsToTheLoginScreenAndFetchesTheAccountAddressWhenUnk
         size_t hostAsked;
     };
     const Case cases[] = {
-        {"address unknown: asked from the host", "", "https://account.example/kav", 1},
-        {"address known: kept", "http://kept/", "http://kept/", 0},
+        // The login screen itself asks the host for the channel once.
+        {"address unknown: asked from the host", "", "https://account.example/kav", 2},
+        {"address known: kept", "http://kept/", "http://kept/", 1},
     };
     host_.setStringValue("getServerIP", "https://account.example/kav");
     for (const Case& c : cases) {
@@ -118,7 +119,9 @@ TEST_F(ErrorLayerTest, OkLeadsToTheLoginScreenAndFetchesTheAccountAddressWhenUnk
         EXPECT_EQ(UserInfo::loginurl, c.expectedLoginurl);
         EXPECT_EQ(host_.takeCalls().size(), c.hostAsked);
         frames(1);
-        EXPECT_EQ(textsUnder(stage::Director::instance().runningScene()), std::vector<std::string>{"Login"});
+        stage::Scene* running = stage::Director::instance().runningScene();
+        ASSERT_EQ(running->childCount(), 1u);
+        EXPECT_EQ(running->children()[0]->className(), "LogingLayer");
     }
 }
 

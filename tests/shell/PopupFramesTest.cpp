@@ -179,6 +179,18 @@ TEST_F(PopupFramesTest, BackgroundShowsTheTitleOnlyWhenItsFrameExists) {
     EXPECT_EQ(logCount("end BackGroundLayer"), 3);
 }
 
+TEST_F(PopupFramesTest, BackgroundIsBuiltOnceWhenItEntersAgain) {
+    BackGroundLayer* bg = BackGroundLayer::create();
+    stage::RefPtr<BackGroundLayer> keep(bg);
+    root->addChild(bg);
+    size_t pieces = bg->childCount();
+    EXPECT_GT(pieces, 0u);
+    // A screen under a pushed scene leaves the stage and enters it again when that scene pops.
+    root->removeChild(bg, false);
+    root->addChild(bg);
+    EXPECT_EQ(bg->childCount(), pieces);
+}
+
 // ---- Banner -----------------------------------------------------------------------------------
 
 TEST_F(PopupFramesTest, BannerGapIsHalfTheWindowAndTheCopiesFollowEachOther) {

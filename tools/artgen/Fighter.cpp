@@ -265,12 +265,15 @@ void drawFighterFrame(Canvas& c, const kavtools::ArtItem& item, Fonts& fonts) {
   } else if (anim == "melee") {
     // Raise the weapon, swing it through, hold the follow-through.
     float swing = f < 3 ? 0 : std::min(1.0f, (f - 2) / 4.0f);
-    p.weaponAngle = lerp(kPi * 0.8f, -0.45f, ease(swing));
+    // The close-strike frames start just behind the fighter's back: a long pole or broom is raised
+    // almost upright, the body hardly leans back and the back step stays short.
+    const bool longWeapon = weapon == 3 || weapon == 4;
+    p.weaponAngle = lerp(kPi * (longWeapon ? 0.6f : 0.8f), -0.45f, ease(swing));
     p.frontArm = lerp(2.6f, 1.2f, ease(swing));
     p.frontElbow = lerp(0.6f, 0.1f, swing);
-    p.lean = lerp(-0.15f, 0.3f, swing);
+    p.lean = lerp(-0.05f, 0.3f, swing);
     p.frontLeg = lerp(0.2f, 0.55f, swing);
-    p.backLeg = lerp(-0.2f, -0.45f, swing);
+    p.backLeg = lerp(-0.2f, -0.25f, swing);
     drawFigure(c, p, cx, ground);
     if (f >= 3 && f <= 6) {
       V h = handAt(p, cx, ground);
@@ -340,6 +343,10 @@ void drawFighterFrame(Canvas& c, const kavtools::ArtItem& item, Fonts& fonts) {
     p.crossEyes = down > 0.9f;
     p.frontArm = lerp(0.25f, 1.2f, down);
     p.backArm = lerp(-0.3f, -1.2f, down);
+    // Lying down, the weapon comes to rest along the body instead of sticking out past the head.
+    if (weapon) p.weaponAngle = lerp(p.weaponAngle, -kPi / 2 + 0.35f, down);
+    // Falling back, the body slides a little towards its feet, so the head stays in the frame.
+    p.x = 12 * down;
     drawFigure(c, p, cx, ground);
     if (down > 0.99f) c.text(fonts, "z z", cx - 40, ground - 50, 60, 30, 18, Rgba{255, 255, 255, 230}, 2);
     if (f >= n - 4) star(c, cx, ground - 110, 10, Rgba{120, 255, 140, 220});
@@ -356,6 +363,12 @@ void drawFighterFrame(Canvas& c, const kavtools::ArtItem& item, Fonts& fonts) {
   } else if (anim == "skill") {
     const int skill = static_cast<int>(numParam(item, "skill", 6));
     const float tx = c.w() - 50.0f;  // where the opponent stands in the frame
+    // The fighter stays on a skill's last frame until its next action (skills 7 and 27 stand up
+    // on their own): that frame is the plain stand pose, with the effect gone.
+    if (f == n - 1 && skill != 7 && skill != 27) {
+      drawFigure(c, p, cx, ground);
+      return;
+    }
     switch (skill) {
       case 6: {  // fire rain: arms raised, fire balls fall on the opponent
         float k = std::min(1.0f, f / 5.0f);
@@ -372,13 +385,14 @@ void drawFighterFrame(Canvas& c, const kavtools::ArtItem& item, Fonts& fonts) {
           int start = 5 + b * 2;
           int age = f - start;
           if (age < 0 || age > 8) continue;
-          float x = tx - 60 + (b * 41) % 110;
+          // Inside the frame: the balls and their splashes stay left of the frame's right edge.
+          float x = tx - 55 + (b * 41) % 71;
           float y = 24 + age * (ground - 50) / 8;
           c.line(x - 10, y - 40, x, y, 14, Rgba{255, 200, 60, 150});
           c.fillCircle(x, y, 15, Rgba{230, 60, 10, 240});
           c.fillCircle(x, y, 9, Rgba{255, 170, 40, 255});
           c.fillCircle(x, y, 4, Rgba{255, 250, 180, 255});
-          if (age >= 7) c.fillEllipse(x, ground - 6, 36, 12, Rgba{255, 110, 20, 200});
+          if (age >= 7) c.fillEllipse(x, ground - 6, 28, 11, Rgba{255, 110, 20, 200});
         }
         break;
       }

@@ -22,6 +22,14 @@ const Rgba kGold{236, 190, 80, 255};
 const Rgba kWood{150, 96, 50, 255};
 const Rgba kParchment{240, 222, 178, 255};
 
+float toNumber(const std::string& v, float fallback) {
+  try {
+    return v.empty() ? fallback : std::stof(v);
+  } catch (...) {
+    return fallback;
+  }
+}
+
 Rgba color(const ArtItem& it, const char* key, Rgba fallback) { return parseColor(param(it, key), fallback); }
 
 std::string label(const ArtItem& it) {
@@ -167,7 +175,8 @@ bool rHalf(Canvas& c, const ArtItem& it, Fonts&) {
   float r = numParam(it, "radius", c.h() * 0.4f);
   c.fillRoundRect(1, 1, c.w() + r + 2, c.h() - 2.0f, r, kInk);
   c.fillRoundRectGradient(3, 3, c.w() + r, c.h() - 6.0f, r - 2, shade(col, 1.2f), shade(col, 0.8f));
-  c.fillRoundRect(7, 5, c.w() + r, c.h() * 0.28f, c.h() * 0.14f, Rgba{255, 255, 255, 55});
+  // gloss=0 for tall panel halves, where a shine across the top would lie over the entries.
+  if (param(it, "gloss") != "0") c.fillRoundRect(7, 5, c.w() + r, c.h() * 0.28f, c.h() * 0.14f, Rgba{255, 255, 255, 55});
   return true;
 }
 
@@ -354,8 +363,10 @@ bool rQuarter(Canvas& c, const ArtItem& it, Fonts&) {
   c.fillRect(0, 0, t, h, col);
   c.fillRect(t + 3, t + 3, w - t - 3, 2, withAlpha(shade(col, 1.4f), 200));
   c.fillRect(t + 3, t + 3, 2, h - t - 3, withAlpha(shade(col, 1.4f), 200));
-  c.fillCircle(t + 4, t + 4, t + 4, shade(col, 0.8f));
-  c.fillCircle(t + 4, t + 4, t, kGold);
+  // The knot stays within the corner of the border: the quarters are stretched unevenly, and a
+  // larger knot would reach into the text that the border frames.
+  c.fillCircle(t / 2 + 1, t / 2 + 1, t / 2 + 1, shade(col, 0.8f));
+  c.fillCircle(t / 2 + 1, t / 2 + 1, t / 2 - 0.5f, kGold);
   return true;
 }
 
@@ -413,6 +424,8 @@ bool rCheckbox(Canvas& c, const ArtItem& it, Fonts&) {
 
 bool rInput(Canvas& c, const ArtItem& it, Fonts& f) {
   // A light input field; optional row captions on its left (rows=2 with captions "a|b").
+  // The fields can be placed where the screen's edit boxes lie: field_y="16|72" their centres
+  // from the top, field_x and field_w their left edge and width, field_h their height.
   float w = static_cast<float>(c.w()), h = static_cast<float>(c.h());
   int rows = static_cast<int>(numParam(it, "rows", 1));
   float capW = numParam(it, "caption_width", 0);
@@ -424,14 +437,36 @@ bool rInput(Canvas& c, const ArtItem& it, Fonts& f) {
   }
   roundedFrame(c, 0, 0, w, h, 10, Rgba{90, 60, 40, 220}, kGold, 2);
   float rowH = (h - 8) / rows;
+  std::string centres = param(it, "field_y");
+  float fieldX = numParam(it, "field_x", capW), fieldW = numParam(it, "field_w", w - capW - 6);
+  float fieldH = numParam(it, "field_h", rowH - 8);
   for (int r = 0; r < rows; ++r) {
-    float y = 4 + r * rowH;
-    c.fillRoundRect(capW, y + 4, w - capW - 6, rowH - 8, 5, Rgba{255, 252, 240, 255});
+    float cy = 4 + r * rowH + rowH / 2;
+    if (!centres.empty()) {
+      size_t bar = centres.find('|');
+      cy = toNumber(centres.substr(0, bar), cy);
+      centres = bar == std::string::npos ? "" : centres.substr(bar + 1);
+    }
+    c.fillRoundRect(fieldX - 1, cy - fieldH / 2 - 1, fieldW + 2, fieldH + 2, 6, Rgba{110, 80, 50, 255});
+    c.fillRoundRect(fieldX, cy - fieldH / 2, fieldW, fieldH, 5, Rgba{255, 252, 240, 255});
     size_t bar = caps.find('|');
     std::string cap = caps.substr(0, bar);
     caps = bar == std::string::npos ? "" : caps.substr(bar + 1);
-    c.text(f, cap, capW / 2, y + rowH / 2, capW - 8, rowH - 6, 18, kWhite, 1, kInk);
+    c.text(f, cap, fieldX / 2, cy, fieldX - 8, fieldH, 18, kWhite, 1, kInk);
   }
+  return true;
+}
+
+bool rRow(Canvas& c, const ArtItem& it, Fonts&) {
+  // A list row's background: a wooden plate with a bright edge. Its first `clear_left` pixels stay
+  // see-through, so a row laid over the end of a title does not hide the title's last letters.
+  Rgba col = color(it, "color", Rgba{60, 44, 32, 210});
+  Rgba border = color(it, "border", kGold);
+  float x = numParam(it, "clear_left", 0), w = c.w() - x, h = static_cast<float>(c.h());
+  float r = numParam(it, "radius", h * 0.3f);
+  roundedFrame(c, x, 1, w, h - 2, r, col, border, 2);
+  c.fillRoundRect(x + 6, 5, w - 12, h * 0.28f, r * 0.5f, Rgba{255, 255, 255, 36});
+  c.fillRect(x + 14, h - 9, w - 28, 1, withAlpha(border, 120));
   return true;
 }
 
@@ -554,13 +589,14 @@ bool rBuilding(Canvas& c, const ArtItem& it, Fonts& f) {
     c.fillRect(w * 0.27f, h * 0.31f, w * 0.46f, h * 0.68f, wall);
     c.fillTriangle(w * 0.15f, h * 0.32f, w * 0.85f, h * 0.32f, w * 0.5f, 2, roof);
   } else if (shape == "arena") {
-    c.fillEllipse(w / 2, h * 0.7f, w * 0.48f, h * 0.28f, kInk);
-    c.fillEllipse(w / 2, h * 0.7f, w * 0.46f, h * 0.26f, wall);
-    c.fillRect(w * 0.1f, h * 0.35f, w * 0.8f, h * 0.35f, wall);
-    c.strokeRect(w * 0.1f, h * 0.35f, w * 0.8f, h * 0.35f, 2, kInk);
-    for (int k = 0; k < 5; ++k) c.fillRect(w * (0.16f + k * 0.15f), h * 0.4f, w * 0.06f, h * 0.25f, shade(wall, 0.7f));
-    c.line(w / 2, h * 0.35f, w / 2, h * 0.05f, 3, kWood);
-    c.fillTriangle(w / 2, h * 0.05f, w * 0.72f, h * 0.12f, w / 2, h * 0.2f, roof);
+    // Kept in the upper two thirds: the hub writes the champion's caption across the lower left.
+    c.fillEllipse(w / 2, h * 0.52f, w * 0.48f, h * 0.17f, kInk);
+    c.fillEllipse(w / 2, h * 0.52f, w * 0.46f, h * 0.155f, wall);
+    c.fillRect(w * 0.1f, h * 0.26f, w * 0.8f, h * 0.26f, wall);
+    c.strokeRect(w * 0.1f, h * 0.26f, w * 0.8f, h * 0.26f, 2, kInk);
+    for (int k = 0; k < 5; ++k) c.fillRect(w * (0.16f + k * 0.15f), h * 0.3f, w * 0.06f, h * 0.18f, shade(wall, 0.7f));
+    c.line(w / 2, h * 0.26f, w / 2, h * 0.03f, 3, kWood);
+    c.fillTriangle(w / 2, h * 0.03f, w * 0.72f, h * 0.09f, w / 2, h * 0.16f, roof);
   } else {
     c.fillRect(w * 0.12f, h * 0.42f, w * 0.76f, h * 0.56f, kInk);
     c.fillRect(w * 0.14f, h * 0.44f, w * 0.72f, h * 0.53f, wall);
@@ -619,6 +655,18 @@ bool rPlate(Canvas& c, const ArtItem& it, Fonts&) {
   return true;
 }
 
+bool rCloud(Canvas& c, const ArtItem& it, Fonts&) {
+  // A soft cloud of overlapping puffs.
+  Rgba col = color(it, "color", Rgba{255, 255, 255, 220});
+  float w = static_cast<float>(c.w()), h = static_cast<float>(c.h());
+  c.fillEllipse(w * 0.5f, h * 0.68f, w * 0.48f, h * 0.3f, shade(col, 0.9f));
+  c.fillCircle(w * 0.33f, h * 0.52f, h * 0.3f, col);
+  c.fillCircle(w * 0.56f, h * 0.4f, h * 0.38f, col);
+  c.fillCircle(w * 0.75f, h * 0.58f, h * 0.26f, col);
+  c.fillEllipse(w * 0.5f, h * 0.7f, w * 0.44f, h * 0.22f, col);
+  return true;
+}
+
 bool rClear(Canvas&, const ArtItem&, Fonts&) { return true; }
 
 bool rScene(Canvas& c, const ArtItem& it, Fonts& f) {
@@ -652,10 +700,31 @@ bool rScene(Canvas& c, const ArtItem& it, Fonts& f) {
     c.fillRect(0, h * 0.72f, w, h * 0.03f, Rgba{90, 60, 40, 255});
     for (int k = 0; k < 8; ++k) c.fillRect(k * 64.0f + 10, h * 0.6f, 12, h * 0.12f, Rgba{120, 80, 50, 255});
     c.fillRect(0, h * 0.62f, w, 8, Rgba{150, 100, 60, 255});
-    for (int k = 0; k < 3; ++k) c.fillCircle(60 + k * 180.0f, h * 0.15f, 26, Rgba{255, 240, 180, 120});
+    // Clouds below the head panels, which cover the top of the sky.
+    for (int k = 0; k < 3; ++k) {
+      float x = 70 + k * 170.0f, y = h * (0.22f + 0.05f * (k % 2));
+      c.fillEllipse(x, y + 6, 46, 12, Rgba{255, 255, 255, 150});
+      c.fillCircle(x - 14, y, 14, Rgba{255, 255, 255, 150});
+      c.fillCircle(x + 10, y - 4, 18, Rgba{255, 255, 255, 150});
+    }
   } else if (kind == "dialogue") {
     c.fillRect(0, 0, w, h, Rgba{20, 16, 30, 150});
     for (int k = 0; k < 30; ++k) c.fillCircle((k * 137) % 480, (k * 71) % 300 + 20.0f, 1.5f, Rgba{255, 255, 230, 220});
+  }
+  // board=x,y,w,h: a dark wooden notice board (picture pixels from the top left), so that plain
+  // white labels laid over that place stay readable.
+  std::string board = param(it, "board");
+  if (!board.empty()) {
+    float b[4] = {0, 0, 0, 0};
+    for (int k = 0; k < 4; ++k) {
+      size_t comma = board.find(',');
+      b[k] = toNumber(board.substr(0, comma), 0);
+      board = comma == std::string::npos ? "" : board.substr(comma + 1);
+    }
+    c.fillRect(b[0] + 12, b[1] + b[3] - 2, 5, 16, kWood);
+    c.fillRect(b[0] + b[2] - 17, b[1] + b[3] - 2, 5, 16, kWood);
+    c.fillRoundRect(b[0], b[1], b[2], b[3], 8, kInk);
+    c.fillRoundRectGradient(b[0] + 3, b[1] + 3, b[2] - 6, b[3] - 6, 6, Rgba{104, 70, 44, 255}, Rgba{76, 50, 32, 255});
   }
   c.speckle(seed, static_cast<int>(w * h / 40), Rgba{0, 0, 0, 18});
   std::string title = param(it, "title");
@@ -669,15 +738,7 @@ bool rScene(Canvas& c, const ArtItem& it, Fonts& f) {
 
 }  // namespace
 
-float numParam(const ArtItem& item, const std::string& key, float fallback) {
-  std::string v = param(item, key);
-  if (v.empty()) return fallback;
-  try {
-    return std::stof(v);
-  } catch (...) {
-    return fallback;
-  }
-}
+float numParam(const ArtItem& item, const std::string& key, float fallback) { return toNumber(param(item, key), fallback); }
 
 bool drawRecipe(Canvas& c, const ArtItem& item, Fonts& fonts, std::string* error) {
   using Fn = std::function<bool(Canvas&, const ArtItem&, Fonts&)>;
@@ -691,7 +752,7 @@ bool drawRecipe(Canvas& c, const ArtItem& item, Fonts& fonts, std::string* error
       {"spinner", rSpinner},   {"lifebar", rLifebar},   {"logo", rLogo},         {"sparkle", rSparkle},
       {"effect", rEffect},     {"digits", rDigits},     {"building", rBuilding}, {"sign", rSign},
       {"hill", rHill},         {"tower", rTower},       {"plate", rPlate},       {"clear", rClear},
-      {"scene", rScene},
+      {"scene", rScene},       {"row", rRow},           {"cloud", rCloud},
       {"fighter", [](Canvas& c, const ArtItem& it, Fonts& f) { drawFighterFrame(c, it, f); return true; }},
       {"walker", [](Canvas& c, const ArtItem& it, Fonts&) { drawWalkerFrame(c, it); return true; }},
   };

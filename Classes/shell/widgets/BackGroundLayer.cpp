@@ -37,6 +37,9 @@ BackGroundLayer::~BackGroundLayer() {
 
 void BackGroundLayer::onEnter() {
     stage::Layer::onEnter();
+    // Built on the first entry only: a screen under a pushed scene enters again when it is popped.
+    if (built_) return;
+    built_ = true;
     loadGameResouce();
 }
 

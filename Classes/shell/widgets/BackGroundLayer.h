@@ -25,7 +25,7 @@ public:
     bool init() override;
     // Empties biaotiname and logs "end BackGroundLayer".
     ~BackGroundLayer() override;
-    // Builds the background.
+    // Builds the background on its first entry.
     void onEnter() override;
     // Never claimed.
     bool onTouchBegan(stage::Touch* touch) override;
@@ -53,4 +53,7 @@ public:
     // each quarter is scaled to half the rectangle's right and top coordinates.
     static stage::Node* m_addlayer(stage::Rect rect, const char* picture);
     static stage::Node* m_addlayer(stage::Rect rect);
+
+private:
+    bool built_ = false;
 };

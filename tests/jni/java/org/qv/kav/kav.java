@@ -102,6 +102,7 @@ public class kav {
     static native boolean testSurfaceCreated(int width, int height);
     static native void testFrame();
     static native String testRunningText();
+    static native String testRunningClass();
     static native String testServerIp();
     static native String testChannel();
     static native int testVersion();
@@ -163,7 +164,7 @@ public class kav {
         check(testSurfaceCreated(480, 800), "the first surface launches the game");
         check(!testSurfaceCreated(480, 800), "a renderer restart creates no second application");
         testFrame();
-        checkEquals("The game is starting", testRunningText(), "the first screen runs");
+        checkEquals("KavLogoLayer", testRunningClass(), "the first screen runs");
         testTakeLog();
 
         // Values from the host.

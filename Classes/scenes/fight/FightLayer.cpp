@@ -1,0 +1,269 @@
+// The fight scene: building, the step-by-step replay, the two buttons and the end.
+#include "scenes/fight/FightLayer.h"
+
+#include "data/GameData.h"
+#include "scenes/fight/BaseAct.h"
+#include "scenes/fight/FightSettlementLayer.h"
+#include "scenes/fight/IFighter.h"
+#include "shell/App.h"
+#include "shell/layers/MaskLayer.h"
+#include "shell/sound/SoundCache.h"
+#include "shell/widgets/FrameSprite.h"
+#include "stage/node/Director.h"
+#include "stage/text/Label.h"
+#include "stage/ui/Menu.h"
+#include "stage/ui/MenuItem.h"
+
+#include <sys/time.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+constexpr const char* kFightMusic = "Sound/FightBackgroundMusic.ogg";
+constexpr const char* kMenuMusic = "Sound/BackgroundMusic.ogg";
+constexpr float kStartDelay = 0.5f;
+constexpr float kEndDelay = 1.0f;
+constexpr float kFastSpeed = 0.3f;
+
+stage::Size winSize() { return stage::Director::instance().winSize(); }
+
+// A picture button of one sheet frame ("wenhao.png" when the frame is missing).
+stage::MenuItemSprite* pictureButton(const char* frame, int tag, stage::Ref* target, stage::MenuHandler handler) {
+    stage::Sprite* picture = frameSpriteOrPlaceholder(frame);
+    if (!picture) return nullptr;
+    stage::MenuItemSprite* item = stage::MenuItemSprite::create(picture, picture, target, handler);
+    item->setTag(tag);
+    return item;
+}
+
+void addLabel(stage::Node* parent, const char* text, stage::Vec2 at) {
+    if (stage::Label* label = stage::Label::create(text, "DroidSansFallback", winSize().width / 23)) {
+        label->setPosition(at);
+        parent->addChild(label);
+    }
+}
+} // namespace
+
+// ---- Life --------------------------------------------------------------------------------------
+
+FightLayer* FightLayer::create() { return stage::createObject<FightLayer>(); }
+
+bool FightLayer::init() {
+    if (!BaseLayer::init()) return false;
+    timeval now{};
+    gettimeofday(&now, nullptr);
+    std::srand(static_cast<unsigned>(now.tv_sec * 1000 + now.tv_usec / 1000));
+    SoundCache::sharedSoundCache()->playMusic(kFightMusic);
+    ended = false;
+    App::appLog("all init finish, start fight");
+    return true;
+}
+
+FightLayer::~FightLayer() {
+    App::appLog("end fight");
+    SoundCache::sharedSoundCache()->playMusic(kMenuMusic);
+    releaseFightData();
+}
+
+void FightLayer::releaseFightData() {
+    // The impact timers call into the actions: they go first, so none can fire into a freed one.
+    std::vector<stage::Node*> timers;
+    for (stage::Node* child : children()) {
+        if (child->tag() == kImpactTimerTag) timers.push_back(child);
+    }
+    for (stage::Node* timer : timers) {
+        timer->stopAllActions();
+        removeChild(timer, true);
+    }
+    for (BaseAct* act : actions) act->release();
+    actions.clear();
+    for (auto& [key, fighter] : fighters) fighter->release();
+    fighters.clear();
+}
+
+// ---- Building ----------------------------------------------------------------------------------
+
+void FightLayer::startFight(std::string text) {
+    loadGameResource(text);
+    scheduleOnce(stage::timerHandler(&FightLayer::startFightTimer), kStartDelay);
+}
+
+void FightLayer::loadGameResource(std::string) {
+    addChild(MaskLayer::create());
+
+    const char* background = std::rand() % 2 ? "fight/fightBackground1.jpg" : "fight/fightBackground2.jpg";
+    if (stage::Sprite* picture = stage::Sprite::create(background)) {
+        picture->setPosition(winSize().width / 2, winSize().height / 2);
+        addChild(picture, 0);
+    }
+
+    const FightingInfo info = Singleton<GameData>::getInstance()->getFightingInfo();
+    getHeadSprite({110, 730}, info.leftName, info.leftLevel, info.leftHead, false);
+    getHeadSprite({370, 730}, info.rightName, info.rightLevel, info.rightHead, true);
+    addButtons();
+    loadFightData(nullptr);
+}
+
+void FightLayer::addButtons() {
+    stage::Menu* menu = stage::Menu::create();
+    menu->setPosition(0, 0);
+    if (Singleton<GameData>::getInstance()->getSource() != kFightSourceTower) {
+        if (stage::MenuItemSprite* skip = pictureButton("tiaoguozhangdou.png", kSkipTag, this,
+                                                        stage::menuHandler(&FightLayer::menuCloseCallback))) {
+            skip->setPosition(winSize().width - 100, 50);
+            menu->addItem(skip);
+        }
+    }
+    if (stage::MenuItemSprite* speed =
+            pictureButton("zhandoujiasu01.png", kSpeedTag, this, stage::menuHandler(&FightLayer::menuCloseCallback))) {
+        speed->setPosition(240, 50);
+        speedSprite = static_cast<stage::Sprite*>(speed->normalImage());
+        menu->addItem(speed);
+    }
+    addChild(menu);
+}
+
+stage::Node* FightLayer::getHeadSprite(stage::Vec2 point, const std::string& name, int level, int head, bool flipped) {
+    const float side = flipped ? -1.0f : 1.0f;
+    auto at = [&](float dx, float dy) { return stage::Vec2(point.x + side * dx, point.y + dy); };
+    stage::Sprite* panel = frameSpriteOrNull("fightheadBg.png");
+    if (panel) {
+        panel->setPosition(point);
+        panel->setFlipX(flipped);
+        addChild(panel);
+    }
+    // The head number comes from the server: a head without a picture is left out.
+    if (stage::Sprite* face = frameSpriteOrNull(frameNameWithNumber("touxiang%02d.png", head + 1))) {
+        face->setPosition(at(-69, 15));
+        addChild(face);
+    }
+    if (stage::Sprite* badge = frameSpriteOrNull("fightLV.png")) {
+        badge->setPosition(at(-36, -30));
+        addChild(badge);
+    }
+    // Drawn twice, a point apart, for a bolder name.
+    addLabel(this, name.c_str(), at(32, 22));
+    addLabel(this, name.c_str(), at(33, 22));
+    char levelText[16];
+    std::snprintf(levelText, sizeof levelText, "%d", level);
+    addLabel(this, levelText, at(-70, -30));
+    addLabel(this, levelText, at(-71, -30));
+    addLabel(this, levelText, at(-70, -30));
+    return panel;
+}
+
+void FightLayer::loadFightData(ReadBuffer*) {
+    releaseFightData();
+    IFighter::m_jiasu = 1.0f;
+    GameData* data = Singleton<GameData>::getInstance();
+    const FightingInfo info = data->getFightingInfo();
+    fighters[0] = new IFighter(0, info.leftLife, 0, true, this);
+    fighters[1] = new IFighter(1, info.rightLife, 1, false, this);
+    for (const VideoInfo& video : data->getVideoInfo()) {
+        auto* msg = new msgObject(video);
+        App::appLog("%d", msg->step);
+        actions.push_back(new BaseAct(msg, fighters[msg->leftSide ? 0 : 1]));
+    }
+    nextIndex = 0;
+    ended = false;
+}
+
+// ---- Replay ------------------------------------------------------------------------------------
+
+IFighter* FightLayer::getFightSoldier(int id) {
+    auto it = fighters.find(id);
+    return it == fighters.end() ? nullptr : it->second;
+}
+
+void FightLayer::startFightTimer(float) { scheduleUpdate(); }
+
+void FightLayer::update(float dt) {
+    if (ended) {
+        unscheduleUpdate();
+        schedule(stage::timerHandler(&FightLayer::endFightTimer), kEndDelay);
+        return;
+    }
+    size_t idle = 0;
+    for (auto& [key, fighter] : fighters) {
+        if (fighter->finishAction()) ++idle;
+        else fighter->update(dt);
+    }
+    if (idle != fighters.size()) return;
+    if (nextIndex == static_cast<int>(actions.size())) {
+        ended = true;
+        return;
+    }
+    nextSoldiersAction(&actions);
+}
+
+void FightLayer::nextSoldiersAction(std::vector<BaseAct*>* list) {
+    const size_t first = static_cast<size_t>(nextIndex);
+    if (first >= list->size()) return;
+    const int step = (*list)[first]->getMsg()->step;
+    size_t end = first;
+    while (end < list->size() && (*list)[end]->getMsg()->step == step) ++end;
+    nextIndex = static_cast<int>(end);
+    for (size_t i = first; i < end; ++i) {
+        BaseAct* act = (*list)[i];
+        act->getFighter()->addActionMsg(act);
+        act->getFighter()->triggStartMsg();
+    }
+}
+
+void FightLayer::endFightTimer(float) {
+    unschedule(stage::timerHandler(&FightLayer::endFightTimer));
+    finishFight();
+}
+
+// ---- Buttons and the end -----------------------------------------------------------------------
+
+void FightLayer::menuCloseCallback(stage::Ref* sender) {
+    auto* item = dynamic_cast<stage::Node*>(sender);
+    if (!item) return;
+    if (item->tag() == kSkipTag) {
+        if (!ended) unscheduleUpdate();
+        finishFight();
+    } else if (item->tag() == kSpeedTag) {
+        const bool normal = IFighter::m_jiasu == 1.0f;
+        if (speedSprite) {
+            speedSprite->setFrameByName(normal ? "zhandoujiasu02.png" : "zhandoujiasu01.png");
+            // Over the button's whole rectangle from its lower-left corner, whatever the picture's size.
+            speedSprite->setAnchorPoint(stage::Vec2(0, 0));
+            speedSprite->setPosition(0, 0);
+        }
+        IFighter::m_jiasu = normal ? kFastSpeed : 1.0f;
+    }
+}
+
+bool FightLayer::hasSettlement(FightSource source) {
+    switch (source) {
+    case kFightSourceChallenge:
+    case kFightSourceNearUser:
+    case kFightSourceBoss:
+    case kFightSourceFriendChallenge:
+    case kFightSourceRank:
+    case kFightSourceChat:
+    case kFightSourceWuLin:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void FightLayer::finishFight() {
+    // Skip and the end timer can meet in one frame: the fight ends once.
+    if (finishing) return;
+    finishing = true;
+    unschedule(stage::timerHandler(&FightLayer::endFightTimer));
+    stage::Node* requester = parent();
+    if (requester && hasSettlement(Singleton<GameData>::getInstance()->getSource())) {
+        if (FightSettlementLayer* settlement = FightSettlementLayer::create()) {
+            requester->addChild(settlement, kOverlayZOrder);
+        }
+    }
+    // Kept alive to the end of the frame: the caller (a timer or a button) is still running.
+    retain();
+    autorelease();
+    removeFromParent(true);
+}

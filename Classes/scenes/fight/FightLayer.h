@@ -1,0 +1,76 @@
+// The fight scene: a decoded fight replayed step by step with two fighters, a skip and a speed
+// button, and at the end the settlement for the sources that have one. A requesting screen adds
+// it over itself (z 60000) after decoding the fight; it removes itself when the fight is over.
+#pragma once
+#include "data/FightData.h"
+#include "shell/layers/BaseLayer.h"
+#include "stage/sprite/Sprite.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class BaseAct;
+class IFighter;
+class ReadBuffer;
+
+class FightLayer : public BaseLayer {
+public:
+    // Button tags.
+    static constexpr int kSkipTag = 3;
+    static constexpr int kSpeedTag = 4;
+    // The z order at which fight and settlement lie over the requesting screen.
+    static constexpr int kOverlayZOrder = 60000;
+
+    // Switches to the fight music; the scene itself is built by startFight.
+    static FightLayer* create();
+    bool init() override;
+    // Logs "end fight", switches the music back, and lets go of every action and both fighters.
+    ~FightLayer() override;
+
+    // Builds the scene from GameData's last fight and starts the replay 0.5 s later (the text is
+    // not used; callers pass "0").
+    void startFight(std::string text);
+    // Builds background, head panels, the buttons and the fighters (the text is not used).
+    void loadGameResource(std::string text);
+    // A head panel at `point`: frame, head picture, name and level (mirrored when `flipped`);
+    // returns the frame sprite (null when its picture is missing; the rest is drawn anyway).
+    stage::Node* getHeadSprite(stage::Vec2 point, const std::string& name, int level, int head, bool flipped);
+    // Makes both fighters and one action per message of GameData's last fight (the buffer is not used).
+    void loadFightData(ReadBuffer* buffer);
+    // The fighter with this key (0 left, 1 right), or null.
+    IFighter* getFightSoldier(int id);
+    // Hands the next step (the run of actions with the same step number) to the fighters.
+    void nextSoldiersAction(std::vector<BaseAct*>* actions);
+    // The per-frame update: steps the busy fighters, starts the next step when both are idle.
+    void update(float dt) override;
+    // 0.5 s after the start: the per-frame update begins.
+    void startFightTimer(float dt);
+    // 1.0 s after the last step: the settlement (for the sources that have one), then removal.
+    void endFightTimer(float dt);
+    // The skip (tag 3) and speed (tag 4) buttons.
+    void menuCloseCallback(stage::Ref* sender);
+    // Lets go of every action and both fighters (impact timers first).
+    void releaseFightData();
+
+    // True for the fight sources whose end opens the settlement.
+    static bool hasSettlement(FightSource source);
+
+    // ---- Inspection ----------------------------------------------------------------------------
+    const std::vector<BaseAct*>& getActions() const { return actions; }
+    int getNextIndex() const { return nextIndex; }
+    bool isEnded() const { return ended; }
+    stage::Sprite* getSpeedSprite() const { return speedSprite.get(); }
+
+private:
+    // The end: the settlement on the parent for the sources that have one, then this layer goes.
+    void finishFight();
+    void addButtons();
+
+    std::map<int, IFighter*> fighters;   // owned
+    std::vector<BaseAct*> actions;       // owned
+    int nextIndex = 0;
+    bool ended = false;
+    bool finishing = false;
+    stage::RefPtr<stage::Sprite> speedSprite;
+};

@@ -1,0 +1,273 @@
+// fight-bench: what the fight costs. The decoding of a 1 000-message fight script (Google
+// Benchmark), and one frame of the fight scene (update, then the software draw at 480 × 800) at
+// the busiest moment of the guide fight, next to the 16.7 ms frame budget. Uses the content in
+// KAV_ASSETS when it holds the fight sheets, else stand-in pictures of fighter size made in memory.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "data/GameData.h"
+#include "hexrig/protocol/ReadBuffer.h"
+#include "hexrig/protocol/WriteBuffer.h"
+#include "scenes/fight/FightLayer.h"
+#include "scenes/fight/FightScript.h"
+#include "scenes/fight/FighterArt.h"
+#include "scenes/fight/IFighter.h"
+#include "shell/layers/BaseLayer.h"
+#include "shell/widgets/FrameSprite.h"
+#include "stage/base/Log.h"
+#include "stage/node/Director.h"
+#include "stage/node/Scene.h"
+#include "stage/render/OffscreenCanvas.h"
+#include "stage/render/Renderer.h"
+#include "stage/render/Texture.h"
+#include "stage/services/FileUtils.h"
+#include "stage/sprite/SpriteFrameCache.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kFrame = 1.0 / 60.0;
+constexpr double kBudgetMs = 1000.0 / 60.0;
+
+// ---- Decoding ----------------------------------------------------------------------------------
+
+std::vector<unsigned char> ScriptOf(int messages) {
+    WriteBuffer out(64, kEndianBig);
+    out.SetGrowLimit(1u << 24);
+    for (const char* side : {"100158", "100217"}) {
+        out.Write(side);
+        out.Write("三个字");
+        out.Write(static_cast<char>(40));
+        out.Write(static_cast<char>(2));
+        out.Write(static_cast<short>(30000));
+    }
+    out.Write(static_cast<char>(0));
+    out.Write(static_cast<char>(6));
+    out.Write(static_cast<char>(0));
+    out.Write(messages * kFightMessageRecordSize);
+    for (int i = 0; i < messages; ++i) {
+        out.Write(i / 2);
+        out.Write(static_cast<char>(1 + i % 8));
+        out.Write(static_cast<char>(i % 2));
+        out.Write(static_cast<char>(0));
+        out.Write(i % 8 == 1 ? 6 : 37 + i);
+    }
+    out.Write(static_cast<char>(1));
+    out.Write("Level up: 41!");
+    return std::vector<unsigned char>(out.GetData(), out.GetData() + out.GetPos());
+}
+
+void BM_DecodeFightScript(benchmark::State& state) {
+    const std::vector<unsigned char> bytes = ScriptOf(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        ReadBuffer in(0, kEndianBig);
+        in.Attach(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        DecodedFight fight = DecodeFightScript(in, false);
+        benchmark::DoNotOptimize(fight.messages.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+
+void BM_SetFightInfo(benchmark::State& state) {
+    // As a screen does it: into GameData, replacing the last fight.
+    const std::vector<unsigned char> bytes = ScriptOf(static_cast<int>(state.range(0)));
+    GameData* data = Singleton<GameData>::getInstance();
+    data->setSource(kFightSourceChallenge);
+    for (auto _ : state) {
+        ReadBuffer in(0, kEndianBig);
+        in.Attach(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        data->setFightInfo(&in);
+        benchmark::DoNotOptimize(data->m_videoInfo.data());
+    }
+}
+
+BENCHMARK(BM_DecodeFightScript)->Arg(18)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetFightInfo)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// ---- Stand-in pictures -------------------------------------------------------------------------
+
+stage::Texture* Picture(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            auto* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+            const bool inside = (x - w / 2) * (x - w / 2) * h * h + (y - h / 2) * (y - h / 2) * w * w < w * w * h * h / 4;
+            p[0] = r, p[1] = g, p[2] = b, p[3] = inside ? 255 : 0;   // alpha edges: blending is part of the cost
+        }
+    }
+    return stage::Texture::createFromSurface(s, "bench-fight");
+}
+
+void AddFrames(stage::Texture* texture, const char* pattern, int count) {
+    if (!pattern) return;
+    stage::SpriteFrameCache& cache = stage::SpriteFrameCache::instance();
+    for (int i = 1; i <= count; ++i) {
+        const std::string name = frameNameWithNumber(pattern, i);
+        const stage::Rect all(0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height()));
+        cache.addSpriteFrame(stage::SpriteFrame::create(texture, all, name), name);
+    }
+}
+
+// A folder of stand-in picture files and in-memory sheet frames of about the sizes the game uses.
+class StandInContent {
+public:
+    StandInContent() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kav-fight-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) root_ = pattern;
+        auto file = [&](const std::string& name, int w, int h) {
+            const std::filesystem::path path = std::filesystem::path(root_) / name;
+            std::filesystem::create_directories(path.parent_path());
+            stage::RefPtr<stage::Texture> t(Picture(w, h, 90, 140, 200));
+            IMG_SavePNG(t->surface(), path.c_str());
+        };
+        file("fight/fightBackground1.jpg", 480, 800);
+        file("fight/fightBackground2.jpg", 480, 800);
+        file("fight/xiaoguo/lifebar.png", 124, 14);
+        file("fight/xiaoguo/atkcomlifeshuzi.png", 26 * 11, 26);
+        file("fight/xiaoguo/atkcritlifeshuzi.png", 27 * 11, 28);
+        for (int i = 1; i <= 10; ++i) file("fight/xiaoguo/fightxiaoguo" + std::to_string(i) + ".png", 200, 200);
+        stage::FileUtils::instance().setAssetRoot(root_);
+
+        fighter_ = Picture(180, 220, 200, 80, 60);
+        skill_ = Picture(420, 300, 230, 200, 40);
+        small_ = Picture(80, 60, 120, 120, 120);
+        for (int row = 0; row <= 5; ++row) {
+            const WeaponArt& w = WeaponArtFor(row);
+            AddFrames(fighter_.get(), w.teleportPattern, kTeleportFrames);
+            AddFrames(fighter_.get(), w.hurtPattern, 8);
+            for (const FightAnimation* a : {&w.dodge, &w.revive, &w.melee, &w.ranged, &w.toss}) {
+                AddFrames(fighter_.get(), a->pattern, a->frames);
+            }
+        }
+        for (int skill : {6, 7, 8, 9, 10, 28}) AddFrames(skill_.get(), SkillArtFor(skill)->strike.pattern, SkillArtFor(skill)->strike.frames);
+        AddFrames(fighter_.get(), kPunchArt.pattern, kPunchArt.frames);
+        AddFrames(fighter_.get(), kDeathArt.pattern, kDeathArt.frames);
+        AddFrames(skill_.get(), kSkill27StrikeArt.pattern, kSkill27StrikeArt.frames);
+        for (const char* name : {"fightheadBg.png", "touxiang01.png", "fightLV.png", "tiaoguozhangdou.png",
+                                 "zhandoujiasu01.png", "zhandoujiasu02.png"}) {
+            AddFrames(small_.get(), name, 1);
+        }
+    }
+    ~StandInContent() {
+        std::error_code ec;
+        if (!root_.empty()) std::filesystem::remove_all(root_, ec);
+    }
+
+private:
+    std::string root_;
+    stage::RefPtr<stage::Texture> fighter_, skill_, small_;
+};
+
+// ---- The fight scene ---------------------------------------------------------------------------
+
+// The guide fight over a requesting screen, as a screen starts it; returns the fight layer.
+FightLayer* StartGuideFight() {
+    stage::Director& director = stage::Director::instance();
+    director.reset();
+    IFighter::m_jiasu = 1.0f;
+    IFighter::setJiaSu();
+    stage::Scene* scene = stage::Scene::create();
+    BaseLayer* requester = BaseLayer::create();
+    scene->addChild(requester);
+    director.runWithScene(scene);
+    director.mainLoop(kFrame);
+    GameData* data = Singleton<GameData>::getInstance();
+    data->setSource(kFightSourceChallenge);
+    data->getGuideFightData();
+    FightLayer* fight = FightLayer::create();
+    fight->startFight("0");
+    requester->addChild(fight, FightLayer::kOverlayZOrder);
+    return fight;
+}
+
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void MeasureFightFrames() {
+    stage::Director& director = stage::Director::instance();
+    stage::OffscreenCanvas canvas;
+    if (!canvas.valid()) {
+        std::printf("\nNo software canvas: the fight frame was not measured.\n");
+        return;
+    }
+
+    // The whole fight once: the cost of every frame, and how much each frame draws.
+    stage::WeakRef<FightLayer> fight(StartGuideFight());
+    std::vector<long> drawn;
+    std::vector<int> steps;
+    std::vector<double> frameMs;
+    while (fight && drawn.size() < 60 * 120) {
+        const auto t0 = Clock::now();
+        director.mainLoop(kFrame);
+        canvas.render(director);
+        frameMs.push_back(Ms(t0, Clock::now()));
+        stage::NullRenderer count;
+        director.render(count);
+        drawn.push_back(count.triangles);
+        steps.push_back(fight ? fight.get()->getNextIndex() : -1);
+    }
+    const size_t busiest = static_cast<size_t>(std::max_element(drawn.begin(), drawn.end()) - drawn.begin());
+    double sum = 0;
+    for (double ms : frameMs) sum += ms;
+
+    // That frame again, from fresh runs: the update, then the draw (text already rendered).
+    std::vector<double> update, draw;
+    for (int run = 0; run < 25; ++run) {
+        stage::WeakRef<FightLayer> again(StartGuideFight());
+        for (size_t f = 0; f < busiest; ++f) director.mainLoop(kFrame);
+        canvas.render(director);
+        const auto t0 = Clock::now();
+        director.mainLoop(kFrame);
+        const auto t1 = Clock::now();
+        canvas.render(director);
+        const auto t2 = Clock::now();
+        update.push_back(Ms(t0, t1));
+        draw.push_back(Ms(t1, t2));
+    }
+    director.reset();
+
+    const double u = Median(update), d = Median(draw);
+    std::printf("\nFight scene, guide fight (software renderer, 480 x 800)\n");
+    std::printf("  frames played: %zu (%.1f s of fight), mean frame %.3f ms, worst frame %.3f ms\n", frameMs.size(),
+                frameMs.size() * kFrame, sum / static_cast<double>(frameMs.size()),
+                *std::max_element(frameMs.begin(), frameMs.end()));
+    std::printf("  busiest frame: #%zu at %.2f s, step %d handed out, %ld triangles\n", busiest, (busiest + 1) * kFrame,
+                steps[busiest] - 1, drawn[busiest]);
+    std::printf("  one frame there (median of %zu runs): update %.3f ms + draw %.3f ms = %.3f ms, %.1f%% of the "
+                "%.1f ms budget\n",
+                update.size(), u, d, u + d, (u + d) / kBudgetMs * 100, kBudgetMs);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    stage::setLogToStderr(false);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    const char* assets = std::getenv("KAV_ASSETS");
+    const bool content = assets && std::filesystem::exists(std::filesystem::path(assets) / "fight/shunyi/shunyi_shunyi.plist");
+    StandInContent* standIn = nullptr;
+    if (content) stage::FileUtils::instance().setAssetRoot(assets);
+    else standIn = new StandInContent();
+    std::printf("\nPictures: %s\n", content ? assets : "stand-ins made in memory (no fight content in KAV_ASSETS)");
+    MeasureFightFrames();
+    delete standIn;
+    return 0;
+}

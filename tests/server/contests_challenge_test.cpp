@@ -1,0 +1,382 @@
+// The challenge commands over loopback HTTP with the client's packet code: the opponent list with
+// its computer fighters (44), the challenge's stamina, day allowance and coins (114), the claim of
+// the reward (48), friend requests (46), and the session and field checks of all four.
+#include "FightScriptReader.h"
+#include "ServerTestSupport.h"
+
+#include "server/ServerContext.h"
+#include "server/character/RoleSheet.h"
+#include "server/character/Stamina.h"
+#include "server/characters/CharacterStore.h"
+#include "server/characters/Progression.h"
+#include "server/contests/ChallengeList.h"
+#include "server/contests/ChallengeRules.h"
+#include "server/contests/ComputerFighters.h"
+#include "server/storage/Database.h"
+
+#include <set>
+
+namespace kav::server::testing {
+namespace {
+
+struct ListedOpponent {
+    std::string userId, name;
+    int level = 0, head = 0, power = 0, agility = 0, speed = 0, vitality = 0, wins = 0, fights = 0;
+};
+
+class ContestsServer : public ServerFixture {
+protected:
+    Login player(const std::string& name, int sex = 1) {
+        Login who = quickRegister();
+        createCharacter(who, name, sex);
+        return who;
+    }
+
+    std::vector<ListedOpponent> list(const Login& who) {
+        auto answer = send(Target::Game, 44, sessionFields(who));
+        EXPECT_EQ(answer->GetCommand(), 1044);
+        EXPECT_EQ(answer->GetStatus(), 0);
+        ReadBuffer& in = *answer->GetBuffer();
+        std::vector<ListedOpponent> out;
+        int count = in.GetChar();
+        for (int i = 0; i < count; ++i) {
+            ListedOpponent o;
+            o.userId = in.GetString();
+            o.name = in.GetString();
+            o.level = in.GetChar();
+            o.head = in.GetChar();
+            o.power = in.GetShort();
+            o.agility = in.GetShort();
+            o.speed = in.GetShort();
+            o.vitality = in.GetShort();
+            o.wins = in.GetInt();
+            o.fights = in.GetInt();
+            out.push_back(o);
+        }
+        EXPECT_FALSE(in.HasFailed());
+        EXPECT_EQ(in.GetRemaining(), 0u);
+        return out;
+    }
+
+    // A challenge that must be fought; the decoded script.
+    DecodedFight fight(const Login& who, const std::string& opponent) {
+        auto answer = send(Target::Game, 114, sessionFields(who, {str(opponent)}));
+        EXPECT_EQ(answer->GetCommand(), 1114);
+        EXPECT_EQ(answer->GetStatus(), 0);
+        DecodedFight f = readFightScript(*answer->GetBuffer());
+        EXPECT_EQ(answer->GetBuffer()->GetRemaining(), 0u);
+        return f;
+    }
+    int challengeStatus(const Login& who, const std::string& opponent) {
+        return send(Target::Game, 114, sessionFields(who, {str(opponent)}))->GetStatus();
+    }
+
+    struct Claim {
+        int command = 0, status = 0;
+        std::string text;
+    };
+    Claim claim(const Login& who, int kind) {
+        auto answer = send(Target::Game, 48, sessionFields(who, {chr(kind)}));
+        Claim c{answer->GetCommand(), answer->GetStatus(), {}};
+        if (c.status == 0 && c.command == 1048) c.text = answer->GetBuffer()->GetString();
+        return c;
+    }
+
+    struct FriendAnswer {
+        int command = 0, status = 0, result = -1;
+        std::string text;
+    };
+    FriendAnswer addFriend(const Login& who, const std::string& target) {
+        auto answer = send(Target::Game, 46, sessionFields(who, {str(target)}));
+        FriendAnswer f{answer->GetCommand(), answer->GetStatus(), -1, {}};
+        if (f.command != 1046) return f;
+        ReadBuffer& in = *answer->GetBuffer();
+        f.result = in.GetChar();
+        if (f.result == 0) f.text = in.GetString();
+        EXPECT_FALSE(in.HasFailed());
+        EXPECT_EQ(in.GetRemaining(), 0u);
+        return f;
+    }
+
+    // The character behind a login, read straight from the servers' database.
+    CharacterRecord character(const Login& who) {
+        auto db = Database::open(databasePath(dataDir.string()));
+        Transaction tx(*db);
+        std::optional<CharacterRecord> c = findCharacterByUserId(*db, who.qelId, config.serverId);
+        EXPECT_TRUE(c.has_value());
+        return c.value_or(CharacterRecord{});
+    }
+    // Runs SQL with one bound number against the servers' database.
+    void exec(const std::string& sql, int64_t a, int64_t b = 0) {
+        auto db = Database::open(databasePath(dataDir.string()));
+        Transaction tx(*db);
+        db->query(sql).bind(1, a).bind(2, b).run();
+        tx.commit();
+    }
+    int64_t count(const std::string& sql) {
+        auto db = Database::open(databasePath(dataDir.string()));
+        Transaction tx(*db);
+        Statement q = db->query(sql);
+        return q.step() ? q.columnInt(0) : -1;
+    }
+};
+
+// ---- 44 the list -----------------------------------------------------------------------------
+
+TEST_F(ContestsServer, ANewServerOffersComputerFightersNearThePlayersLevel) {
+    Login me = player("Lonely");
+    std::vector<ListedOpponent> opponents = list(me);
+    ASSERT_GE(opponents.size(), size_t(kComputerFightersNear));
+    ASSERT_LE(opponents.size(), size_t(kChallengeListSize));
+    std::set<std::string> ids;
+    for (const ListedOpponent& o : opponents) {
+        SCOPED_TRACE(o.name);
+        EXPECT_NE(o.userId, me.qelId);
+        EXPECT_TRUE(ids.insert(o.userId).second) << "listed once";
+        EXPECT_FALSE(o.name.empty());
+        EXPECT_GE(o.level, 1);
+        EXPECT_LE(o.level, 1 + kComputerLevelSpread);
+        EXPECT_GE(o.head, 0);
+        EXPECT_LE(o.head, 23);
+        EXPECT_GT(o.power, 0);
+        EXPECT_GT(o.vitality, 0);
+        EXPECT_GE(o.wins, 0);
+        EXPECT_LE(o.wins, o.fights);
+    }
+    for (size_t i = 1; i < opponents.size(); ++i) EXPECT_GE(opponents[i - 1].level, opponents[i].level) << "strongest first";
+
+    // Listing again makes no more of them.
+    int64_t computers = count("SELECT COUNT(*) FROM computer_characters");
+    list(me);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM computer_characters"), computers);
+}
+
+TEST_F(ContestsServer, TheListShowsOtherPlayersWithTheirRecordAndAttributes) {
+    Login me = player("Me"), other = player("Rival", 2);
+    fight(other, me.qelId);
+    std::vector<ListedOpponent> opponents = list(me);
+    const ListedOpponent* rival = nullptr;
+    for (const ListedOpponent& o : opponents)
+        if (o.userId == other.qelId) rival = &o;
+    ASSERT_NE(rival, nullptr) << "seven characters all fit into one list";
+    CharacterRecord c = character(other);
+    RoleAttributes a = roleAttributes(c);
+    EXPECT_EQ(rival->name, "Rival");
+    EXPECT_EQ(rival->level, c.level);
+    EXPECT_EQ(rival->head, 12);
+    EXPECT_EQ(rival->power, a.power);
+    EXPECT_EQ(rival->agility, a.agility);
+    EXPECT_EQ(rival->speed, a.speed);
+    EXPECT_EQ(rival->vitality, a.vitality);
+    EXPECT_EQ(rival->fights, 1);
+    EXPECT_EQ(rival->wins, c.wins);
+}
+
+TEST_F(ContestsServer, AStrongerPlayerGetsComputerFightersOfHisOwnLevel) {
+    Login me = player("Veteran");
+    list(me); // level-1 fighters exist now
+    exec("UPDATE characters SET level = ?2 WHERE id = ?1", character(me).id, 50);
+    int near = 0;
+    for (const ListedOpponent& o : list(me))
+        if (o.level >= 50 - kComputerLevelSpread && o.level <= 50 + kComputerLevelSpread) ++near;
+    EXPECT_GE(near, kComputerFightersNear);
+}
+
+TEST_F(ContestsServer, ComputerFightersFightShowTheirSheetAndTakeNoFriends) {
+    Login me = player("Hero");
+    std::vector<ListedOpponent> opponents = list(me);
+    ASSERT_FALSE(opponents.empty());
+    const ListedOpponent& cpu = opponents.front();
+    DecodedFight f = fight(me, cpu.userId);
+    EXPECT_TRUE(fightIsConsistent(f));
+    EXPECT_EQ(f.right.id, cpu.userId);
+    EXPECT_EQ(f.right.name, cpu.name);
+    EXPECT_EQ(f.right.level, cpu.level);
+
+    auto role = send(Target::Game, 10, {str(cpu.userId), str(me.token)});
+    EXPECT_EQ(role->GetCommand(), 1010);
+    EXPECT_EQ(role->GetStatus(), 0);
+    EXPECT_EQ(role->GetBuffer()->GetString(), cpu.name);
+
+    FriendAnswer refused = addFriend(me, cpu.userId);
+    EXPECT_EQ(refused.result, 0);
+    EXPECT_NE(refused.text.find(cpu.name), std::string::npos) << refused.text;
+
+    // Nobody can log in as a computer fighter.
+    int status = -1;
+    login("#cpu" + cpu.userId, "", &status);
+    EXPECT_NE(status, 0);
+}
+
+TEST_F(ContestsServer, AListWithoutACharacterAnswers1) {
+    Login noCharacter = quickRegister();
+    auto answer = send(Target::Game, 44, sessionFields(noCharacter));
+    EXPECT_EQ(answer->GetCommand(), 1044);
+    EXPECT_EQ(answer->GetStatus(), 1);
+    EXPECT_EQ(answer->GetBuffer()->GetRemaining(), 0u);
+}
+
+// ---- 114 and 48: costs and rewards ---------------------------------------------------------
+
+TEST_F(ContestsServer, AWinsAmountWaitsForTheClaimAndADefeatCostsItsAmountAtOnce) {
+    Login me = player("Gambler"), other = player("Banker");
+    bool sawWin = false, sawLoss = false;
+    int64_t waiting = 0;
+    for (int i = 0; i < 40 && !(sawWin && sawLoss); ++i) {
+        int64_t before = character(me).coins;
+        DecodedFight f = fight(me, other.qelId);
+        int64_t after = character(me).coins;
+        if (f.isLost) {
+            sawLoss = true;
+            EXPECT_EQ(f.winAmount, 0);
+            EXPECT_GT(f.loseAmount, 0);
+            EXPECT_EQ(after, before - f.loseAmount) << "a defeat costs its amount at once";
+        } else {
+            sawWin = true;
+            EXPECT_GT(f.winAmount, 0);
+            EXPECT_EQ(f.loseAmount, 0);
+            EXPECT_EQ(after, before) << "a win's amount waits for the claim";
+            waiting += f.winAmount;
+        }
+    }
+    ASSERT_TRUE(sawWin && sawLoss);
+    int64_t before = character(me).coins;
+    Claim c = claim(me, 1);
+    EXPECT_EQ(c.command, 1048);
+    EXPECT_EQ(c.status, 0);
+    EXPECT_EQ(c.text, "You received " + std::to_string(waiting) + " gold.");
+    EXPECT_EQ(character(me).coins, before + waiting);
+
+    Claim again = claim(me, 1);
+    EXPECT_EQ(again.command, 1048);
+    EXPECT_EQ(again.status, 2) << "already claimed";
+    EXPECT_EQ(character(me).coins, before + waiting);
+}
+
+TEST_F(ContestsServer, ADefeatCostsNoMoreThanThePlayerHasAndTheScriptSaysSo) {
+    Login me = player("Poor"), other = player("Strong");
+    exec("UPDATE characters SET coins = ?2 WHERE id = ?1", character(me).id, 1);
+    exec("UPDATE characters SET level = ?2, life = 2000 WHERE id = ?1", character(other).id, 60);
+    DecodedFight f = fight(me, other.qelId);
+    ASSERT_TRUE(f.isLost) << "a level-60 opponent beats a beginner";
+    EXPECT_EQ(f.loseAmount, 1);
+    EXPECT_EQ(character(me).coins, 0);
+    Claim c = claim(me, 1);
+    EXPECT_EQ(c.status, 0);
+    EXPECT_EQ(c.text, "A defeat brings no reward. Train hard and try again!");
+    // The recorded fight carries the same amount as the answer.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM fights WHERE left_won = 0"), 1);
+}
+
+TEST_F(ContestsServer, ClaimsThatFindNothing) {
+    Login me = player("Eager"), other = player("Target");
+    Login noCharacter = quickRegister();
+    struct Case {
+        const char* what;
+        const Login* who;
+        int kind;
+        int command, status;
+    } cases[] = {
+        {"before any fight", &me, 1, 1048, 2},
+        {"no character", &noCharacter, 1, 1048, 2},
+        {"a boss claim after a challenge", &me, 0, 1048, 2},
+        {"a kind that does not exist", &me, 5, 0, 1},
+        {"a negative kind", &me, -1, 0, 1},
+    };
+    bool fought = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.kind == 0 && !fought) {
+            fight(me, other.qelId);
+            fought = true;
+        }
+        Claim got = claim(*c.who, c.kind);
+        EXPECT_EQ(got.command, c.command);
+        EXPECT_EQ(got.status, c.status);
+    }
+}
+
+TEST_F(ContestsServer, ChallengesCostStaminaThatGrowsBack) {
+    Login me = player("Tired"), other = player("Fresh");
+    const int64_t id = character(me).id;
+    exec("INSERT INTO character_stamina (character_id, points, updated_at) VALUES (?1, 0, ?2)", id, now.load());
+    EXPECT_EQ(challengeStatus(me, other.qelId), 2) << "too tired";
+    EXPECT_EQ(character(me).fights, 0) << "a refused challenge is no fight";
+    now += kStaminaSecondsPerPoint - 1;
+    EXPECT_EQ(challengeStatus(me, other.qelId), 2);
+    now += 1;
+    EXPECT_EQ(challengeStatus(me, other.qelId), 0) << "one point grew back; a beginner's challenge costs one";
+    EXPECT_EQ(challengeStatus(me, other.qelId), 2);
+}
+
+TEST_F(ContestsServer, TheDaysAllowanceEndsAndComesBackTheNextDay) {
+    Login me = player("Busy"), other = player("Idle");
+    const int64_t day = now.load() / 86400;
+    exec("INSERT INTO challenge_days (character_id, day, count) VALUES (?1, ?2, 99)", character(me).id, day);
+    EXPECT_EQ(challengeStatus(me, other.qelId), 0);
+    EXPECT_EQ(challengeStatus(me, other.qelId), 3) << "no challenges left today";
+    now = (day + 1) * 86400;
+    EXPECT_EQ(challengeStatus(me, other.qelId), 0);
+}
+
+// ---- 46 friend requests ----------------------------------------------------------------------
+
+TEST_F(ContestsServer, FriendRequests) {
+    Login me = player("Friendly"), other = player("Shy");
+    Login noCharacter = quickRegister();
+    struct Case {
+        const char* what;
+        const Login* who;
+        std::string target;
+        int result;
+        std::string text;
+    } cases[] = {
+        {"a new request", &me, other.qelId, 1, ""},
+        {"the same request again", &me, other.qelId, 0, "Your friend request to Shy is still waiting for an answer."},
+        {"the other way round", &other, me.qelId, 1, ""},
+        {"oneself", &me, me.qelId, 0, "You cannot add yourself as a friend."},
+        {"an unknown player", &me, "999999999", 0, "That player is not on this server."},
+        {"an account without a character", &me, noCharacter.qelId, 0, "That player is not on this server."},
+        {"no character to ask from", &noCharacter, me.qelId, 0, "Create your fighter first."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FriendAnswer f = addFriend(*c.who, c.target);
+        EXPECT_EQ(f.command, 1046);
+        EXPECT_EQ(f.status, 0);
+        EXPECT_EQ(f.result, c.result);
+        EXPECT_EQ(f.text, c.text);
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM friend_requests"), 2);
+}
+
+// ---- Sessions and fields ---------------------------------------------------------------------
+
+TEST_F(ContestsServer, BadSessionsAndShortRequestsGetErrorAnswers) {
+    Login me = player("Guard"), other = player("Watch");
+    struct Case {
+        const char* what;
+        int command;
+        std::vector<Field> fields;
+        int status;
+    } cases[] = {
+        {"44 with a wrong token", 44, {str(me.qelId), str("nope")}, 2},
+        {"114 with a wrong token", 114, {str(me.qelId), str("nope"), str(other.qelId)}, 2},
+        {"48 with another's id", 48, {str(other.qelId), str(me.token), chr(1)}, 2},
+        {"46 with a wrong token", 46, {str(me.qelId), str("nope"), str(other.qelId)}, 2},
+        {"114 without the opponent", 114, {str(me.qelId), str(me.token)}, 1},
+        {"48 without the kind", 48, {str(me.qelId), str(me.token)}, 1},
+        {"46 without the player", 46, {str(me.qelId), str(me.token)}, 1},
+        {"114 with an overlong opponent id", 114, {str(me.qelId), str(me.token), str(std::string(200, '7'))}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto answer = send(Target::Game, c.command, c.fields);
+        EXPECT_EQ(answer->GetCommand(), 0);
+        EXPECT_EQ(answer->GetStatus(), c.status);
+    }
+    EXPECT_EQ(character(me).fights, 0);
+}
+
+} // namespace
+} // namespace kav::server::testing
