@@ -452,7 +452,7 @@ bool rInput(Canvas& c, const ArtItem& it, Fonts& f) {
     size_t bar = caps.find('|');
     std::string cap = caps.substr(0, bar);
     caps = bar == std::string::npos ? "" : caps.substr(bar + 1);
-    c.text(f, cap, fieldX / 2, cy, fieldX - 8, fieldH, 18, kWhite, 1, kInk);
+    c.text(f, cap, fieldX / 2, cy, fieldX - 4, fieldH, static_cast<int>(numParam(it, "caption_size", 18)), kWhite, 1, kInk);
   }
   return true;
 }

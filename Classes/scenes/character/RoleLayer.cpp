@@ -15,6 +15,7 @@
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/BackGroundLayer.h"
 #include "shell/widgets/FrameSprite.h"
+#include "shell/widgets/Ink.h"
 #include "stage/node/Director.h"
 #include "stage/sprite/Sprite.h"
 #include "stage/text/Label.h"
@@ -46,7 +47,6 @@ constexpr float kHeadFontSize = 24;
 constexpr float kGridFontSize = 16;
 constexpr float kCaptionFontSize = 16;
 // Lines that lie on the parchment rather than in a panel are drawn dark to be read.
-constexpr stage::Color3B kInkColor{58, 38, 22};
 constexpr float kStatusPictureScale = 1.8f;
 constexpr int kAttributeRows = 11;
 const char* const kFont = "DroidSansFallback";
@@ -194,7 +194,7 @@ void RoleLayer::loadGameResource() {
 
     if (showsOwnRole()) {
         if (stage::Label* id = addLabel(this, LoadText(kOwnIdText), kHeadFontSize, {0.6f * w, 0.9f * h + 5}, {0, 0.5f}))
-            id->setColor(kInkColor);
+            id->setColor(kParchmentInk);
     }
 
     gameData()->setWitchHelp(kHelpRole);
@@ -252,7 +252,7 @@ void RoleLayer::printfRoleInf() {
         addLabel(sheet, u.factionName, kHeadFontSize, {0.3f * w + 10, 0.3f * h - 42}, {0, 0.5f}),
     };
     for (stage::Label* label : header)
-        if (label) label->setColor(kInkColor);
+        if (label) label->setColor(kParchmentInk);
 
     // A sex without a head picture shows no head.
     addPicture(sheet, frameNameWithNumber("touxiang%02d.png", headNumberForSex(u.sex)), {0.18f * w, 0.9f * h - 15});

@@ -16,6 +16,7 @@
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/BackGroundLayer.h"
 #include "shell/widgets/FrameSprite.h"
+#include "shell/widgets/Ink.h"
 #include "stage/node/Director.h"
 #include "stage/sprite/Sprite.h"
 #include "stage/text/Label.h"
@@ -47,7 +48,6 @@ constexpr float kListMinX = 50, kListMaxX = 430, kListMinY = 140, kListMaxY = 67
 
 const char* const kFont = "DroidSansFallback";
 // The row's texts lie on the light row frame and are drawn dark; the level sits in its dark box.
-constexpr stage::Color3B kInkColor{58, 38, 22};
 
 stage::Size winSize() { return stage::Director::instance().winSize(); }
 float rowFontSize() { return winSize().width / 30; }
@@ -69,7 +69,7 @@ stage::Label* rowLabel(const std::string& text, stage::Vec2 anchor = {0.5f, 0.5f
     stage::Label* label = stage::Label::create(text, kFont, rowFontSize());
     if (!label) return nullptr;
     label->setAnchorPoint(anchor);
-    if (ink) label->setColor(kInkColor);
+    if (ink) label->setColor(kParchmentInk);
     return label;
 }
 

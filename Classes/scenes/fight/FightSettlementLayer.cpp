@@ -12,6 +12,7 @@
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/ComClass.h"
 #include "shell/widgets/FrameSprite.h"
+#include "shell/widgets/Ink.h"
 #include "stage/actions/CompositeActions.h"
 #include "stage/actions/IntervalActions.h"
 #include "stage/node/Director.h"
@@ -89,6 +90,7 @@ void FightSettlementLayer::addResultText() {
     if (!label) return;
     label->setAnchorPoint({0, 0.5f});
     label->setPosition(70, 185);
+    label->setColor(kParchmentInk);
     addChild(label);
     if (gameData()->getUpgrade()) {
         label->runAction(stage::RepeatForever::create(

@@ -8,6 +8,7 @@
 #include "shell/App.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/BackGroundLayer.h"
+#include "shell/widgets/Ink.h"
 #include "stage/node/Director.h"
 #include "stage/text/Label.h"
 #include "stage/ui/Menu.h"
@@ -17,7 +18,6 @@ namespace {
 constexpr const char* kFont = "DroidSansFallback";
 constexpr int kBackTag = 0;
 // The lines are written in dark ink on the parchment, the headings in red-brown.
-const stage::Color3B kInk{40, 24, 8};
 const stage::Color3B kHeadingInk{150, 40, 20};
 // The first line of each topic: the hub, role, friends, the unused topic, skills, factions, the
 // armory, the tower, the hill, the personal shop, and the closing section.
@@ -71,7 +71,7 @@ void HelpLayer::loadGameResource() {
         stage::Label* line = stage::Label::create(LoadText(kFirstText + static_cast<int>(i)), kFont,
                                                   heading ? 20.0f : 16.0f, {380, 0}, stage::TextHAlign::Left);
         if (!line) continue;
-        line->setColor(heading ? kHeadingInk : kInk);
+        line->setColor(heading ? kHeadingInk : kParchmentInk);
         y -= line->contentSize().height + 5;
         line->setPosition(heading ? 0.3f * w : 0, y);
         m_table->addToContainer(line);

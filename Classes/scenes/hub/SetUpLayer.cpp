@@ -14,6 +14,7 @@
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/BackGroundLayer.h"
 #include "shell/widgets/FrameSprite.h"
+#include "shell/widgets/Ink.h"
 #include "stage/node/Director.h"
 #include "stage/services/KeyValueStore.h"
 #include "stage/sprite/Sprite.h"
@@ -31,7 +32,6 @@ constexpr int kBoxMaxLength = 16;
 constexpr float kBoxFontSize = 24;
 const stage::Size kBoxSize(245, 36);
 // Words on the parchment and in the white input frames are dark; the band titles stay white.
-const stage::Color3B kInk{40, 24, 8};
 
 // Texts of the screen.
 constexpr int kSoundTitleText = 294;
@@ -88,7 +88,7 @@ stage::EditBox* SetUpLayer::makeBox(stage::Vec2 at, int tag) {
     box->setAnchorPoint({0, 0.5f});
     box->setPosition(at);
     box->setFontSize(kBoxFontSize);
-    box->setFontColor(kInk);
+    box->setFontColor(kParchmentInk);
     box->setMaxLength(kBoxMaxLength);
     box->setInputMode(stage::EditBoxInputMode::Url);
     box->setReturnType(stage::EditBoxReturnType::Done);
@@ -129,7 +129,7 @@ void SetUpLayer::loadGameResource() {
     // 3. The music switch: the check box with its mark while music is on.
     if (stage::Label* music = addLabel(this, LoadText(kMusicText), 24, {}, stage::TextHAlign::Left, {0.5f, 0.5f},
                                        {0.3f * w + 10, 0.8f * h}))
-        music->setColor(kInk);
+        music->setColor(kParchmentInk);
     const stage::Vec2 checkAt(0.2f * w - 20, 0.8f * h);
     stage::Menu* checkMenu = stage::Menu::create();
     checkMenu->setPosition(0, 0);
@@ -152,7 +152,7 @@ void SetUpLayer::loadGameResource() {
     for (int i = 0; i < 2; ++i) {
         if (stage::Label* caption = addLabel(this, LoadText(captions[i]), 24, {240, 32}, stage::TextHAlign::Left,
                                              {0, 0.5f}, {0.2f * w - 30, rows[i]}))
-            caption->setColor(kInk);
+            caption->setColor(kParchmentInk);
         if (stage::Sprite* frame = frameSpriteOrNull("nickname.png")) {
             frame->setScaleX(1.5f);
             frame->setScaleY(0.9f);
@@ -171,7 +171,7 @@ void SetUpLayer::loadGameResource() {
         m_userNameBox->setText(userName);
     } else {
         if (stage::Label* fixed = addLabel(this, userName, 24, {}, stage::TextHAlign::Left, {0, 0.5f}, nameAt))
-            fixed->setColor(kInk);
+            fixed->setColor(kParchmentInk);
     }
 
     // 6. Row 2: the password, masked.
