@@ -10,6 +10,7 @@
 #include "scenes/entry/LogingLayer.h"
 #include "scenes/entry/ServerListLayer.h"
 #include "scenes/entry/UserRegisterLayer.h"
+#include "scenes/help/NoticeLayer.h"
 #include "scenes/hub/MainLayer.h"
 #include "server/ServerHost.h"
 #include "shell/secret/StoredPassword.h"
@@ -103,9 +104,12 @@ TEST_F(EntryFlowTest, FromTheLogoToTheHubWithANewAccountAndBackWithTheRemembered
     tap(item(UserRegisterLayer::kOkTag));
     settle();
     frames(1);
-    EXPECT_NE(screen<MainLayer>(), nullptr);
-    EXPECT_EQ(UserInfo::chatServerPost, std::to_string(servers_->supportPort()));
     settle();   // the hub's own first requests
+    // The hub runs, or (when the notice came back within the frame) lies under the notice it pushed.
+    bool onHub = screen<MainLayer>() != nullptr ||
+                 (screen<NoticeLayer>() != nullptr && stage::Director::instance().sceneStackDepth() == 2);
+    EXPECT_TRUE(onHub);
+    EXPECT_EQ(UserInfo::chatServerPost, std::to_string(servers_->supportPort()));
     shoot("entry-hub");
 
     // A later run: the remembered account logs in and the last server stands beside the title.
