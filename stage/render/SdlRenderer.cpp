@@ -242,14 +242,20 @@ bool SdlRenderer::drawUprightQuad(const Texture* texture, SDL_Texture* sdlTextur
     if (!whole(sx) || !whole(sy) || !whole(sw) || !whole(sh) || sw < 1 || sh < 1) return false;
     const SDL_Rect src{static_cast<int>(std::lround(sx)), static_cast<int>(std::lround(sy)),
                        static_cast<int>(std::lround(sw)), static_cast<int>(std::lround(sh))};
+    // Drawn one texel per pixel: snap to whole pixels so that a fractional position does not make
+    // SDL stretch the picture by a pixel (which doubles one column or row).
+    SDL_FRect at = dst;
+    if (std::fabs(dst.w - static_cast<float>(src.w)) <= 1e-2f && std::fabs(dst.h - static_cast<float>(src.h)) <= 1e-2f) {
+        at = SDL_FRect{std::round(dst.x), std::round(dst.y), static_cast<float>(src.w), static_cast<float>(src.h)};
+    }
     int flip = SDL_FLIP_NONE;
     if (uLeft > uRight) flip |= SDL_FLIP_HORIZONTAL;
     if (vTop > vBottom) flip |= SDL_FLIP_VERTICAL;
     drawPendingTriangles(sdlTexture, v, 0);   // keep the order of what came before
     SDL_SetTextureColorMod(sdlTexture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(sdlTexture, c.a);
-    if (flip == SDL_FLIP_NONE) SDL_RenderCopyF(renderer_, sdlTexture, &src, &dst);
-    else SDL_RenderCopyExF(renderer_, sdlTexture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    if (flip == SDL_FLIP_NONE) SDL_RenderCopyF(renderer_, sdlTexture, &src, &at);
+    else SDL_RenderCopyExF(renderer_, sdlTexture, &src, &at, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
     SDL_SetTextureColorMod(sdlTexture, 255, 255, 255);
     SDL_SetTextureAlphaMod(sdlTexture, 255);
     ++drawCalls_;

@@ -105,6 +105,24 @@ TEST_F(ScreenshotTest, TurnedSpritesKeepTheirPicture) {
     }
 }
 
+TEST_F(ScreenshotTest, AFractionalPositionNeverStretchesAPictureByAPixel) {
+    // Columns red, green, blue, green, red: stretched by one pixel, one column would show twice.
+    const Color4B columns[5] = {kRed, kGreen, kBlue, kGreen, kRed};
+    writePng("stripes.png", 5, 2, [&](int x, int) { return columns[x]; });
+    for (float x : {100.0f, 100.4f, 100.6f}) {
+        stage::Director::instance().reset();
+        stage::Scene* scene = runScene();
+        Sprite* s = Sprite::create("stripes.png");
+        s->setAnchorPoint({0, 0});
+        s->setPosition(x, 400);
+        scene->addChild(s);
+        shoot();
+        int first = static_cast<int>(std::lround(x));
+        for (int k = 0; k < 5; ++k) EXPECT_TRUE(near(at(float(first + k), 400), columns[k])) << x << " column " << k;
+        EXPECT_TRUE(near(at(float(first + 5), 400), kBlack)) << x;
+    }
+}
+
 TEST_F(ScreenshotTest, ColourTintsTheSpriteAndCascadesWhenAsked) {
     stage::Scene* scene = runScene();
     writePng("white.png", 10, 10, [](int, int) { return kWhite; });
