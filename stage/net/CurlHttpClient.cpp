@@ -7,6 +7,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -23,6 +24,7 @@ struct Exchange {
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     std::vector<uint8_t> received;
+    bool tooLarge = false;   // the answer went past request.maxAnswerBytes
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     ~Exchange() {
@@ -33,8 +35,14 @@ struct Exchange {
 
 size_t appendReceived(char* data, size_t size, size_t count, void* user) {
     auto* exchange = static_cast<Exchange*>(user);
-    exchange->received.insert(exchange->received.end(), data, data + size * count);
-    return size * count;
+    const size_t n = size * count;
+    // Whatever a server sends, the answer never takes more memory than the caller allows.
+    if (n > exchange->request.maxAnswerBytes - std::min(exchange->request.maxAnswerBytes, exchange->received.size())) {
+        exchange->tooLarge = true;
+        return 0;   // curl ends the exchange with a write error
+    }
+    exchange->received.insert(exchange->received.end(), data, data + n);
+    return n;
 }
 
 // Runs `done` on the main thread; the shared counter outlives the client, so a completion that
@@ -165,6 +173,8 @@ struct CurlHttpClient::Worker {
             response.body = std::move(exchange.received);
             response.succeeded = response.httpStatus >= 200 && response.httpStatus < 300;
             if (!response.succeeded) response.errorText = "HTTP " + std::to_string(response.httpStatus);
+        } else if (exchange.tooLarge) {
+            response.errorText = "answer larger than " + std::to_string(exchange.request.maxAnswerBytes) + " bytes";
         } else {
             response.errorText = exchange.errorBuffer[0] ? exchange.errorBuffer : curl_easy_strerror(result);
         }

@@ -14,6 +14,7 @@ struct HttpRequest {
     std::vector<uint8_t> body;
     std::string tag;              // caller's label, handed back in the response
     double timeoutSeconds = 30;   // whole exchange
+    size_t maxAnswerBytes = 1 << 20;  // a longer answer fails the exchange (packets are far smaller)
 };
 
 struct HttpResponse {

@@ -66,6 +66,9 @@ protected:
             res.set_content("broken", "text/plain");
         });
         server_.Post("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/echo"); });
+        server_.Post("/huge", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(3 << 20, 'x'), "application/octet-stream");
+        });
         server_.Post("/slow", [this](const httplib::Request&, httplib::Response& res) {
             std::unique_lock<std::mutex> lock(mutex_);
             releaseSlow_.wait_for(lock, 30s, [this] { return slowReleased_; });
@@ -131,6 +134,7 @@ TEST_F(HttpClientTest, OutcomesOfAnExchange) {
         {"slow server beyond the timeout", url("/slow"), 0.3, false, 0, "", "timed out"},
         {"no address", "", 10, false, 0, "", ""},
         {"another protocol", "file:///etc/passwd", 10, false, 0, "", ""},
+        {"an answer larger than allowed", url("/huge"), 10, false, 200, "", "answer larger than 1048576 bytes"},
     };
     stage::CurlHttpClient client;
     for (const auto& c : cases) {
