@@ -14,17 +14,8 @@ namespace {
 
 constexpr int kToastTag = 1;
 constexpr int kDialogTag = 2;
-// The game's font has no Latin letters; the host's own words and Latin-only texts use the Latin face
-// shipped beside it, anything else the game's font.
-constexpr const char* kLatinFont = "DejaVuSans";
+// The game's font; labels draw the letters it lacks with the Latin face beside it.
 constexpr const char* kGameFont = "DroidSansFallback";
-
-const char* fontFor(const std::string& text) {
-    for (unsigned char c : text) {
-        if (c >= 0x80) return kGameFont;
-    }
-    return kLatinFont;
-}
 // The dialog is served before anything of the game: its button first, then the shield under it.
 constexpr int kShieldPriority = -100000;
 constexpr int kDialogMenuPriority = kShieldPriority - 1;
@@ -47,7 +38,7 @@ public:
 };
 
 stage::Label* makeLabel(const std::string& text, float size, float width) {
-    stage::Label* label = stage::Label::create(text, fontFor(text), size, {width, 0}, stage::TextHAlign::Center);
+    stage::Label* label = stage::Label::create(text, kGameFont, size, {width, 0}, stage::TextHAlign::Center);
     if (!label) label = stage::Label::create("", kGameFont, size);
     return label;
 }
