@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ChildProcess.h"
+#include "support/TempFolder.h"
 
 using desktoptest::ChildProcess;
 using nlohmann::json;
@@ -24,22 +25,6 @@ namespace {
 
 // Every answer comes well within this; a driver that slept through `advance` would not.
 constexpr double kAnswerSeconds = 15;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "kav-drive-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 class DriveSession {
 public:
@@ -116,8 +101,8 @@ bool near(SDL_Color a, SDL_Color b) {
 class KavDrive : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); }
-    TempDir data;
-    TempDir out;
+    TempFolder data{"kav-drive"};
+    TempFolder out{"kav-drive"};
 };
 
 TEST_F(KavDrive, AnswersEveryCommand) {

@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ChildProcess.h"
+#include "support/TempFolder.h"
 #include "XwdImage.h"
 
 using desktoptest::ChildProcess;
@@ -28,22 +29,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "kav-play-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 bool before(Clock::time_point deadline) { return Clock::now() < deadline; }
 Clock::time_point in(double seconds) {
@@ -70,7 +55,7 @@ bool near(uint32_t a, uint32_t b) {
 // Headless screenshots of the first screen at a few moments of its first seconds (it may fade in
 // and move on to the next screen), as 0xRRGGBB rows of 480 × 800.
 std::vector<desktoptest::RgbImage> firstScreenShots(const std::string& shotDir) {
-    TempDir data;
+    TempFolder data{"kav-play"};
     ChildProcess drive({KAV_PROGRAM, "drive", "--data", data.path(), "--embedded"});
     std::vector<std::string> paths;
     auto send = [&](const json& c) {
@@ -210,7 +195,7 @@ bool saw(const std::vector<std::string>& lines, const std::string& part) {
 
 TEST(KavPlay, WindowShowsTheGameTakesBackAndClosesCleanly) {
     IMG_Init(IMG_INIT_PNG);
-    TempDir scratch, data;
+    TempFolder scratch{"kav-play"}, data{"kav-play"};
     std::vector<desktoptest::RgbImage> shots = firstScreenShots(scratch.path());
     ASSERT_FALSE(shots.empty()) << "the headless first screen gave no screenshot";
 

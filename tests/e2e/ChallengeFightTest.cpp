@@ -199,7 +199,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(kav.shot("fight-6-hub"));
     }
 
-    TempFolder data;
+    TempFolder data{"kav-e2e"};
     KavDrive kav{data.path()};
     Newcomer who;
     std::string opponent;

@@ -80,7 +80,7 @@ void expectSecretsKeptOutOfRecords(KavDrive& kav, const Newcomer& who) {
 }
 
 TEST(EntryToHub, NewcomerReachesTheHubWithThePasswordSealed) {
-    TempFolder data;
+    TempFolder data{"kav-e2e"};
     ASSERT_FALSE(data.path().empty());
     KavDrive kav(data.path());
     ASSERT_TRUE(kav.started());
@@ -101,7 +101,7 @@ TEST(EntryToHub, NewcomerReachesTheHubWithThePasswordSealed) {
 }
 
 TEST(EntryToHub, SecondLaunchLogsInWithTheRememberedPassword) {
-    TempFolder data;
+    TempFolder data{"kav-e2e"};
     ASSERT_FALSE(data.path().empty());
     Newcomer who;
     {

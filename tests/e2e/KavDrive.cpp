@@ -55,18 +55,6 @@ SDL_Color pixelAt(SDL_Surface* s, int x, int y) {
 
 } // namespace
 
-// ---- Temporary folder --------------------------------------------------------------------------
-
-TempFolder::TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "kav-e2e-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-}
-
 // ---- The program -------------------------------------------------------------------------------
 
 KavDrive::KavDrive(const std::string& dataDir)

@@ -9,23 +9,13 @@
 #include <nlohmann/json.hpp>
 
 #include "ChildProcess.h"
+#include "support/TempFolder.h"
 
 namespace e2e {
 
 using nlohmann::json;
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
+using ::TempFolder;
 
 class KavDrive {
 public:

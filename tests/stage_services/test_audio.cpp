@@ -5,7 +5,7 @@
 
 #include "stage/base/Log.h"
 #include "stage/services/FileUtils.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -119,7 +119,7 @@ protected:
         stage::FileUtils::instance().setAssetRoot(savedRoot_);
         stage::setLogToStderr(true);
     }
-    TempFolder folder_;
+    TempFolder folder_{"stage-services"};
     std::string savedRoot_;
 };
 

@@ -1,7 +1,7 @@
 // Asset access: names stay inside the asset folder, whole files are read as bytes.
 #include "stage/services/FileUtils.h"
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ protected:
     }
     void TearDown() override { stage::FileUtils::instance().setAssetRoot(savedRoot_); }
 
-    TempFolder folder_;
+    TempFolder folder_{"stage-services"};
     std::string savedRoot_;
 };
 

@@ -4,7 +4,7 @@
 
 #include "stage/base/Log.h"
 #include "stage/services/AtomicFile.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ protected:
     // The file sits in a folder that does not exist yet: the store makes it.
     std::string storePath() const { return folder_.file("data/settings/UserDefault.kv"); }
 
-    TempFolder folder_;
+    TempFolder folder_{"stage-services"};
 };
 
 TEST_F(KeyValueStoreTest, EveryValueSurvivesAReload) {

@@ -1,4 +1,5 @@
 // A fresh folder under the system's temp folder for one test, removed with everything in it after.
+// Shared by the tests of every area (the folder's name starts with `prefix`).
 #pragma once
 #include <cstdlib>
 #include <filesystem>
@@ -8,8 +9,8 @@
 
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "stage-services-XXXXXX").string();
+    explicit TempFolder(const std::string& prefix = "kav-test") {
+        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
         path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
     }
     ~TempFolder() {
