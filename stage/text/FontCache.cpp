@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <map>
+#include <tuple>
 #include <utility>
 
 #include "stage/base/Log.h"
@@ -77,18 +78,7 @@ std::string latinFontPath() {
     return {};
 }
 
-} // namespace
-
-TTF_Font* fontFor(const std::string& fontName, int pixelSize) {
-    std::string path = fontPathFor(fontName);
-    if (path.empty()) {
-        logError("Label: no font for \"" + fontName + "\"");
-        return nullptr;
-    }
-    return openFace(path, pixelSize);
-}
-
-FontFaces facesFor(const std::string& fontName, int pixelSize) {
+FontFaces lookUpFaces(const std::string& fontName, int pixelSize) {
     FontFaces faces;
     std::string path = fontPathFor(fontName);
     if (path.empty()) {
@@ -98,6 +88,20 @@ FontFaces facesFor(const std::string& fontName, int pixelSize) {
     faces.primary = openFace(path, pixelSize);
     std::string latin = latinFontPath();
     if (faces.primary && !latin.empty() && latin != path) faces.fallback = openFace(latin, pixelSize);
+    return faces;
+}
+
+} // namespace
+
+FontFaces facesFor(const std::string& fontName, int pixelSize) {
+    // Labels ask on every change of their text; the files are looked up once per asset folder,
+    // name and size (faces are never closed, so the pointers stay good).
+    using Key = std::tuple<std::string, std::string, int>;
+    static auto* known = new std::map<Key, FontFaces>();
+    Key key{FileUtils::instance().assetRoot(), fontName, pixelSize};
+    if (auto it = known->find(key); it != known->end()) return it->second;
+    FontFaces faces = lookUpFaces(fontName, pixelSize);
+    known->emplace(std::move(key), faces);
     return faces;
 }
 

@@ -6,12 +6,9 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace stage {
 
-// The face for `fontName` at `pixelSize` (1 point = 1 pixel): an asset "<name>" ending in ".ttf" or
-// "fonts/<name>.ttf" when one exists, otherwise the game font ("fonts/DroidSansFallback.ttf", or the
-// system's copy). Initialises SDL_ttf on first use; null (with a log line) when nothing opens.
-TTF_Font* fontFor(const std::string& fontName, int pixelSize);
-
-// The file a font name resolves to (empty when none exists).
+// The file a font name resolves to: an asset "<name>" ending in ".ttf" or "fonts/<name>.ttf" when
+// one exists, otherwise the game font ("fonts/DroidSansFallback.ttf", or the system's copy); empty
+// when none exists.
 std::string fontPathFor(const std::string& fontName);
 
 // A face and the face that draws the characters it lacks. The game font covers CJK but not
@@ -22,7 +19,8 @@ struct FontFaces {
 };
 
 // The faces for `fontName` at `pixelSize`: its own face, and the Latin face ("fonts/DejaVuSans.ttf",
-// or the system's copy) unless that is the same file. Primary null when no font opens.
+// or the system's copy) unless that is the same file. Looked up once per asset folder, name and
+// size; SDL_ttf starts on first use. Primary null (with a log line) when no font opens.
 FontFaces facesFor(const std::string& fontName, int pixelSize);
 
 } // namespace stage
