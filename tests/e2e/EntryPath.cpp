@@ -9,6 +9,7 @@ namespace {
 // Account server commands and their answers.
 constexpr int kUpdateCheck = 11, kUpdateCheckAnswer = 12;
 constexpr int kQuickRegister = 1, kQuickRegisterAnswer = 2;
+constexpr int kLoginAnswer = 4;
 // Game server commands and their answers.
 constexpr int kVerify = 120, kVerifyAnswer = 1120;
 constexpr int kCreateRole = 121, kCreateRoleAnswer = 1121;
@@ -18,6 +19,7 @@ constexpr int kBroadcast = 6, kBroadcastAnswer = 1006;
 
 // Tags of the screens' buttons.
 constexpr int kRegisterButton = 55;
+constexpr int kLoginButton = 45;
 constexpr int kNameBox = 50;
 constexpr int kRightPortraitBox = 2;
 constexpr int kOkButton = 6;
@@ -225,6 +227,43 @@ void enterHubAsNewcomer(KavDrive& kav, Newcomer& who, const EntryShots& s) {
     ASSERT_NO_FATAL_FAILURE(chooseFirstServer(kav, who));
     ASSERT_NO_FATAL_FAILURE(createCharacter(kav, who, s));
     ASSERT_NO_FATAL_FAILURE(closeNoticeToHub(kav, s));
+}
+
+void enterHubAsReturningPlayer(KavDrive& kav, Newcomer& who) {
+    ASSERT_NO_FATAL_FAILURE(passLogo(kav, {}));
+    ASSERT_EQ(kav.screen(), "LogingLayer");
+    kav.expectOk({{"cmd", "tap"}, {"tag", kLoginButton}});
+    kav.settle();
+    ASSERT_EQ(kav.screen(), "ServerListLayer");
+    // Answer 4: qelId, token, the settings change count, the server count, then the first server's
+    // name, address and port.
+    const std::vector<json> net = kav.takeNet();
+    const json* answer = expectAnswered(net, kLoginAnswer);
+    ASSERT_NE(answer, nullptr);
+    AnswerFields fields(bodyBytes(*answer));
+    fields.text();
+    fields.text();
+    fields.byte();
+    fields.number();
+    who.serverName = fields.text();
+    const std::string ip = fields.text();
+    const int port = fields.number();
+    ASSERT_FALSE(fields.failed()) << "answer 4 is shorter than its fields";
+    who.serverAddress = "http://" + ip + ":" + std::to_string(port) + "/";
+    ASSERT_NO_FATAL_FAILURE(chooseFirstServer(kav, who));
+    ASSERT_NO_FATAL_FAILURE(closeNoticeToHub(kav, {}));
+}
+
+void enterHubAsPlayer(std::unique_ptr<KavDrive>& kav, const std::string& dataDir, Newcomer& who) {
+    {
+        KavDrive first(dataDir);
+        ASSERT_TRUE(first.started());
+        ASSERT_NO_FATAL_FAILURE(enterHubAsNewcomer(first, who));
+        ASSERT_EQ(first.quit(), 0);
+    }
+    kav = std::make_unique<KavDrive>(dataDir);
+    ASSERT_TRUE(kav->started());
+    ASSERT_NO_FATAL_FAILURE(enterHubAsReturningPlayer(*kav, who));
 }
 
 } // namespace e2e

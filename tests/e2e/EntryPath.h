@@ -3,6 +3,7 @@
 // character, the server's notice, and the hub. Each step checks that its screen runs and what it
 // sent and received; call them under ASSERT_NO_FATAL_FAILURE.
 #pragma once
+#include <memory>
 #include <string>
 
 #include "KavDrive.h"
@@ -37,6 +38,14 @@ void createCharacter(KavDrive& kav, Newcomer& who, const EntryShots& s);
 void closeNoticeToHub(KavDrive& kav, const EntryShots& s);
 // All of the above on a fresh data folder, ending on the hub.
 void enterHubAsNewcomer(KavDrive& kav, Newcomer& who, const EntryShots& s = {});
+// On a program started again on the data folder of an earlier run: the logo, the login with the
+// remembered account, the first server (whose address `who` takes from the login's answer: the
+// embedded servers listen on new ports in every run), the notice, ending on the hub.
+void enterHubAsReturningPlayer(KavDrive& kav, Newcomer& who);
+// A player who has been through the first session: registers on a fresh `dataDir` in one run of the
+// program, quits, and starts again; `kav` is the second run, on the hub. Tests of a feature start
+// here rather than as a newcomer, whom the hub greets differently.
+void enterHubAsPlayer(std::unique_ptr<KavDrive>& kav, const std::string& dataDir, Newcomer& who);
 
 // The completion of `command` among `events` with status 0; records a failure and gives null otherwise.
 const json* expectAnswered(const std::vector<json>& events, int command);

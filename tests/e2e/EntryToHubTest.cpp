@@ -163,5 +163,15 @@ TEST(EntryToHub, SecondLaunchLogsInWithTheRememberedPassword) {
     EXPECT_EQ(kav.quit(), 0);
 }
 
+TEST(EntryToHub, APlayerWhoPlayedBeforeComesBackToTheHub) {
+    TempFolder data{"kav-e2e"};
+    ASSERT_FALSE(data.path().empty());
+    Newcomer who;
+    std::unique_ptr<KavDrive> kav;
+    ASSERT_NO_FATAL_FAILURE(enterHubAsPlayer(kav, data.path(), who));
+    EXPECT_EQ(kav->screen(), "MainLayer");
+    EXPECT_EQ(kav->quit(), 0);
+}
+
 } // namespace
 } // namespace e2e
