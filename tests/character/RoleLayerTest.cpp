@@ -1,8 +1,8 @@
 // The role sheet through the screen harness: the own sheet as a scene and another player's as an
 // overlay, command 10 byte for byte, everything the answer draws, the status icons, the answer's
 // statuses, closing by button and Back key, and the opening mode kept per sheet.
-#include "contests/AnswerBuilder.h"
-#include "entry/ScreenHarness.h"
+#include "support/AnswerBuilder.h"
+#include "support/ScreenHarness.h"
 
 #include <climits>
 #include <cmath>

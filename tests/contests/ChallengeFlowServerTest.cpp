@@ -2,8 +2,8 @@
 // fighters a new server offers, a fight replayed to its settlement, the claim of its reward, the
 // opponent's role sheet, a refused friend request and the way back. Pictures are written on the
 // way (KAV_BINARY_DIR/screens).
-#include "contests/AnswerBuilder.h"
-#include "entry/ScreenHarness.h"
+#include "support/AnswerBuilder.h"
+#include "support/ScreenHarness.h"
 #include "server/ServerTestSupport.h"
 
 #include <chrono>

@@ -1,8 +1,8 @@
 // The challenge screen through the screen harness: what it asks for on entry, the rows it builds
 // from the list answer, the pop-up beside the finger and its touch rules, the fight, friend and
 // role choices, the answers' statuses, refreshing, and the settlement's fight-again.
-#include "contests/AnswerBuilder.h"
-#include "entry/ScreenHarness.h"
+#include "support/AnswerBuilder.h"
+#include "support/ScreenHarness.h"
 #include "fight/FightScriptBuilder.h"
 
 #include <algorithm>

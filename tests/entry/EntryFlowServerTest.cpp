@@ -1,7 +1,7 @@
 // The whole entry flow against the stand-in servers over loopback HTTP: logo, quick registration,
 // server list, character creation and the hub; then a later login with the remembered account.
 // A picture of every screen is written on the way (KAV_BINARY_DIR/screens).
-#include "ScreenHarness.h"
+#include "support/ScreenHarness.h"
 
 #include <chrono>
 #include <thread>

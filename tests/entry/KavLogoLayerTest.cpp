@@ -1,6 +1,6 @@
 // The logo screen: the update check it sends, the download offer, and the way on to the login
 // screen only once both the fade-in and the check allow it.
-#include "ScreenHarness.h"
+#include "support/ScreenHarness.h"
 
 #include <optional>
 

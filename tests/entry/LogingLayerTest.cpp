@@ -1,6 +1,6 @@
 // The login screen: its form and hints, the exact bytes of login and quick registration, the
 // answers' statuses, and what is remembered on the device (the password only sealed).
-#include "ScreenHarness.h"
+#include "support/ScreenHarness.h"
 
 #include "scenes/entry/LogingLayer.h"
 #include "scenes/entry/ServerListLayer.h"

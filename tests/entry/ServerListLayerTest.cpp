@@ -1,5 +1,5 @@
 // The server list: where its rows lie, which rows react, and what choosing each kind of server does.
-#include "ScreenHarness.h"
+#include "support/ScreenHarness.h"
 
 #include "scenes/entry/ServerListLayer.h"
 #include "scenes/entry/UserRegisterLayer.h"

@@ -1,6 +1,6 @@
 // The registration and character screen: the verify request on the chosen game server, the way
 // straight to the hub, the character form, its requests and the answers' statuses.
-#include "ScreenHarness.h"
+#include "support/ScreenHarness.h"
 
 #include "scenes/entry/LogingLayer.h"
 #include "scenes/entry/UserRegisterLayer.h"

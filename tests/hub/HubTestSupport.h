@@ -1,7 +1,7 @@
 // The screen harness set up for the hub's screens: a logged-in session on a chosen game server, the
 // hub's statics as at the start of a run, and a wall clock the test moves by hand.
 #pragma once
-#include "entry/ScreenHarness.h"
+#include "support/ScreenHarness.h"
 
 #include <string>
 #include <vector>
