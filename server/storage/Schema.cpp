@@ -156,6 +156,15 @@ const char* const kSteps[] = {
     );
     CREATE INDEX friend_requests_to ON friend_requests(to_character);
     )sql",
+    // 4: the pack: pieces of items owned per character (the shops, rewards and the lottery add to it).
+    R"sql(
+    CREATE TABLE character_items (
+        character_id INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        item_id      INTEGER NOT NULL,
+        count        INTEGER NOT NULL CHECK (count > 0),
+        PRIMARY KEY (character_id, item_id)
+    );
+    )sql",
 };
 
 int userVersion(Database& db) {
