@@ -8,6 +8,7 @@
 #include "server/commands/CommandRegistry.h"
 #include "server/contests/ChallengeCommands.h"
 #include "server/hub/HubCommands.h"
+#include "server/upgrade/UpgradeCommands.h"
 
 namespace kav::server {
 
@@ -17,6 +18,7 @@ void registerAllCommands(CommandRegistry& registry) {
     registerChallengeCommands(registry);
     registerRoleCommands(registry);
     registerHubCommands(registry);
+    registerUpgradeCommands(registry);
 }
 
 } // namespace kav::server
