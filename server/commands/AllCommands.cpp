@@ -3,11 +3,13 @@
 // constants) and a register function, and adds that function here. New tables go at the end of
 // the schema steps in storage/Schema.cpp.
 #include "server/accounts/AccountCommands.h"
+#include "server/boss/BossCommands.h"
 #include "server/character/RoleCommands.h"
 #include "server/characters/CharacterCommands.h"
 #include "server/commands/CommandRegistry.h"
 #include "server/contests/ChallengeCommands.h"
 #include "server/hub/HubCommands.h"
+#include "server/skills/SkillCommands.h"
 #include "server/upgrade/UpgradeCommands.h"
 
 namespace kav::server {
@@ -19,6 +21,8 @@ void registerAllCommands(CommandRegistry& registry) {
     registerRoleCommands(registry);
     registerHubCommands(registry);
     registerUpgradeCommands(registry);
+    registerBossCommands(registry);
+    registerSkillCommands(registry);
 }
 
 } // namespace kav::server

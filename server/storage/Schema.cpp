@@ -165,6 +165,17 @@ const char* const kSteps[] = {
         PRIMARY KEY (character_id, item_id)
     );
     )sql",
+    // 5: each player's record against the bosses: fights today (for the day's allowance) and wins.
+    R"sql(
+    CREATE TABLE boss_records (
+        character_id INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        boss_id      TEXT NOT NULL,
+        day          INTEGER NOT NULL,                  -- days since the epoch (UTC) of fights_today
+        fights_today INTEGER NOT NULL,
+        wins         INTEGER NOT NULL,
+        PRIMARY KEY (character_id, boss_id)
+    );
+    )sql",
 };
 
 int userVersion(Database& db) {

@@ -264,6 +264,11 @@ void enterHubAsPlayer(std::unique_ptr<KavDrive>& kav, const std::string& dataDir
     kav = std::make_unique<KavDrive>(dataDir);
     ASSERT_TRUE(kav->started());
     ASSERT_NO_FATAL_FAILURE(enterHubAsReturningPlayer(*kav, who));
+    // The newbie guide was the first run's: this hub is free to use.
+    kav->advance(0.1);
+    json tree = kav->tree();
+    EXPECT_EQ(findNode(tree["tree"], withClass("NewbieGuideLayer"), false), nullptr) << "the guide came back";
+    EXPECT_EQ(findNode(tree["tree"], withClass("DialogueLayer"), false), nullptr) << "the guide came back";
 }
 
 } // namespace e2e

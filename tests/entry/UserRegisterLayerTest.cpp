@@ -171,7 +171,8 @@ TEST_F(RegisterTest, CreatingTheCharacterGoesToTheHub) {
     tap(item(6));
     answer(Answer(1121, 0).i32(8200));
     EXPECT_EQ(host.callsNamed("UMGameTest"),
-              (std::vector<RecordingHostBridge::Call>{{"UMGameTest", {"CHJJUESE00", "create roles"}}}));
+              (std::vector<RecordingHostBridge::Call>{{"UMGameTest", {"CHJJUESE00", "create roles"}},
+                                                      {"UMGameTest", {"XINSHOU00", "new guide begin"}}}));
     EXPECT_EQ(UserInfo::chatServerPost, "8200");
     frames(1);
     EXPECT_TRUE(onHub());

@@ -7,6 +7,8 @@
 #include <set>
 
 #include "scenes/character/RoleLayer.h"
+#include "scenes/character/SkillLayer.h"
+#include "scenes/contests/ChallengeBossLayer.h"
 #include "scenes/contests/ChallengeLayer.h"
 #include "scenes/help/ClassifyHelp.h"
 #include "scenes/help/HelpLayer.h"
@@ -463,7 +465,7 @@ TEST_F(HubTest, FeaturesNotInThisBuildSayTheyAreNotAvailable) {
         int entry; // -1: the hub button itself
     } cases[] = {
         {3, -1}, {4, -1}, {9, -1}, {11, -1}, {12, -1}, {13, -1}, {15, -1}, {18, -1},
-        {6, 11}, {6, 12}, {6, 13}, {7, 20}, {7, 21}, {7, 22}, {2, 30}, {2, 31}, {2, 32},
+        {6, 11}, {6, 12}, {6, 13}, {7, 20}, {7, 21}, {2, 30}, {2, 31}, {2, 32},
         {10, 41}, {10, 42}, {5, 50},
     };
     for (const Case& c : cases) {
@@ -496,14 +498,26 @@ TEST_F(HubTest, TheArenasFirstEntryOpensTheChallenge) {
     EXPECT_NE(screen<ChallengeLayer>(), nullptr);
 }
 
-TEST_F(HubTest, TheBossPlacesAreNotInThisBuildEither) {
+TEST_F(HubTest, TheBossPlacesOpenTheBossScreenOfTheirPlace) {
     for (int place = 60; place <= 64; ++place) {
-        MainLayer* hub = quietHub();
+        quietHub();
         tapHub(10);
         tapEntry(43);
         tapEntry(place);
-        EXPECT_EQ(messageText(hub), LoadText(kNotAvailable)) << place;
+        frames(2);
+        ChallengeBossLayer* boss = screen<ChallengeBossLayer>();
+        ASSERT_NE(boss, nullptr) << place;
+        EXPECT_EQ(boss->placeId(), place - 59);
+        EXPECT_FALSE(boss->factionBoss());
     }
+}
+
+TEST_F(HubTest, TheHeroHallsSkillEntryOpensTheSkillScreen) {
+    quietHub();
+    tapHub(7);
+    tapEntry(22);
+    frames(2);
+    EXPECT_NE(screen<SkillLayer>(), nullptr);
 }
 
 TEST_F(HubTest, HelpAndSettingsReplaceTheHubAndSettingsClosesTheListFirst) {

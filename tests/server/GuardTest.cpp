@@ -53,7 +53,7 @@ TEST_F(Guard, MalformedRequestsGetErrorAnswers) {
         {"unknown command", Target::Account, asString(packet(999, {str("0"), str("0")}))},
         {"command 0", Target::Account, asString(packet(0, {}))},
         {"negative command", Target::Game, asString(packet(-120, {}))},
-        {"account command at the game server", Target::Game, asString(packet(3, {str("0"), str("0"), str("a"), str("b")}))},
+        {"account command at the game server", Target::Game, asString(packet(9, {str("0"), str("0"), str("a"), str("b")}))},
         {"game command at the account server", Target::Account, asString(packet(120, registrationFields(who, {i32(1)})))},
         {"game command at the support server", Target::Support, asString(packet(120, registrationFields(who, {i32(1)})))},
         {"verify without its server id", Target::Game, asString(packet(120, registrationFields(who)))},

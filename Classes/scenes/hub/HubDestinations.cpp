@@ -2,6 +2,8 @@
 #include "scenes/hub/HubDestinations.h"
 
 #include "scenes/character/RoleLayer.h"
+#include "scenes/character/SkillLayer.h"
+#include "scenes/contests/ChallengeBossLayer.h"
 #include "scenes/contests/ChallengeLayer.h"
 
 stage::Layer* createHubDestination(HubDestination destination, const HubDestinationArgs& args) {
@@ -13,6 +15,12 @@ stage::Layer* createHubDestination(HubDestination destination, const HubDestinat
     case HubDestination::OtherRole:
         return RoleLayer::createOtherRole(args.userId);
     case HubDestination::Skill:
+        return SkillLayer::create();
+    case HubDestination::Boss: {
+        ChallengeBossLayer* boss = ChallengeBossLayer::create();
+        if (boss) boss->setCopyID(args.bossPlace);
+        return boss;
+    }
     case HubDestination::Journal:
     case HubDestination::ChatRooms:
     case HubDestination::Pack:
@@ -30,7 +38,6 @@ stage::Layer* createHubDestination(HubDestination destination, const HubDestinat
     case HubDestination::FactionEntry:
     case HubDestination::HeroTower:
     case HubDestination::Inbox:
-    case HubDestination::Boss:
     case HubDestination::Suggestion:
         return nullptr;
     }
