@@ -95,6 +95,11 @@ void NewbieGuideLayer::loadGameResource() {
     clipper->setInverted(true);
     stage::ColorLayer* dark = stage::ColorLayer::create({0, 0, 0, kOverlayOpacity}, win.width, win.height);
     clipper->addChild(dark);
+    stage::Node* hole = stage::Node::create();
+    hole->setAnchorPoint({0, 0});
+    hole->setPosition(m_highlight.origin);
+    hole->setContentSize(m_highlight.size);
+    clipper->addChild(hole, 0, kHoleTag);
     addChild(clipper);
     m_overlay = clipper;
 
@@ -102,7 +107,7 @@ void NewbieGuideLayer::loadGameResource() {
 }
 
 bool NewbieGuideLayer::onTouchBegan(stage::Touch* touch) {
-    if (m_dialogue != 0) return false;
+    if (m_dialogue != 0 || m_used) return false;
     if (!m_highlight.contains(touch->location) && m_overlay) return true;
 
     // The handler may rebuild or replace the screen this layer lies on: both stay alive for the
@@ -111,17 +116,27 @@ bool NewbieGuideLayer::onTouchBegan(stage::Touch* touch) {
     stage::RefPtr<stage::Ref> target(m_call.target());
     const stage::TargetHandler<stage::MenuHandler> call = m_call;
     m_call.reset();
+    m_used = true;
     call(static_cast<stage::Ref*>(this));
     if (m_overlay) {
         removeChild(m_overlay, true);
         m_overlay = nullptr;
     }
-    if (parent()) {
-        retain();
-        autorelease();
-        removeFromParent(true);
-    }
+    // The layer leaves when the touch ends: still registered now, it keeps the touch from the
+    // button beneath, which would otherwise act a second time.
+    setVisible(false);
     return true;
+}
+
+void NewbieGuideLayer::onTouchEnded(stage::Touch*) { leaveAfterUse(); }
+
+void NewbieGuideLayer::onTouchCancelled(stage::Touch*) { leaveAfterUse(); }
+
+void NewbieGuideLayer::leaveAfterUse() {
+    if (!m_used || !parent()) return;
+    retain();
+    autorelease();
+    removeFromParent(true);
 }
 
 bool NewbieGuideRunning() { return Singleton<GameData>::getInstance()->isNewbie; }

@@ -6,7 +6,8 @@
 // Touches (priority -128, swallowed), by the layer's kind:
 //   dialogue layer                      every touch: not taken (the dialogue screen takes them)
 //   highlight, touch outside            taken, nothing happens (the screen below is blocked)
-//   highlight, touch inside             taken; the handler runs once; the layer removes itself
+//   highlight, touch inside             taken; the handler runs once; the layer hides and leaves
+//                                       its screen when the touch ends
 #pragma once
 #include "shell/layers/BaseLayer.h"
 #include "stage/base/Types.h"
@@ -15,6 +16,8 @@ class NewbieGuideLayer : public BaseLayer {
 public:
     // The clipping node that darkens everything but the highlight.
     static constexpr int kOverlayTag = 1101;
+    // An empty node over the highlight, so that the tree shows where the hole is.
+    static constexpr int kHoleTag = 1102;
     // Where screens add guide layers, and where a dialogue screen goes.
     static constexpr int kGuideZ = 3;
     static constexpr int kDialogueZ = 6;
@@ -38,6 +41,8 @@ public:
     void onEnter() override;
     virtual void loadGameResource();
     bool onTouchBegan(stage::Touch* touch) override;
+    void onTouchEnded(stage::Touch* touch) override;
+    void onTouchCancelled(stage::Touch* touch) override;
 
     stage::Rect highlight() const { return m_highlight; }
     int dialogue() const { return m_dialogue; }
@@ -45,6 +50,7 @@ public:
 
 private:
     void openDialogue(float dt);
+    void leaveAfterUse();
 
     stage::Rect m_highlight;
     bool m_handFlipped = false;
@@ -53,6 +59,7 @@ private:
     int m_guideTag = 0;
     stage::Node* m_overlay = nullptr;   // a child; null until built and once cleared
     bool m_dialogueOpened = false;
+    bool m_used = false;                // the touch inside has been taken
 };
 
 // True while the player is in the newbie guide (GameData's isNewbie).
