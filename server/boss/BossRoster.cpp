@@ -15,13 +15,14 @@ int64_t dayOf(int64_t now) { return now >= 0 ? now / kSecondsPerDay : (now - kSe
 // places start where the earlier ones end.
 constexpr int kFirstLevelOfPlace[] = {0, 1, 8, 15, 22, 30};
 constexpr int kLevelStepPerSlot = 1;
+// Short names: the plaques are narrow.
 constexpr const char* kNames[kLastBossPlace + 1][kBossesPerPlace] = {
     {},
-    {"Woods Thief", "Twig Bandit", "Acorn Thrower", "Boar Rider", "Bandit Brother", "Bandit Chief"},
-    {"Moss Goblin", "Mushroom Witch", "Owl Archer", "Thorn Knight", "Fog Wolf", "Forest Lord"},
-    {"Path Robber", "Lantern Ghost", "Stone Monk", "Snake Dancer", "Bamboo Ninja", "Trail Warden"},
-    {"Sand Scorpion", "Dune Raider", "Mirage Mage", "Camel Knight", "Sun Priest", "Desert King"},
-    {"Ash Imp", "Lava Golem", "Ember Witch", "Fire Drake", "Magma Giant", "Volcano Emperor"},
+    {"Thief", "Robber", "Slinger", "Rider", "Brother", "Chief"},
+    {"Goblin", "Witch", "Archer", "Knight", "Wolf", "Lord"},
+    {"Ghost", "Monk", "Dancer", "Ninja", "Warden", "Sage"},
+    {"Scorpion", "Raider", "Mirage", "Camel", "Priest", "King"},
+    {"Imp", "Golem", "Ember", "Drake", "Giant", "Emperor"},
 };
 // Heads of the shipped pictures (24 of them), one per boss.
 constexpr int kHeadPictures = 24;

@@ -4,7 +4,6 @@
 // close a step; then a second run of the program on the same data shows no guide.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,8 @@ constexpr int kGuideTouches = 17;
 constexpr int kDialogues = 6;
 constexpr int kBossFights = 3;
 constexpr int kMaxRounds = 800;
+// The touches at which the hand first points on the boss screen and on the skill screen.
+constexpr int kFirstBossTouch = 4, kFirstSkillTouch = 12;
 const char* const kClosingText = "The gift is in your pack. Good luck!";
 
 struct Rect {
@@ -93,6 +94,11 @@ TEST(NewbieGuide, ANewcomerPlaysTheWholeGuideByTheHandAndARelaunchShowsNoGuide) 
 
             if (const json* hole = findNode(root, withTag(kHoleTag))) {
                 ++touches;
+                // The boss screen and the skill screen as the hand first points at them.
+                if (touches == kFirstBossTouch || touches == kFirstSkillTouch) {
+                    EXPECT_EQ(kav.screen(), touches == kFirstBossTouch ? "ChallengeBossLayer" : "SkillLayer");
+                    ASSERT_NO_FATAL_FAILURE(kav.shot(touches == kFirstBossTouch ? "guide-bosses" : "guide-skills"));
+                }
                 // A hole that takes the touch is gone afterwards; the same one again means it did not.
                 const std::string where = (*hole)["rect"].dump();
                 repeats = where == lastHole ? repeats + 1 : 0;

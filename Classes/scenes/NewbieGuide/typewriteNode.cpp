@@ -1,6 +1,8 @@
 // The typewriter's stencil: the finished lines in full and the current one as far as revealed.
 #include "scenes/NewbieGuide/typewriteNode.h"
 
+#include <algorithm>
+
 #include "shell/App.h"
 #include "stage/draw/ClippingNode.h"
 #include "stage/draw/DrawNode.h"
@@ -22,16 +24,16 @@ typewriteNode::~typewriteNode() {
 
 typewriteNode::Lines typewriteNode::measureLines(float oneLineHeight, float textHeight) {
     Lines out;
-    out.lineHeight = static_cast<float>(static_cast<double>(oneLineHeight) - kLineSlack);
     // A face that renders the placeholder (almost) empty must not divide by zero or less: the
     // whole text then counts as one line.
-    if (!(out.lineHeight > 0)) {
+    if (!(oneLineHeight > static_cast<float>(kLineSlack))) {
         out.lineHeight = textHeight > 0 ? textHeight : 1;
         out.lineCount = 1;
         return out;
     }
+    out.lineHeight = static_cast<float>(static_cast<double>(oneLineHeight) - kLineSlack);
     const double lines = static_cast<double>(textHeight) / out.lineHeight;
-    out.lineCount = lines >= 1 ? static_cast<int>(lines) : 1;
+    out.lineCount = lines >= 1 ? static_cast<int>(std::min(lines, 1e6)) : 1;
     return out;
 }
 
