@@ -67,7 +67,9 @@ TEST(NewbieGuide, ANewcomerPlaysTheWholeGuideByTheHandAndARelaunchShowsNoGuide) 
             const bool typing = findNode(root, withClass("typewriteNode")) != nullptr && !gift;
             if (typing) {
                 if (!inDialogue) {
+                    // The picture once the first line or two have been typed.
                     ++dialogues;
+                    kav.advance(3.0);
                     ASSERT_NO_FATAL_FAILURE(kav.shot("guide-dialogue-" + std::to_string(dialogues)));
                 }
                 inDialogue = true;

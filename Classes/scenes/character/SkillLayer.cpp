@@ -104,7 +104,7 @@ stage::Vec2 SkillLayer::factionPlacePosition(int k) { return {static_cast<float>
 
 void SkillLayer::loadGameResource() {
     const float w = winSize().width;
-    addChild(ComClass::getBgSprite(2, false, "title_09.png"));
+    addChild(ComClass::getBgSprite(2, true, "title_09.png"));
     addChild(BackGroundLayer::m_addlayer(stage::Rect(50, 185, w - 100, 95)));
     struct Section {
         const char* picture;
@@ -120,6 +120,8 @@ void SkillLayer::loadGameResource() {
     m_name = leftLabel(w / 20, {80, 250});
     m_level = leftLabel(w / 20, {300, 250});
     m_effect = leftLabel(w / 25, {80, 210});
+    // Long effects wrap inside the frame rather than run past it.
+    if (m_effect) m_effect->setDimensions({w - 160, 0});
     for (stage::Label* label : {m_name, m_level, m_effect})
         if (label) addChild(label);
 
