@@ -44,6 +44,7 @@ bench: build
 	./$(BUILD)/bench/kav-bench
 	./$(BUILD)/bench/protocol-bench
 	./$(BUILD)/bench/fight-bench
+	KAV_ASSETS=$(BUILD)/assets ./$(BUILD)/bench/guide-bench
 	./$(BUILD)/bench/server-load
 
 # libFuzzer targets (clang), each run for FUZZ_SECONDS on its own.
