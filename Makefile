@@ -45,6 +45,7 @@ bench: build
 	./$(BUILD)/bench/protocol-bench
 	./$(BUILD)/bench/fight-bench
 	./$(BUILD)/bench/server-load
+	./$(BUILD)/bench/server-http-bench
 
 # libFuzzer targets (clang), each run for FUZZ_SECONDS on its own.
 FUZZ_SECONDS ?= 10

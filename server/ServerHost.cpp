@@ -70,6 +70,10 @@ bool ServerHost::start(std::string* error) {
                                             clock, sink);
     const std::vector<uint8_t> malformed = errorAnswer(kErrorMalformed);
     auto endpoint = [&](Endpoint which, const char* path) {
+        HttpLimits limits;
+        // Logins and registrations wait for a turn at the password hashes (one per core); twice
+        // the threads leave the account server able to answer the rest meanwhile.
+        if (which == Endpoint::Account) limits.threads = 2 * HttpEndpoint::threadsFor(HttpLimits{});
         auto handler = [core = core_.get(), log = malformedLog_.get(), malformed, which](const uint8_t* d, size_t n) {
             SetThreadBufferAssertSink(&keepBufferComplaint);
             t_bufferComplaint[0] = '\0';
@@ -77,7 +81,7 @@ bool ServerHost::start(std::string* error) {
             if (answer == malformed) log->write(describeMalformed(which, d, n));
             return answer;
         };
-        return std::make_unique<HttpEndpoint>(path, kMaxRequestBytes, std::move(handler), HttpLimits{},
+        return std::make_unique<HttpEndpoint>(path, kMaxRequestBytes, std::move(handler), limits,
                                               [log = httpLog_.get()](std::string_view line) { log->write(line); });
     };
     account_ = endpoint(Endpoint::Account, kAccountPath);

@@ -112,7 +112,9 @@ HttpEndpoint::HttpEndpoint(std::string path, size_t maxBody, Handler handler, Ht
 HttpEndpoint::~HttpEndpoint() { stop(); }
 
 unsigned HttpEndpoint::threadsFor(const HttpLimits& limits) {
-    return limits.threads ? limits.threads : 2 * usableCores();
+    if (limits.threads) return limits.threads;
+    unsigned cores = usableCores();
+    return cores < 2 ? 2 : cores;
 }
 
 bool HttpEndpoint::bind(const std::string& host, int port, std::string* error) {

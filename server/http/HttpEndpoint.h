@@ -15,8 +15,9 @@ struct MHD_Daemon;
 namespace kav::server {
 
 struct HttpLimits {
-    // Threads serving connections; 0: twice the cores this process may run on, so that a few
-    // slow handlers (password hashes) leave threads for the others.
+    // Threads serving connections; 0: one per core this process may run on (at least 2). More
+    // threads than cores only pay off where handlers wait (password hashes): a thread that is
+    // put aside while it holds the database delays every other.
     unsigned threads = 0;
     // Connections open at once from one client address, and in all.
     unsigned connectionsPerAddress = 64;
