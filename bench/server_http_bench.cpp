@@ -369,6 +369,35 @@ std::string loadAverage() {
     return one.empty() ? "?" : one;
 }
 
+// Idle time of each cpu so far, from /proc/stat.
+std::vector<long long> idleTimes() {
+    std::vector<long long> idle(CPU_SETSIZE, 0);
+    std::ifstream in("/proc/stat");
+    for (std::string line; std::getline(in, line);) {
+        int cpu = -1;
+        long long user, nice, system, idleTicks;
+        if (std::sscanf(line.c_str(), "cpu%d %lld %lld %lld %lld", &cpu, &user, &nice, &system, &idleTicks) == 5 &&
+            cpu >= 0 && cpu < CPU_SETSIZE)
+            idle[size_t(cpu)] = idleTicks;
+    }
+    return idle;
+}
+
+// Our cpus, the least busy first: the machine may be shared, and the servers' two cores should
+// be the quietest ones.
+std::vector<int> cpusByIdleness(const cpu_set_t& mine) {
+    std::vector<long long> before = idleTimes();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::vector<long long> after = idleTimes();
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &mine)) cpus.push_back(cpu);
+    std::stable_sort(cpus.begin(), cpus.end(), [&](int a, int b) {
+        return after[size_t(a)] - before[size_t(a)] > after[size_t(b)] - before[size_t(b)];
+    });
+    return cpus;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0.0 : v[v.size() / 2];
@@ -407,14 +436,14 @@ int main(int argc, char** argv) {
         setrlimit(RLIMIT_NOFILE, &files);
     }
 
-    // The servers get the first two of our cores, the clients the rest (when there are more).
+    // The servers get the two quietest of our cores, the clients the rest (when there are more).
     cpu_set_t mine, serverCores, clientCores;
     sched_getaffinity(0, sizeof mine, &mine);
     CPU_ZERO(&serverCores);
     CPU_ZERO(&clientCores);
     std::string serverCpus;
-    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (!CPU_ISSET(cpu, &mine)) continue;
+    int taken = 0;
+    for (int cpu : cpusByIdleness(mine)) {
         if (taken < 2) {
             CPU_SET(cpu, &serverCores);
             serverCpus += (taken ? "," : "") + std::to_string(cpu);
