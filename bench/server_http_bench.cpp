@@ -263,8 +263,9 @@ struct Figures {
     double worst() const { return latenciesMs.empty() ? 0.0 : latenciesMs.back(); }
 };
 
-// `clients` connections sending `request` back to back for `seconds`.
-Figures load(int port, const std::string& request, int clients, double seconds) {
+// `clients` connections sending `request` for `seconds`: back to back, or each at a steady
+// `perClient` requests a second.
+Figures load(int port, const std::string& request, int clients, double seconds, double perClient = 0) {
     std::mutex mutex;
     Figures all;
     std::atomic<bool> go{false};
@@ -277,7 +278,14 @@ Figures load(int port, const std::string& request, int clients, double seconds) 
             int failed = 0;
             connection.exchange(request, nullptr); // connected and warm before the clock runs
             while (!go) std::this_thread::yield();
+            auto next = Clock::now();
+            const auto gap = std::chrono::duration_cast<Clock::duration>(
+                std::chrono::duration<double>(perClient > 0 ? 1.0 / perClient : 0.0));
             while (Clock::now() < deadline) {
+                if (perClient > 0) {
+                    next += gap;
+                    std::this_thread::sleep_until(next);
+                }
                 auto t0 = Clock::now();
                 bool ok = connection.exchange(request, nullptr);
                 mine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
@@ -488,6 +496,17 @@ int main(int argc, char** argv) {
                 bare, check, check / bare, verify, verify / bare);
     std::printf("  p99 at %d clients: update check %.2f ms, session command %.2f ms\n", clients, checkLast.pct(0.99),
                 verifyLast.pct(0.99));
+
+    // The same clients at a steady pace well below saturation: the latency of one request
+    // rather than the length of the queue.
+    {
+        Child stand = spawn("strong", serverCores);
+        Session s = registerPlayer(stand.accountPort, stand.gamePort, "Steady");
+        Figures f = load(stand.gamePort, postRequest(stand.gamePort, kGamePath, packetOf(120, {"0", "0", s.qelId, s.token}, {1})),
+                         clients, seconds, 250);
+        print("session command, 250 req/s per client", f);
+        finish(stand);
+    }
 
     // Requests while 1 000 connections sit idle or half-open.
     {
