@@ -46,6 +46,7 @@ bench: build
 	./$(BUILD)/bench/fight-bench
 	KAV_ASSETS=$(BUILD)/assets ./$(BUILD)/bench/guide-bench
 	./$(BUILD)/bench/server-load
+	./$(BUILD)/bench/server-http-bench
 
 # libFuzzer targets (clang), each run for FUZZ_SECONDS on its own.
 FUZZ_SECONDS ?= 10
