@@ -351,14 +351,15 @@ TEST_F(HubTest, FailuresOfTheAnswersChangeNothingAndTransportFailuresGoToTheErro
     EXPECT_EQ(messageText(hub), LoadText(156));
 }
 
-TEST_F(HubTest, ACutShortBroadcastShowsTheLinesThatArrived) {
+TEST_F(HubTest, ACutShortBroadcastShowsNothingOfItAndFailsAsALostAnswer) {
     MainLayer* hub = showHub();
     Answer cut(1006, 0);
     cut.i8(3).str("first").str("second");
     answer(cut);
-    EXPECT_EQ(MainLayer::m_redioinf, "first        second");
+    EXPECT_EQ(MainLayer::m_redioinf, "");
     EXPECT_EQ(MainLayer::WinerName, "0");
     EXPECT_EQ(hub->winnerLabel()->inspectText(), LoadText(415));
+    EXPECT_EQ(messageText(hub), LoadText(156));
 }
 
 // ---- Pop-up lists ------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "scenes/hub/HubGuide.h"
 #include "shell/App.h"
 #include "shell/layers/ErrorLayer.h"
+#include "shell/layers/ReadAnswer.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/BroadcastMsg.h"
 #include "shell/widgets/FrameSprite.h"
@@ -51,7 +52,7 @@ void forgetNewsOfAnotherServer() {
     g_newsOwnerKnown = true;
     g_newsQelId = UserInfo::qelId;
     g_newsServerId = UserInfo::serverId;
-    MainLayer::WinerName = kHubNone;
+    MainLayer::WinerName = std::string(kHubNone);  // not from a char pointer: GCC 12 misreads that copy (-Wrestrict)
     MainLayer::WinerID.clear();
     MainLayer::m_redioinf.clear();
     MainLayer::isAwardExist = false;
@@ -290,17 +291,20 @@ void MainLayer::httpResponseCallback(int code, RecvPackage* package) {
 }
 
 void MainLayer::onNoticeAnswer(RecvPackage* package) {
-    std::string text = ReadNoticeAnswer(*package->GetBuffer());
+    std::optional<std::string> text = ReadAnswer(package, this, ReadNoticeAnswer);
+    if (!text) return;
     islogin = false;
-    if (text == kHubNone) return;
+    if (*text == kHubNone) return;
     NoticeLayer* notice = NoticeLayer::create();
     if (!notice) return;
-    notice->setNoticeInf(text);
+    notice->setNoticeInf(*text);
     Singleton<App>::getInstance()->push(notice);
 }
 
 void MainLayer::onBroadcastAnswer(RecvPackage* package) {
-    BroadcastAnswer answer = ReadBroadcastAnswer(*package->GetBuffer());
+    std::optional<BroadcastAnswer> read = ReadAnswer(package, this, ReadBroadcastAnswer);
+    if (!read) return;
+    const BroadcastAnswer& answer = *read;
     m_redioinf = JoinBroadcastLines(answer.lines);
     isAwardExist = answer.awardExists;
     if (answer.winnerName != WinerName && answer.winnerName != kHubNone) {
