@@ -8,6 +8,7 @@
 #include "server/commands/CommandRegistry.h"
 #include "server/contests/ChallengeCommands.h"
 #include "server/hub/HubCommands.h"
+#include "server/trade/TradeCommands.h"
 #include "server/upgrade/UpgradeCommands.h"
 
 namespace kav::server {
@@ -19,6 +20,7 @@ void registerAllCommands(CommandRegistry& registry) {
     registerRoleCommands(registry);
     registerHubCommands(registry);
     registerUpgradeCommands(registry);
+    registerTradeCommands(registry);
 }
 
 } // namespace kav::server

@@ -3,6 +3,9 @@
 
 #include "scenes/character/RoleLayer.h"
 #include "scenes/contests/ChallengeLayer.h"
+#include "scenes/trade/ArmoryLayer.h"
+#include "scenes/trade/LotteryLayer.h"
+#include "scenes/trade/ShopLayer.h"
 
 stage::Layer* createHubDestination(HubDestination destination, const HubDestinationArgs& args) {
     switch (destination) {
@@ -12,6 +15,13 @@ stage::Layer* createHubDestination(HubDestination destination, const HubDestinat
         return RoleLayer::create();
     case HubDestination::OtherRole:
         return RoleLayer::createOtherRole(args.userId);
+    case HubDestination::Shop:
+        ShopLayer::to_witch_shop = args.shop;
+        return ShopLayer::create();
+    case HubDestination::Armory:
+        return ArmoryLayer::create();
+    case HubDestination::Lottery:
+        return LotteryLayer::create();
     case HubDestination::Skill:
     case HubDestination::Journal:
     case HubDestination::ChatRooms:
@@ -19,11 +29,8 @@ stage::Layer* createHubDestination(HubDestination destination, const HubDestinat
     case HubDestination::Rankings:
     case HubDestination::Podium:
     case HubDestination::NearbyPlayers:
-    case HubDestination::Lottery:
     case HubDestination::Tournament:
     case HubDestination::HillKing:
-    case HubDestination::Shop:
-    case HubDestination::Armory:
     case HubDestination::Weapons:
     case HubDestination::MentorStudent:
     case HubDestination::Friends:
