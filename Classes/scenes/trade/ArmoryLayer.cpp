@@ -36,6 +36,8 @@ constexpr int kUnloadedText = 237;
 constexpr float kFontSize = 24;
 constexpr float kCaptionFontSize = 18;
 constexpr float kDescriptionFontSize = 20;
+// The wear line's box is 200 points wide: "Wear: unbreakable" fits at this size.
+constexpr float kValueFontSize = 20;
 
 } // namespace
 
@@ -168,7 +170,7 @@ void ArmoryLayer::printfArmoryDescribe(int index) {
     }
     trade::addLabel(panel, name, kFontSize, {0.25f * win.width + 20, 0.35f * win.height}, {0.5f, 0.5f}, {170, 29});
     if (!value.empty())
-        trade::addLabel(panel, value, kFontSize, {0.7f * win.width, 0.35f * win.height}, {0.5f, 0.5f}, {200, 29});
+        trade::addLabel(panel, value, kValueFontSize, {0.7f * win.width, 0.35f * win.height}, {0.5f, 0.5f}, {200, 29});
     if (stage::Label* about = trade::addLabel(panel, description, kDescriptionFontSize, {0, 0}, {0, 0.5f}, {380, 0})) {
         about->setPosition(0.12f * win.width, 0.3f * win.height - about->contentSize().height / 2);
     }

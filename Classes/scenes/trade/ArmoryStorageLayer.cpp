@@ -20,6 +20,7 @@
 #include "shell/widgets/BackGroundLayer.h"
 #include "shell/widgets/ComClass.h"
 #include "shell/widgets/FrameSprite.h"
+#include "shell/widgets/Ink.h"
 #include "shell/widgets/MyMenu.h"
 #include "stage/node/Director.h"
 #include "stage/sprite/Scale9Sprite.h"
@@ -181,7 +182,7 @@ void ArmoryStorageLayer::printfArmoryDescribe() {
     if (!hasSelectedPiece()) return;
     const ArmoryStorageInf& piece = m_list[static_cast<size_t>(m_selected)];
     trade::addLabel(panel, piece.name, kFontSize, {0.25f * win.width + 20, 0.35f * win.height}, {0.5f, 0.5f}, {170, 29});
-    trade::addLabel(panel, trade::wearLine(piece.current, piece.limit), kFontSize, {0.7f * win.width, 0.35f * win.height},
+    trade::addLabel(panel, trade::wearLine(piece.current, piece.limit), kDescriptionFontSize, {0.7f * win.width, 0.35f * win.height},
                     {0.5f, 0.5f}, {200, 29});
     if (stage::Label* about = trade::addLabel(panel, piece.description, kDescriptionFontSize, {0, 0}, {0, 0.5f}, {380, 0}))
         about->setPosition(0.12f * win.width, 0.3f * win.height - about->contentSize().height / 2);
@@ -331,6 +332,7 @@ void ArmoryStorageLayer::sellPrice() {
     m_priceBox->setInputMode(stage::EditBoxInputMode::Numeric);
     m_priceBox->setMaxLength(6);
     m_priceBox->setFontSize(24);
+    m_priceBox->setFontColor(kParchmentInk);
     m_priceBox->setReturnType(stage::EditBoxReturnType::Done);
     m_priceBox->setText(kInitialPrice);
     m_priceBox->setDelegate(this);

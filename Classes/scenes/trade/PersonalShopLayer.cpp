@@ -363,9 +363,11 @@ void PersonalShopLayer::printfBuyRecordInf() {
         stage::Node* entry = stage::Node::create();
         entry->setPosition(12, height - 110.0f * static_cast<float>(e + 1) + 12);
         entry->addChild(BackGroundLayer::tankuangBG({0, 86}, {380, 86}));
-        trade::addLabel(entry, LoadText(kFirstRecordTitleText + m_record[e].kind), kSmallFontSize, {20, 78}, {0, 1},
-                        {380, 0});
-        trade::addLabel(entry, m_record[e].text, kSmallFontSize, {20, 60}, {0, 1}, {380, 0});
+        // The entries' frames are dark: their lines are drawn light.
+        trade::addLabel(entry, LoadText(kFirstRecordTitleText + m_record[e].kind), kSmallFontSize, {20, 78},
+                        {0, 0.5f}, {350, 0}, stage::TextHAlign::Left, false);
+        trade::addLabel(entry, m_record[e].text, kSmallFontSize, {20, 60}, {0, 1}, {350, 0}, stage::TextHAlign::Left,
+                        false);
         scroll->container()->addChild(entry);
     }
     scroll->setContentOffset({0, view.height - height});
