@@ -31,13 +31,15 @@ constexpr const char* kBadgeAbout = "Your family badge. It never leaves you.";
 // ---- 210 own armory, 220 another player's ----
 // Request 210: string qelId; string token. Request 220: the same and string the player's user id.
 // Answer 1210/1220, status 0: char 1 (slots present); seven times, by data index: char equipped,
-//   and when equipped: string piece id ("" for the badge); string name; short current value;
+//   and when equipped: string piece id ("" for the badge, and for a viewer of another player's
+//   armory); string name; short current value;
 //   short value limit (0: never wears out); string description. Then nine shorts: the bonuses of
 //   all worn pieces (power, defence, luck, agility, speed, vitality, life, crit, dodge).
 // Status 1: no character here, or no such player.
 constexpr int kArmoryNobody = 1;
 
-void writeArmory(Database& db, const CharacterRecord& who, Reply& out) {
+// `owner`: the caller looks at his own armory; other viewers are not told the piece ids.
+void writeArmory(Database& db, const CharacterRecord& who, bool owner, Reply& out) {
     std::array<std::optional<EquipmentPiece>, kWornSlots> worn;
     for (const EquipmentPiece& p : piecesAt(db, who.id, PiecePlace::Worn))
         if (p.wornSlot >= 0 && p.wornSlot < kWornSlots) worn[size_t(p.wornSlot)] = p;
@@ -47,7 +49,7 @@ void writeArmory(Database& db, const CharacterRecord& who, Reply& out) {
         const EquipmentModel* model = worn[size_t(slot)] ? findEquipmentModel(worn[size_t(slot)]->modelId) : nullptr;
         out.writeChar(model ? 1 : 0);
         if (!model) continue;
-        out.writeString(pieceIdText(worn[size_t(slot)]->id));
+        out.writeString(owner ? pieceIdText(worn[size_t(slot)]->id) : std::string());
         out.writeString(model->name);
         out.writeShort(worn[size_t(slot)]->durability);
         out.writeShort(model->durability);
@@ -67,7 +69,7 @@ void ownArmory(CommandContext& ctx, Request&, Reply& out) {
     Transaction tx(ctx.server.db());
     std::optional<CharacterRecord> me = callerCharacter(ctx);
     if (!me) return out.fail(kArmoryNobody);
-    writeArmory(ctx.server.db(), *me, out);
+    writeArmory(ctx.server.db(), *me, true, out);
     tx.commit();
 }
 
@@ -77,7 +79,8 @@ void otherArmory(CommandContext& ctx, Request& in, Reply& out) {
     Transaction tx(ctx.server.db());
     std::optional<CharacterRecord> other = characterByUserId(ctx, userId);
     if (!other) return out.fail(kArmoryNobody);
-    writeArmory(ctx.server.db(), *other, out);
+    std::optional<CharacterRecord> me = callerCharacter(ctx);
+    writeArmory(ctx.server.db(), *other, me && me->id == other->id, out);
     tx.commit();
 }
 

@@ -104,7 +104,7 @@ TEST_F(HubTest, EveryFeatureHasAButtonInEachSetWhereTheLayoutPutsIt) {
     std::vector<stage::Node*> lottery = items(hub, 14);
     ASSERT_EQ(lottery.size(), 2u);
     EXPECT_NE(FindFrame(lottery[0], "main_choujiang.png"), nullptr);
-    EXPECT_TRUE(At(lottery[0], 0.78f * 480, 0.27f * 800));
+    EXPECT_TRUE(At(lottery[0], 0.15f * 480, 0.58f * 800));
 
     EXPECT_TRUE(At(FindFrame(hub, "newbg.jpg"), 240, 400));
     EXPECT_TRUE(At(FindFrame(hub, "ui_main15.png"), 240, 51));

@@ -240,6 +240,18 @@ TEST_F(TradeEconomy, WearingSwapsThePieceInTheSlotAndNeedsItsLevel) {
     for (int b : bonus) EXPECT_EQ(in.GetShort(), b);
     EXPECT_EQ(in.GetRemaining(), 0u);
 
+    // Another player sees the same pieces, without their ids; an unknown player has no armory.
+    Login viewer = player("Viewer");
+    auto seen = send(Target::Game, 220, sessionFields(viewer, {str(me.qelId)}));
+    ASSERT_EQ(seen->GetStatus(), 0);
+    ReadBuffer& v = *seen->GetBuffer();
+    v.GetChar();
+    for (int slot = 0; slot < 5; ++slot) EXPECT_EQ(v.GetChar(), 0);
+    EXPECT_EQ(v.GetChar(), 1);
+    EXPECT_EQ(v.GetString(), "");
+    EXPECT_EQ(v.GetString(), "Iron Helmet");
+    EXPECT_EQ(status(viewer, 220, {str("nobody")}), 1);
+
     EXPECT_EQ(refusal(me, 216, {chr(7)}), "Your family badge never leaves you.");
     EXPECT_EQ(refusal(me, 216, {chr(1)}), "Nothing is worn there.");
     EXPECT_EQ(refusal(me, 216, {chr(6)}), "");

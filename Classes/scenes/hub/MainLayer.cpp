@@ -195,9 +195,9 @@ void MainLayer::loadGameResource() {
         places->addItem(hill);
     }
     // The lottery's stall stands in the village too, with its sign above it.
-    if (auto* item = frameButton("main_choujiang.png", {0.78f * W, 0.27f * H}, kLotteryButtonTag, this))
+    if (auto* item = frameButton("main_choujiang.png", {0.15f * W, 0.58f * H}, kLotteryButtonTag, this))
         places->addItem(item);
-    if (auto* item = frameButton("main_choujiangp.png", {0.78f * W, 0.27f * H + 38}, kLotteryButtonTag, this))
+    if (auto* item = frameButton("main_choujiangp.png", {0.15f * W, 0.58f * H + 38}, kLotteryButtonTag, this))
         places->addItem(item);
     addChild(places);
 
