@@ -10,6 +10,7 @@
 #include "server/contests/ChallengeCommands.h"
 #include "server/hub/HubCommands.h"
 #include "server/skills/SkillCommands.h"
+#include "server/trade/TradeCommands.h"
 #include "server/upgrade/UpgradeCommands.h"
 
 namespace kav::server {
@@ -23,6 +24,7 @@ void registerAllCommands(CommandRegistry& registry) {
     registerUpgradeCommands(registry);
     registerBossCommands(registry);
     registerSkillCommands(registry);
+    registerTradeCommands(registry);
 }
 
 } // namespace kav::server

@@ -5,6 +5,9 @@
 #include "scenes/character/SkillLayer.h"
 #include "scenes/contests/ChallengeBossLayer.h"
 #include "scenes/contests/ChallengeLayer.h"
+#include "scenes/trade/ArmoryLayer.h"
+#include "scenes/trade/LotteryLayer.h"
+#include "scenes/trade/ShopLayer.h"
 
 stage::Layer* createHubDestination(HubDestination destination, const HubDestinationArgs& args) {
     switch (destination) {
@@ -14,6 +17,13 @@ stage::Layer* createHubDestination(HubDestination destination, const HubDestinat
         return RoleLayer::create();
     case HubDestination::OtherRole:
         return RoleLayer::createOtherRole(args.userId);
+    case HubDestination::Shop:
+        ShopLayer::to_witch_shop = args.shop;
+        return ShopLayer::create();
+    case HubDestination::Armory:
+        return ArmoryLayer::create();
+    case HubDestination::Lottery:
+        return LotteryLayer::create();
     case HubDestination::Skill:
         return SkillLayer::create();
     case HubDestination::Boss: {
@@ -27,11 +37,8 @@ stage::Layer* createHubDestination(HubDestination destination, const HubDestinat
     case HubDestination::Rankings:
     case HubDestination::Podium:
     case HubDestination::NearbyPlayers:
-    case HubDestination::Lottery:
     case HubDestination::Tournament:
     case HubDestination::HillKing:
-    case HubDestination::Shop:
-    case HubDestination::Armory:
     case HubDestination::Weapons:
     case HubDestination::MentorStudent:
     case HubDestination::Friends:

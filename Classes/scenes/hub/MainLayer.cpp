@@ -35,6 +35,7 @@ bool MainLayer::isAwardExist = false;
 namespace {
 
 constexpr int kTournamentButtonTag = 15;
+constexpr int kLotteryButtonTag = 14;
 constexpr int kNoticeButtonTag = 16;
 constexpr int kHillButtonTag = 18;
 constexpr int kChampionCaptionText = 414;
@@ -194,6 +195,11 @@ void MainLayer::loadGameResource() {
             {stage::MoveBy::create(1.8f, {0, 5}), stage::MoveBy::create(1.8f, {0, -5})})));
         places->addItem(hill);
     }
+    // The lottery's stall stands in the village too, with its sign above it.
+    if (auto* item = frameButton("main_choujiang.png", {0.15f * W, 0.58f * H}, kLotteryButtonTag, this))
+        places->addItem(item);
+    if (auto* item = frameButton("main_choujiangp.png", {0.15f * W, 0.58f * H + 38}, kLotteryButtonTag, this))
+        places->addItem(item);
     addChild(places);
 
     // 8. The newbie guide's first steps.
