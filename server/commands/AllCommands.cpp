@@ -8,7 +8,9 @@
 #include "server/commands/CommandRegistry.h"
 #include "server/contests/ChallengeCommands.h"
 #include "server/hub/HubCommands.h"
+#include "server/pack/PackCommands.h"
 #include "server/upgrade/UpgradeCommands.h"
+#include "server/weapons/WeaponCommands.h"
 
 namespace kav::server {
 
@@ -19,6 +21,8 @@ void registerAllCommands(CommandRegistry& registry) {
     registerRoleCommands(registry);
     registerHubCommands(registry);
     registerUpgradeCommands(registry);
+    registerWeaponCommands(registry);
+    registerPackCommands(registry);
 }
 
 } // namespace kav::server

@@ -1,7 +1,9 @@
 // The feature screens that are part of this build. A case returns null until its screen lands.
 #include "scenes/hub/HubDestinations.h"
 
+#include "scenes/character/PackLayer.h"
 #include "scenes/character/RoleLayer.h"
+#include "scenes/character/WeaponLayer.h"
 #include "scenes/contests/ChallengeLayer.h"
 
 stage::Layer* createHubDestination(HubDestination destination, const HubDestinationArgs& args) {
@@ -12,10 +14,13 @@ stage::Layer* createHubDestination(HubDestination destination, const HubDestinat
         return RoleLayer::create();
     case HubDestination::OtherRole:
         return RoleLayer::createOtherRole(args.userId);
+    case HubDestination::Weapons:
+        return WeaponLayer::create();
+    case HubDestination::Pack:
+        return PackLayer::create();
     case HubDestination::Skill:
     case HubDestination::Journal:
     case HubDestination::ChatRooms:
-    case HubDestination::Pack:
     case HubDestination::Rankings:
     case HubDestination::Podium:
     case HubDestination::NearbyPlayers:
@@ -24,7 +29,6 @@ stage::Layer* createHubDestination(HubDestination destination, const HubDestinat
     case HubDestination::HillKing:
     case HubDestination::Shop:
     case HubDestination::Armory:
-    case HubDestination::Weapons:
     case HubDestination::MentorStudent:
     case HubDestination::Friends:
     case HubDestination::FactionEntry:
