@@ -6,7 +6,9 @@
 #include <cmath>
 #include <set>
 
+#include "scenes/character/PackLayer.h"
 #include "scenes/character/RoleLayer.h"
+#include "scenes/character/WeaponLayer.h"
 #include "scenes/contests/ChallengeLayer.h"
 #include "scenes/help/ClassifyHelp.h"
 #include "scenes/help/HelpLayer.h"
@@ -462,8 +464,8 @@ TEST_F(HubTest, FeaturesNotInThisBuildSayTheyAreNotAvailable) {
         int hubButton;
         int entry; // -1: the hub button itself
     } cases[] = {
-        {3, -1}, {4, -1}, {9, -1}, {11, -1}, {12, -1}, {13, -1}, {15, -1}, {18, -1},
-        {6, 11}, {6, 12}, {6, 13}, {7, 20}, {7, 21}, {7, 22}, {2, 30}, {2, 31}, {2, 32},
+        {3, -1}, {4, -1}, {11, -1}, {12, -1}, {13, -1}, {15, -1}, {18, -1},
+        {6, 11}, {6, 12}, {6, 13}, {7, 20}, {7, 22}, {2, 30}, {2, 31}, {2, 32},
         {10, 41}, {10, 42}, {5, 50},
     };
     for (const Case& c : cases) {
@@ -478,7 +480,19 @@ TEST_F(HubTest, FeaturesNotInThisBuildSayTheyAreNotAvailable) {
             EXPECT_NE(list(), nullptr) << "the list stays open under the message";
         }
     }
+}
+
+TEST_F(HubTest, ThePackAndTheWeaponsOpenTheirScreens) {
+    quietHub();
+    tapHub(9);
+    frames(2);
+    EXPECT_NE(screen<PackLayer>(), nullptr);
     EXPECT_TRUE(logged("prop menu is clicked!"));
+    quietHub();
+    tapHub(7);
+    tap(item(list(), 21));
+    frames(2);
+    EXPECT_NE(screen<WeaponLayer>(), nullptr);
 }
 
 TEST_F(HubTest, TheRoleButtonOpensTheOwnRoleSheet) {
