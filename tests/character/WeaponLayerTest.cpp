@@ -301,7 +301,7 @@ TEST_F(WeaponTest, TakingAStoneOutNeedsASelectedSlotThatHoldsOne) {
 }
 
 TEST_F(WeaponTest, BackLeadsToTheHub) {
-    WeaponLayer* weapons = enter({{1, 1}});
+    enter({{1, 1}});
     tap(FindFrame(layer(), "fanhui.png"));
     frames(2);
     EXPECT_NE(screen<MainLayer>(), nullptr);

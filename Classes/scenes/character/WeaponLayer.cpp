@@ -58,6 +58,7 @@ const stage::Vec2 kSlotAt[2] = {{125, 400}, {125, 300}};
 const stage::Vec2 kSlotNameAt[2] = {{160, 415}, {160, 315}};
 const stage::Vec2 kSlotDescriptionAt[2] = {{160, 385}, {160, 285}};
 constexpr float kBadgeScale = 1.5f;
+constexpr float kEffectWidth = 340, kSlotDescriptionWidth = 280;
 
 const char* const kFont = "DroidSansFallback";
 const char* const kEmptyPlace = "wenhao.png";
@@ -107,8 +108,9 @@ void WeaponLayer::onEnter() {
 
 // ---- Building ----------------------------------------------------------------------------------
 
-stage::Label* WeaponLayer::addLabel(float size, stage::Vec2 at) {
-    stage::Label* label = stage::Label::create("", kFont, size);
+stage::Label* WeaponLayer::addLabel(float size, stage::Vec2 at, float width) {
+    // Long texts wrap within the parchment rather than run off its edge.
+    stage::Label* label = stage::Label::create("", kFont, size, stage::Size(width, 0));
     if (!label) return nullptr;
     label->setAnchorPoint({0, 0.5f});
     label->setPosition(at);
@@ -127,16 +129,17 @@ void WeaponLayer::loadGameResource() {
 
     addChild(ComClass::getBgSprite(2, true, "title_01.png"));
     addFrameSprite(this, "Bg_weapon.png", {0.5f * w, 560});
-    if (stage::Sprite* left = addFrameSprite(this, "jiantou.png", {kListX - 22, kListY + kListHeight / 2}))
-        left->setFlipX(true);
-    addFrameSprite(this, "jiantou.png", {kListX + kListWidth + 22, kListY + kListHeight / 2});
+    // The arrow picture points left; the right one is its mirror.
+    addFrameSprite(this, "jiantou.png", {kListX - 22, kListY + kListHeight / 2});
+    if (stage::Sprite* right = addFrameSprite(this, "jiantou.png", {kListX + kListWidth + 22, kListY + kListHeight / 2}))
+        right->setFlipX(true);
 
-    m_nameLabel = addLabel(w / 20, {100, 550});
-    m_levelLabel = addLabel(w / 20, {300, 550});
-    m_effectLabel = addLabel(w / 25, {100, 500});
+    m_nameLabel = addLabel(w / 20, {100, 550}, 0);
+    m_levelLabel = addLabel(w / 20, {300, 550}, 0);
+    m_effectLabel = addLabel(w / 25, {100, 500}, kEffectWidth);
     for (int s = 0; s < 2; ++s) {
-        m_slotName[s] = addLabel(w / 20, kSlotNameAt[s]);
-        m_slotDescription[s] = addLabel(w / 25, kSlotDescriptionAt[s]);
+        m_slotName[s] = addLabel(w / 20, kSlotNameAt[s], 0);
+        m_slotDescription[s] = addLabel(w / 25, kSlotDescriptionAt[s], kSlotDescriptionWidth);
     }
 
     buildList();

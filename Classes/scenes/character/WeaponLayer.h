@@ -95,7 +95,7 @@ private:
     void showSlot(int slot, int stoneId);
     void clearWeaponLabels();
     void closeMenuLayer(stage::Ref* sender);
-    stage::Label* addLabel(float size, stage::Vec2 at);
+    stage::Label* addLabel(float size, stage::Vec2 at, float width);
 
     std::vector<WeaponInfo> m_list;
     int m_count = 0;
