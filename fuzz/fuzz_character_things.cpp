@@ -116,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Deliver(s.weapons, 1030, data, size);
     Deliver(s.weapons, 1032, data, size);
     Deliver(s.stones, 1016, data, size);
+    Deliver(s.stones, 1031, data, size);
     Deliver(s.stones, 1033, data, size);
     Deliver(s.pack, 1015, data, size);
     Deliver(s.pack, 1041, data, size);
