@@ -11,7 +11,9 @@
 #include "server/hub/HubCommands.h"
 #include "server/skills/SkillCommands.h"
 #include "server/trade/TradeCommands.h"
+#include "server/pack/PackCommands.h"
 #include "server/upgrade/UpgradeCommands.h"
+#include "server/weapons/WeaponCommands.h"
 
 namespace kav::server {
 
@@ -25,6 +27,8 @@ void registerAllCommands(CommandRegistry& registry) {
     registerBossCommands(registry);
     registerSkillCommands(registry);
     registerTradeCommands(registry);
+    registerWeaponCommands(registry);
+    registerPackCommands(registry);
 }
 
 } // namespace kav::server

@@ -212,6 +212,28 @@ const char* const kSteps[] = {
         PRIMARY KEY (character_id, item_id, day)
     );
     )sql",
+    // 7: soul stones set into weapons, the starting things handed out once per character, and how
+    // often an item with a daily limit was used on a day.
+    R"sql(
+    CREATE TABLE weapon_stones (
+        character_id INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        weapon_id    INTEGER NOT NULL,
+        slot         INTEGER NOT NULL CHECK (slot IN (1, 2)),
+        item_id      INTEGER NOT NULL,
+        PRIMARY KEY (character_id, weapon_id, slot)
+    );
+    CREATE TABLE starter_kits (
+        character_id INTEGER PRIMARY KEY REFERENCES characters(id) ON DELETE CASCADE,
+        given_at     INTEGER NOT NULL
+    );
+    CREATE TABLE item_use_days (
+        character_id INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        item_id      INTEGER NOT NULL,
+        day          INTEGER NOT NULL,                  -- days since the epoch (UTC)
+        count        INTEGER NOT NULL,
+        PRIMARY KEY (character_id, item_id, day)
+    );
+    )sql",
 };
 
 int userVersion(Database& db) {

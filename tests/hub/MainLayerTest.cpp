@@ -6,8 +6,10 @@
 #include <cmath>
 #include <set>
 
+#include "scenes/character/PackLayer.h"
 #include "scenes/character/RoleLayer.h"
 #include "scenes/character/SkillLayer.h"
+#include "scenes/character/WeaponLayer.h"
 #include "scenes/contests/ChallengeBossLayer.h"
 #include "scenes/contests/ChallengeLayer.h"
 #include "scenes/trade/ArmoryLayer.h"
@@ -472,8 +474,8 @@ TEST_F(HubTest, FeaturesNotInThisBuildSayTheyAreNotAvailable) {
         int hubButton;
         int entry; // -1: the hub button itself
     } cases[] = {
-        {3, -1}, {4, -1}, {9, -1}, {11, -1}, {12, -1}, {13, -1}, {15, -1}, {18, -1},
-        {7, 21}, {2, 30}, {2, 31}, {2, 32},
+        {3, -1}, {4, -1}, {11, -1}, {12, -1}, {13, -1}, {15, -1}, {18, -1},
+        {2, 30}, {2, 31}, {2, 32},
         {10, 41}, {10, 42}, {5, 50},
     };
     for (const Case& c : cases) {
@@ -488,7 +490,19 @@ TEST_F(HubTest, FeaturesNotInThisBuildSayTheyAreNotAvailable) {
             EXPECT_NE(list(), nullptr) << "the list stays open under the message";
         }
     }
+}
+
+TEST_F(HubTest, ThePackAndTheWeaponsOpenTheirScreens) {
+    quietHub();
+    tapHub(9);
+    frames(2);
+    EXPECT_NE(screen<PackLayer>(), nullptr);
     EXPECT_TRUE(logged("prop menu is clicked!"));
+    quietHub();
+    tapHub(7);
+    tap(item(list(), 21));
+    frames(2);
+    EXPECT_NE(screen<WeaponLayer>(), nullptr);
 }
 
 TEST_F(HubTest, TheRoleButtonOpensTheOwnRoleSheet) {

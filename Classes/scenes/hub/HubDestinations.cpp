@@ -1,8 +1,10 @@
 // The feature screens that are part of this build. A case returns null until its screen lands.
 #include "scenes/hub/HubDestinations.h"
 
+#include "scenes/character/PackLayer.h"
 #include "scenes/character/RoleLayer.h"
 #include "scenes/character/SkillLayer.h"
+#include "scenes/character/WeaponLayer.h"
 #include "scenes/contests/ChallengeBossLayer.h"
 #include "scenes/contests/ChallengeLayer.h"
 #include "scenes/trade/ArmoryLayer.h"
@@ -24,6 +26,10 @@ stage::Layer* createHubDestination(HubDestination destination, const HubDestinat
         return ArmoryLayer::create();
     case HubDestination::Lottery:
         return LotteryLayer::create();
+    case HubDestination::Weapons:
+        return WeaponLayer::create();
+    case HubDestination::Pack:
+        return PackLayer::create();
     case HubDestination::Skill:
         return SkillLayer::create();
     case HubDestination::Boss: {
@@ -33,13 +39,11 @@ stage::Layer* createHubDestination(HubDestination destination, const HubDestinat
     }
     case HubDestination::Journal:
     case HubDestination::ChatRooms:
-    case HubDestination::Pack:
     case HubDestination::Rankings:
     case HubDestination::Podium:
     case HubDestination::NearbyPlayers:
     case HubDestination::Tournament:
     case HubDestination::HillKing:
-    case HubDestination::Weapons:
     case HubDestination::MentorStudent:
     case HubDestination::Friends:
     case HubDestination::FactionEntry:
