@@ -66,6 +66,11 @@ JavaHttpClient::~JavaHttpClient() {
 
 int JavaHttpClient::pending() const { return state_->pending.load(); }
 
+int exchangesInFlight() {
+    std::lock_guard lock(g_exchangeMutex);
+    return static_cast<int>(g_exchanges->size());
+}
+
 void JavaHttpClient::post(HttpRequest request, HttpCompletion done) {
     state_->pending.fetch_add(1);
     Exchange exchange{state_, std::move(done), request.tag};

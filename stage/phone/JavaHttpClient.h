@@ -26,4 +26,7 @@ private:
     std::shared_ptr<State> state_;
 };
 
+// Exchanges handed to the helper that have not reported back yet (every client).
+int exchangesInFlight();
+
 } // namespace stage::java

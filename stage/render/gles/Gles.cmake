@@ -1,10 +1,23 @@
 # The OpenGL ES 2 renderer (both profiles, when GLES 2 is there), and an off-screen EGL surface for
-# drawing it without a window (tests: Mesa's software EGL).
-pkg_check_modules(GLESV2 IMPORTED_TARGET glesv2)
-pkg_check_modules(EGL IMPORTED_TARGET egl)
+# drawing it without a window (tests: Mesa's software EGL). Debian names GLES 2 through pkg-config;
+# the phone's toolchain only has the library and its headers, so those are looked for as well.
+pkg_check_modules(GLESV2 QUIET IMPORTED_TARGET glesv2)
 if(GLESV2_FOUND)
+  set(STAGE_GLES_LIBRARY PkgConfig::GLESV2)
+else()
+  find_library(STAGE_GLESV2_LIBRARY GLESv2)
+  find_path(STAGE_GLESV2_INCLUDE GLES2/gl2.h)
+  if(STAGE_GLESV2_LIBRARY AND STAGE_GLESV2_INCLUDE)
+    add_library(stage_glesv2_system INTERFACE)
+    target_link_libraries(stage_glesv2_system INTERFACE ${STAGE_GLESV2_LIBRARY})
+    target_include_directories(stage_glesv2_system INTERFACE ${STAGE_GLESV2_INCLUDE})
+    set(STAGE_GLES_LIBRARY stage_glesv2_system)
+  endif()
+endif()
+if(STAGE_GLES_LIBRARY)
   add_library(stage_gles STATIC ${CMAKE_CURRENT_SOURCE_DIR}/render/gles/GlesRenderer.cpp)
-  target_link_libraries(stage_gles PUBLIC stage_core PkgConfig::GLESV2)
+  target_link_libraries(stage_gles PUBLIC stage_core ${STAGE_GLES_LIBRARY})
+  pkg_check_modules(EGL QUIET IMPORTED_TARGET egl)
   if(EGL_FOUND)
     add_library(stage_gles_offscreen STATIC ${CMAKE_CURRENT_SOURCE_DIR}/render/gles/EglOffscreen.cpp)
     target_link_libraries(stage_gles_offscreen PUBLIC stage_gles PkgConfig::EGL)
