@@ -141,3 +141,57 @@ JNIEXPORT jstring JNICALL Java_kavtest_Probe_storePath(JNIEnv* env, jclass) {
 }
 
 } // extern "C"
+
+// ---- HTTP through the helper, seen from the game's side -------------------------------------
+
+#include "stage/net/HttpClient.h"
+#include "stage/text/Label.h"
+
+namespace {
+
+std::thread::id g_frameThread;
+std::vector<std::string> g_httpResults;
+
+} // namespace
+
+extern "C" {
+
+// Posts `body` to `url` with the game's HTTP client; the completion records
+// "<succeeded>|<status>|<body bytes>|<on the frame thread>|<error>".
+JNIEXPORT void JNICALL Java_kavtest_Probe_httpPost(JNIEnv* env, jclass, jstring url, jbyteArray body) {
+    g_frameThread = std::this_thread::get_id();
+    stage::HttpRequest request;
+    request.url = stage::java::utf8From(env, url);
+    std::string bytes = stage::java::bytesFrom(env, body);
+    request.body.assign(bytes.begin(), bytes.end());
+    request.timeoutSeconds = 10;
+    stage::HttpClient::shared().post(std::move(request), [](const stage::HttpResponse& r) {
+        g_httpResults.push_back(std::string(r.succeeded ? "ok" : "failed") + "|" + std::to_string(r.httpStatus) + "|" +
+                                std::to_string(r.body.size()) + "|" +
+                                (std::this_thread::get_id() == g_frameThread ? "main" : "other") + "|" + r.errorText);
+    });
+}
+
+JNIEXPORT jobjectArray JNICALL Java_kavtest_Probe_httpResults(JNIEnv* env, jclass) {
+    std::vector<std::string> results;
+    results.swap(g_httpResults);
+    return javaStrings(env, results);
+}
+
+JNIEXPORT jint JNICALL Java_kavtest_Probe_httpPending(JNIEnv*, jclass) { return stage::HttpClient::shared().pending(); }
+
+// The text of the first label under the topmost visible node with `tag`.
+JNIEXPORT jstring JNICALL Java_kavtest_Probe_textOfTag(JNIEnv* env, jclass, jint tag) {
+    const stage::Node* node = findTag(stage::Director::instance().runningScene(), tag);
+    std::vector<const stage::Node*> open{node};
+    while (!open.empty()) {
+        const stage::Node* n = open.back();
+        open.pop_back();
+        if (!n) continue;
+        if (std::string text = n->inspectText(); !text.empty()) return stage::java::newString(env, text);
+        for (auto it = n->children().rbegin(); it != n->children().rend(); ++it) open.push_back(*it);
+    }
+    return stage::java::newString(env, "");
+}
+
+} // extern "C"

@@ -134,6 +134,28 @@ public final class PhoneHost {
         check(host.runUntil("LogingLayer", 8), "the logo hands over to the login screen after the update check");
         checkEquals("", Probe.storeString("username"), "a fresh phone remembers no account");
 
+        // Text from the phone's keyboard goes to the focused edit box.
+        check(host.tap(NAME_BOX), "the name box is there");
+        onThread("ui", () -> renderer.insertText("mei"));
+        onThread("ui", () -> renderer.insertText("ling"));
+        onThread("ui", renderer::deleteBackward);
+        host.frame();
+        checkEquals("meilin", Probe.textOfTag(NAME_BOX), "typed text reaches the focused edit box");
+        onThread("ui", renderer::submitText);
+        host.frame();
+
+        // A touch the phone cancels (a system gesture took it) presses nothing.
+        float[] register = Probe.centreOfTag(REGISTER_BUTTON);
+        check(register != null, "the register button is there");
+        if (register != null) {
+            onThread("ui", () -> renderer.touch(StageRenderer.TOUCH_BEGAN, 9, register[0], register[1]));
+            host.frame();
+            onThread("ui", () -> renderer.touch(StageRenderer.TOUCH_CANCELLED, 9, register[0], register[1]));
+            host.frames(5);
+            checkEquals(0, Probe.httpPending(), "a cancelled touch sends nothing");
+            checkEquals("LogingLayer", Probe.runningScreen(), "and leaves the screen as it was");
+        }
+
         // Quick registration through a touch sequence: HTTP through the Java helper to the servers.
         check(host.tap(REGISTER_BUTTON), "the register button is there");
         check(host.runUntil("ServerListLayer", 5), "quick registration reaches the servers and logs in");
@@ -167,6 +189,30 @@ public final class PhoneHost {
         checkEquals(Boolean.TRUE, isMusicPlaying(), "the music plays again");
         check(host.logged("applicationWillEnterForeground"), "the resume is logged");
         System.out.println("user " + user);
+    }
+
+    // The HTTP helper's answers as the game sees them: every completion on the game's thread, a
+    // refused connection, an unknown path and a non-web address as failures with a reason.
+    static void httpCases(PhoneHost host, String accountUrl) throws Exception {
+        String base = accountUrl.substring(0, accountUrl.indexOf('/', "http://".length()));
+        String[][] cases = {
+            // url, expected start of the result ("<ok|failed>|<status>")
+            {accountUrl, "ok|200"},
+            {base + "/no/such/servlet", "failed|404"},
+            {"http://127.0.0.1:1/", "failed|0"},
+            {"ftp://127.0.0.1/", "failed|0"},
+        };
+        for (String[] c : cases) {
+            Probe.httpPost(c[0], new byte[] {0, 8, 0, 99, 0, 0, 0, 0});
+            check(Probe.waitNet(10), "the helper answers " + c[0]);
+            host.frame();
+            String[] results = Probe.httpResults();
+            check(results.length == 1 && results[0].startsWith(c[1] + "|"),
+                  c[0] + " gives " + c[1] + " (" + Arrays.toString(results) + ")");
+            check(results.length == 1 && results[0].contains("|main|"), "its completion runs on the game's thread");
+            check(results.length == 1 && (c[1].startsWith("ok") || !results[0].endsWith("|")), "a failure says why");
+        }
+        checkEquals(0, Probe.httpPending(), "nothing is left pending");
     }
 
     static void secondRun(PhoneHost host) throws Exception {
@@ -213,8 +259,12 @@ public final class PhoneHost {
         checkEquals("", glError, "an EGL surface stands in for the GL view");
 
         PhoneHost host = new PhoneHost(appFolder.getPath());
-        if (!again) firstRun(host);
-        else secondRun(host);
+        if (!again) {
+            firstRun(host);
+            httpCases(host, url);
+        } else {
+            secondRun(host);
+        }
         check(!javaLog.isEmpty(), "the library's log reaches the Java log sink");
         Probe.stopServers();
 

@@ -16,4 +16,8 @@ final class Probe {
     static native boolean waitNet(double seconds);
     static native String storeString(String key);
     static native String storePath();
+    static native void httpPost(String url, byte[] body);
+    static native String[] httpResults();
+    static native int httpPending();
+    static native String textOfTag(int tag);
 }
