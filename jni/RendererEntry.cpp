@@ -99,7 +99,9 @@ JNIEXPORT void JNICALL Java_org_qv_stage_StageRenderer_nativeSurfaceCreated(JNIE
     g_width = width;
     g_height = height;
     g_lastFrame = -1;
-    if (!onRendererSurfaceCreated(width, height)) stage::Director::instance().setFrameSize({float(width), float(height)});
+    // A surface made again on the running game changes nothing more (its size comes with
+    // onSurfaceChanged).
+    onRendererSurfaceCreated(width, height);
 }
 
 JNIEXPORT void JNICALL Java_org_qv_stage_StageRenderer_nativeSurfaceChanged(JNIEnv*, jclass, jint width, jint height) {
