@@ -10,6 +10,7 @@
 // and logging in with it works. Exits with status 1 when a check fails.
 package kavtest;
 
+import java.awt.image.BufferedImage;
 import java.io.File;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
@@ -17,6 +18,7 @@ import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.Collections;
 import java.util.List;
+import javax.imageio.ImageIO;
 import org.qv.stage.StageAssets;
 import org.qv.stage.StageAudio;
 import org.qv.stage.StageLog;
@@ -101,6 +103,15 @@ public final class PhoneHost {
         return true;
     }
 
+    // With -Dkav.shots=DIR, what the GL surface shows now goes to DIR/phone-<name>.png.
+    static void shot(String name) throws Exception {
+        String folder = System.getProperty("kav.shots");
+        if (folder == null) return;
+        BufferedImage picture = new BufferedImage(WIDTH, HEIGHT, BufferedImage.TYPE_INT_RGB);
+        for (int y = 0; y < HEIGHT; y++) for (int x = 0; x < WIDTH; x++) picture.setRGB(x, y, Probe.pixel(x, y));
+        ImageIO.write(picture, "png", new File(folder, "phone-" + name + ".png"));
+    }
+
     boolean logged(String part) {
         for (String line : log) if (line.contains(part)) return true;
         return false;
@@ -126,6 +137,7 @@ public final class PhoneHost {
         int lit = 0;
         for (int y = 100; y < HEIGHT; y += 50) for (int x = 20; x < WIDTH; x += 40) if ((Probe.pixel(x, y) & 0xFFFFFF) != 0) lit++;
         check(lit > 20, "the logo screen is drawn through GL (" + lit + " probes lit)");
+        shot("logo");
 
         long before = Probe.frames();
         host.frames(10);
@@ -133,6 +145,7 @@ public final class PhoneHost {
 
         check(host.runUntil("LogingLayer", 8), "the logo hands over to the login screen after the update check");
         checkEquals("", Probe.storeString("username"), "a fresh phone remembers no account");
+        shot("login");
 
         // Text from the phone's keyboard goes to the focused edit box.
         check(host.tap(NAME_BOX), "the name box is there");
@@ -159,6 +172,8 @@ public final class PhoneHost {
         // Quick registration through a touch sequence: HTTP through the Java helper to the servers.
         check(host.tap(REGISTER_BUTTON), "the register button is there");
         check(host.runUntil("ServerListLayer", 5), "quick registration reaches the servers and logs in");
+        host.frames(30);
+        shot("servers");
         String user = Probe.storeString("username");
         check(!user.isEmpty(), "the account is remembered");
         check(Probe.storeString("userpassword").startsWith("ks1:"), "its password sealed by the phone's key store");
