@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "stage/base/Ref.h"
 #include "stage/render/PictureDecoder.h"
 #include "stage/render/Texture.h"
 #include "stage/services/FileUtils.h"
@@ -104,6 +105,7 @@ TEST(PhoneFontTest, LabelsLayOutWithThePhoneFaces) {
     EXPECT_GT(one->contentSize().width, 100);
     EXPECT_GT(wrapped->lines().size(), 1u) << "a narrow box wraps";
     EXPECT_FLOAT_EQ(wrapped->contentSize().height, wrapped->lineHeight() * float(wrapped->lines().size()));
+    stage::AutoreleasePool::current().drain();
 }
 
 } // namespace

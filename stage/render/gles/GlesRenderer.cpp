@@ -197,8 +197,9 @@ unsigned GlesRenderer::textureFor(const Texture& texture) {
             glDeleteTextures(1, &name);
             return 0;
         }
+        setFilter(name, smooth_);
         kept = static_cast<GlesUpload*>(texture.keepUpload(this, std::make_unique<GlesUpload>(name, shared_)));
-        kept->smooth = !smooth_;   // set below
+        kept->smooth = smooth_;
     }
     if (kept->smooth != smooth_) {
         setFilter(kept->name, smooth_);
@@ -338,7 +339,6 @@ void GlesRenderer::endClip(const std::vector<Polygon>& stencil, bool inverted) {
     glStencilFunc(GL_ALWAYS, 1, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    std::vector<Vec2> points;
     for (const Polygon& polygon : stencil) {
         const std::vector<int> triangles = triangulatePolygon(polygon);
         std::vector<Vertex> corners;
