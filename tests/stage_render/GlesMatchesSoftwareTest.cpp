@@ -190,6 +190,39 @@ TEST_F(GlesMatchesSoftwareTest, SceneTableDrawsTheSamePixels) {
     }
 }
 
+// A phone's screen is larger than the design area: the design area is stretched over it, clips
+// included (probed in design points, since the software canvas is not compared at this size).
+TEST_F(GlesMatchesSoftwareTest, AStretchedOutputKeepsTheLayout) {
+    constexpr int kW = 720, kH = 1280;
+    stage::EglOffscreen gl(kW, kH);
+    ASSERT_TRUE(gl.valid()) << gl.error();
+    stage::GlesRenderer gles;
+    stage::Scene* scene = runScene();
+    scene->addChild(ColorLayer::create({30, 30, 90, 255}));
+    ClippingNode* clip = ClippingNode::create(polygonStencil({{60, 60}, {420, 100}, {240, 700}}));
+    clip->addChild(ColorLayer::create({255, 120, 0, 255}));
+    scene->addChild(clip);
+    DrawNode* d = DrawNode::create();
+    const Vec2 box[4] = {{300, 600}, {460, 600}, {460, 780}, {300, 780}};
+    d->drawPolygon(box, 4, {0, 1, 0, 0.5f}, 0, {0, 1, 0, 0.5f});
+    scene->addChild(d);
+    gles.beginFrame(kW, kH);
+    stage::Director::instance().render(gles);
+    gles.endFrame();
+    // Design (x, y) from the bottom left → surface pixels from the top left.
+    auto atDesign = [&](float x, float y) { return gl.pixel(int(x * 1.5f), int((800 - y) * 1.5f) - 1); };
+    const struct {
+        float x, y;
+        Color4B expected;
+    } probes[] = {
+        {240, 300, {255, 120, 0, 255}},   // inside the clip
+        {70, 650, {30, 30, 90, 255}},      // outside it
+        {430, 90, {30, 30, 90, 255}},      // beside its lower corner
+        {380, 700, {15, 143, 45, 255}},    // the half-green box over the background
+    };
+    for (const auto& p : probes) EXPECT_TRUE(near(atDesign(p.x, p.y), p.expected, kTolerance)) << p.x << "," << p.y;
+}
+
 TEST_F(GlesMatchesSoftwareTest, TexturesUploadOnceAndBatchesShareThem) {
     stage::Scene* scene = runScene();
     for (int i = 0; i < 50; ++i) {
