@@ -3,7 +3,7 @@
 // converts them, posted from the host side and delivered on the next frame. What reaches the game
 // is always valid UTF-8, and the other two notifications are harmless at any moment.
 #include "data/GameData.h"
-#include "jni/Utf16.h"
+#include "stage/phone/Utf16.h"
 #include "shell/Singleton.h"
 #include "shell/bridge/HostNotifications.h"
 #include "stage/base/Log.h"
