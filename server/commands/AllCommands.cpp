@@ -6,8 +6,11 @@
 #include "server/character/RoleCommands.h"
 #include "server/characters/CharacterCommands.h"
 #include "server/commands/CommandRegistry.h"
+#include "server/chat/ChatCommands.h"
 #include "server/contests/ChallengeCommands.h"
+#include "server/friends/FriendCommands.h"
 #include "server/hub/HubCommands.h"
+#include "server/mail/MailCommands.h"
 #include "server/upgrade/UpgradeCommands.h"
 
 namespace kav::server {
@@ -19,6 +22,9 @@ void registerAllCommands(CommandRegistry& registry) {
     registerRoleCommands(registry);
     registerHubCommands(registry);
     registerUpgradeCommands(registry);
+    registerFriendCommands(registry);
+    registerMailCommands(registry);
+    registerChatCommands(registry);
 }
 
 } // namespace kav::server

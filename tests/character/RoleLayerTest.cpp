@@ -375,7 +375,7 @@ TEST_F(RoleTest, FeaturesNotInThisBuildSaySo) {
     struct Case {
         bool other;
         const char* button;
-    } cases[] = {{true, "fasong.png"}, {true, "title_zhuangbei.png"}, {true, "title_pershop.png"}, {false, "title_pershop.png"}};
+    } cases[] = {{true, "title_zhuangbei.png"}, {true, "title_pershop.png"}, {false, "title_pershop.png"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
         RoleLayer* role = c.other ? otherRole("777") : ownRole();

@@ -4,6 +4,7 @@
 
 #include "scenes/character/RoleLayer.h"
 #include "scenes/contests/ChallengeLayer.h"
+#include "scenes/social/ChatLayer.h"
 
 bool RequestFightAgain(FightSource source, stage::Node* requester) {
     switch (source) {
@@ -14,13 +15,21 @@ bool RequestFightAgain(FightSource source, stage::Node* requester) {
             return true;
         }
         return false;
+    case kFightSourceChat:
+        if (auto* chat = dynamic_cast<ChatLayer*>(requester)) {
+            chat->sendChallengeReq();
+            return true;
+        }
+        return false;
     default:
         // Nearby players, rankings, chat rooms and the martial tournament join as they are built.
         return false;
     }
 }
 
-void ResumeChatPolling(stage::Node*) {}
+void ResumeChatPolling(stage::Node* requester) {
+    if (auto* chat = dynamic_cast<ChatLayer*>(requester)) chat->resumePolling();
+}
 
 stage::Node* CreateOpponentRole(const std::string& userId) {
     return RoleLayer::createOtherRole(userId, RoleLayer::kOtherRole);

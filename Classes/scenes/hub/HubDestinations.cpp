@@ -3,6 +3,10 @@
 
 #include "scenes/character/RoleLayer.h"
 #include "scenes/contests/ChallengeLayer.h"
+#include "scenes/social/ChatRoomLayer.h"
+#include "scenes/social/FriendsLayer.h"
+#include "scenes/social/InboxLayer.h"
+#include "scenes/social/LeaveMessageLayer.h"
 
 stage::Layer* createHubDestination(HubDestination destination, const HubDestinationArgs& args) {
     switch (destination) {
@@ -12,9 +16,17 @@ stage::Layer* createHubDestination(HubDestination destination, const HubDestinat
         return RoleLayer::create();
     case HubDestination::OtherRole:
         return RoleLayer::createOtherRole(args.userId);
+    case HubDestination::ChatRooms:
+        return ChatRoomLayer::create();
+    case HubDestination::Friends:
+        return FriendsLayer::create();
+    case HubDestination::Inbox:
+        return InboxLayer::create();
+    case HubDestination::Suggestion:
+        LeaveMessageLayer::lmfasong_Tag = LeaveMessageLayer::kModeSuggestion;
+        return LeaveMessageLayer::create();
     case HubDestination::Skill:
     case HubDestination::Journal:
-    case HubDestination::ChatRooms:
     case HubDestination::Pack:
     case HubDestination::Rankings:
     case HubDestination::Podium:
@@ -26,12 +38,9 @@ stage::Layer* createHubDestination(HubDestination destination, const HubDestinat
     case HubDestination::Armory:
     case HubDestination::Weapons:
     case HubDestination::MentorStudent:
-    case HubDestination::Friends:
     case HubDestination::FactionEntry:
     case HubDestination::HeroTower:
-    case HubDestination::Inbox:
     case HubDestination::Boss:
-    case HubDestination::Suggestion:
         return nullptr;
     }
     return nullptr;
