@@ -40,12 +40,12 @@ FriendRequestOutcome requestFriendship(Database& db, int64_t fromCharacter, cons
             .bind(1, fromCharacter)
             .bind(2, toCharacter)
             .run();
-        postMail(db, toCharacter, fromCharacter, "Friends", fromName + " is your friend now.", now);
+        postMail(db, toCharacter, fromCharacter, "New friend", fromName + " is your friend now.", now);
         return FriendRequestOutcome::kBecameFriends;
     }
     if (!addFriendRequest(db, fromCharacter, toCharacter, now)) return FriendRequestOutcome::kAlreadyWaiting;
-    postMail(db, toCharacter, fromCharacter, "Friend request",
-             fromName + " would like to be your friend. Add " + fromName + " as a friend too to accept.", now);
+    postMail(db, toCharacter, fromCharacter, "Friend request", fromName + " asks to be your friend. Add back to accept.",
+             now);
     return FriendRequestOutcome::kWaiting;
 }
 

@@ -33,7 +33,7 @@ constexpr int kNotAllowed = 2; // text 47
 // ---- 61 inbox ----
 // Request: string qelId; string token.
 // Answer 1061, status 0: char n; n times: string sender's user id ("0": from the game, cannot be
-//   answered); string heading (subject and sender); string the text; string when (UTC).
+//   answered); string heading ("From" and the sender's name, or the game's subject); string the text; string when (UTC).
 // Status 1: the player has no character here.
 void inbox(CommandContext& ctx, Request&, Reply& out) {
     Database& db = ctx.server.db();
@@ -70,7 +70,7 @@ void leaveLetter(CommandContext& ctx, Request& in, Reply& out) {
     std::optional<CharacterRecord> target = findCharacterByUserId(db, targetId, serverId);
     if (!target || target->id == player->id) return out.fail(kNotAllowed);
     if (lettersFromSince(db, player->id, now - 60) >= kLettersPerMinute) return out.fail(kBusy);
-    postMail(db, target->id, player->id, "Letter", text, now);
+    postMail(db, target->id, player->id, "From " + player->name, text, now);
     tx.commit();
 }
 

@@ -18,25 +18,16 @@ std::string dateText(int64_t now) {
     return text;
 }
 
-std::string characterName(Database& db, int64_t characterId) {
-    Statement q = db.query("SELECT name FROM characters WHERE id = ?1");
-    q.bind(1, characterId);
-    std::string name = q.step() ? q.columnText(0) : std::string();
-    q.run();
-    return name;
-}
-
 } // namespace
 
 void postMail(Database& db, int64_t toCharacter, int64_t fromCharacter, const std::string& subject,
               const std::string& body, int64_t now) {
-    const std::string from = fromCharacter ? characterName(db, fromCharacter) : std::string("The game");
     Statement insert = db.query(
         "INSERT INTO mail (to_character, from_character, head, body, tail, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
     insert.bind(1, toCharacter);
     if (fromCharacter) insert.bind(2, fromCharacter);
     else insert.bindNull(2);
-    insert.bind(3, subject + " from " + from).bind(4, body).bind(5, dateText(now)).bind(6, now).run();
+    insert.bind(3, subject).bind(4, body).bind(5, dateText(now)).bind(6, now).run();
     db.query("DELETE FROM mail WHERE to_character = ?1 AND id NOT IN "
              "(SELECT id FROM mail WHERE to_character = ?1 ORDER BY id DESC LIMIT ?2)")
         .bind(1, toCharacter)

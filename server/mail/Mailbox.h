@@ -15,13 +15,12 @@ inline constexpr int kMaxLetters = 100;
 
 struct Letter {
     std::string senderId; // the sender's user id, "0" for a letter from the game
-    std::string head;     // the subject and the sender's name
+    std::string head;     // the subject
     std::string body;
     std::string tail;     // when it was written (UTC)
 };
 
-// Leaves a letter for `toCharacter`; `fromCharacter` 0 means the game itself. `subject` heads it,
-// followed by the sender's name.
+// Leaves a letter for `toCharacter` headed `subject`; `fromCharacter` 0 means the game itself.
 void postMail(Database& db, int64_t toCharacter, int64_t fromCharacter, const std::string& subject,
               const std::string& body, int64_t now);
 // The character's letters, newest first.

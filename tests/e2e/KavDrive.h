@@ -19,8 +19,10 @@ using ::TempFolder;
 
 class KavDrive {
 public:
-    // Starts `kav drive --embedded --data dataDir` (assets from $KAV_ASSETS when set).
-    explicit KavDrive(const std::string& dataDir);
+    // Starts `kav drive --embedded --data dataDir` (assets from $KAV_ASSETS when set), or, with an
+    // account address, `kav drive --account-url accountUrl --data dataDir` against servers elsewhere
+    // (a `kav server` that several drivers share).
+    explicit KavDrive(const std::string& dataDir, const std::string& accountUrl = "");
     // Ends the program if it still runs.
     ~KavDrive();
 

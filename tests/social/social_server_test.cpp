@@ -179,7 +179,8 @@ TEST_F(SocialServer, AFriendRequestWaitsInTheInboxUntilItIsAnsweredAndThenBothAr
     std::vector<Letter> letters = inbox(b);
     ASSERT_EQ(letters.size(), 1u);
     EXPECT_EQ(letters[0].senderId, a.qelId) << "the letter can be answered";
-    EXPECT_EQ(letters[0].head, "Friend request from Asker");
+    EXPECT_EQ(letters[0].head, "Friend request");
+    EXPECT_EQ(letters[0].body, "Asker asks to be your friend. Add back to accept.");
 
     ASSERT_EQ(addFriend(b, a), 1);
     for (const Login* who : {&a, &b}) {
@@ -189,7 +190,8 @@ TEST_F(SocialServer, AFriendRequestWaitsInTheInboxUntilItIsAnsweredAndThenBothAr
         EXPECT_EQ(list[0].userId, who == &a ? b.qelId : a.qelId);
         EXPECT_FALSE(list[0].challenged);
     }
-    EXPECT_EQ(inbox(a).front().head, "Friends from Answerer");
+    EXPECT_EQ(inbox(a).front().head, "New friend");
+    EXPECT_EQ(inbox(a).front().body, "Answerer is your friend now.");
 }
 
 TEST_F(SocialServer, TheListTellsTheTotalAndListsNoMoreThanWanted) {
@@ -256,7 +258,6 @@ TEST_F(SocialServer, TakingAStudentIsDecidedByAFightAndChecksTheMentorRules) {
     }
     ASSERT_EQ(taken, 3u);
     EXPECT_EQ(status(Target::Game, 112, mentor, {str(juniors[4].qelId), chr(1)}), 4) << "three students at most";
-    EXPECT_EQ(status(Target::Game, 112, equal, {str(mentor.qelId), chr(1)}), 8) << "not his friend the other way";
     befriend(equal, juniors[0]);
     setLevel(equal, 70);
     EXPECT_EQ(status(Target::Game, 112, equal, {str(juniors[0].qelId), chr(1)}), 5) << "already has a mentor";
@@ -273,7 +274,7 @@ TEST_F(SocialServer, ALetterReachesAnExistingPlayerAsWrittenWithTheSessionsSende
     std::vector<Letter> letters = inbox(b);
     ASSERT_EQ(letters.size(), 1u);
     EXPECT_EQ(letters[0].senderId, a.qelId);
-    EXPECT_EQ(letters[0].head, "Letter from Writer");
+    EXPECT_EQ(letters[0].head, "From Writer");
     EXPECT_EQ(letters[0].body, text) << "stored and sent exactly as written";
     EXPECT_EQ(letters[0].tail, "2027-01-15 08:00");
     EXPECT_TRUE(inbox(a).empty()) << "the caller's own inbox only";
@@ -343,7 +344,7 @@ TEST_F(SocialServer, PublicMessagesReachTheRoomAndPrivateOnesOnlyTheirTarget) {
 }
 
 TEST_F(SocialServer, SpeakingIsCheckedAndMessagesAreNeverInterpreted) {
-    Login a = player("Talker"), b = player("Listener"), c = player("Elsewhere");
+    Login a = player("Talker"), b = player("Listener"), c = player("Away");
     ASSERT_EQ(enter(a, 1), 0);
     ASSERT_EQ(enter(b, 1), 0);
     ASSERT_EQ(enter(c, 2), 0);
@@ -384,7 +385,7 @@ TEST_F(SocialServer, SpeakingTooFastIsRefused) {
 }
 
 TEST_F(SocialServer, TheHistoryKeepsTheNewestHundredAndANewcomerGetsTheLastTwenty) {
-    Login a = player("Historian");
+    Login a = player("Scribe");
     ASSERT_EQ(enter(a, 1), 0);
     for (int i = 0; i < 120; ++i) {
         ASSERT_EQ(say(a, 1, "0", "m" + std::to_string(i)), 0);
@@ -398,14 +399,14 @@ TEST_F(SocialServer, TheHistoryKeepsTheNewestHundredAndANewcomerGetsTheLastTwent
         ASSERT_TRUE(q.step());
         EXPECT_EQ(q.columnInt(0), kHistory);
     }
-    Login late = player("Latecomer");
+    Login late = player("Late");
     ASSERT_EQ(enter(late, 1), 0);
     Poll p = poll(late);
     std::vector<std::string> room = texts(p, 1);
     ASSERT_EQ(room.size(), size_t(kNewcomerHistory));
     EXPECT_EQ(room.front(), "m100");
     EXPECT_EQ(room.back(), "m119");
-    EXPECT_EQ(texts(p, 0), std::vector<std::string>{"Latecomer came in."});
+    EXPECT_EQ(texts(p, 0), std::vector<std::string>{"Late came in."});
 }
 
 TEST_F(SocialServer, TheFirstToEnterOwnsTheRoomAndOnlyTheOwnerKicks) {

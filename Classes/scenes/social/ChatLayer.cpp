@@ -2,6 +2,8 @@
 // the selection of a player are in ChatLayerMenu.cpp.
 #include "scenes/social/ChatLayer.h"
 
+#include <algorithm>
+
 #include "data/GameData.h"
 #include "data/UserInfo.h"
 #include "hexrig/protocol/GameServer.h"
@@ -16,6 +18,7 @@
 #include "shell/widgets/BackGroundLayer.h"
 #include "shell/widgets/BroadcastMsg.h"
 #include "shell/widgets/FrameSprite.h"
+#include "shell/widgets/Ink.h"
 #include "stage/node/Director.h"
 #include "stage/sprite/Scale9Sprite.h"
 #include "stage/sprite/Sprite.h"
@@ -127,11 +130,13 @@ void ChatLayer::loadGameResource() {
     if (stage::Label* population = stage::Label::create(LoadText(kPopulationText) + ":" + std::to_string(m_room.population),
                                                         kFont, kFontSize)) {
         population->setAnchorPoint({0, 0.5f});
+        population->setColor(kParchmentInk);
         population->setPosition(0.6f * w, 0.9f * h + 10);
         addChild(population, 1, kPopulationTag);
     }
     if (stage::Label* name = stage::Label::create(m_room.roomName, kFont, kFontSize)) {
         name->setAnchorPoint({0, 0.5f});
+        name->setColor(kParchmentInk);
         name->setPosition(0.1f * w, 0.9f * h + 10);
         addChild(name, 1, kRoomNameTag);
     }
@@ -153,6 +158,7 @@ void ChatLayer::loadGameResource() {
     }
     if (stage::Label* selected = stage::Label::create(" ", kFont, kFontSize)) {
         selected->setAnchorPoint({0, 0.5f});
+        selected->setColor(kParchmentInk);
         selected->setPosition(0.4f * w - 30, 0.25f * h - 10);
         addChild(selected, 1, kSelectedTag);
     }
@@ -181,9 +187,10 @@ void ChatLayer::placeShade() {
     stage::Node* shade = getChildByTag(kShadeTag);
     if (!shade) return;
     const stage::Size win = winSize();
-    // Centred 50 points left of the other tab's centre line, 29 below it.
-    const float otherTabX = m_tab == kPublicTab ? 0.5f * win.width - 25 : 0.2f * win.width + 10;
-    shade->setPosition(otherTabX - 50, 0.3f * win.height - 29);
+    // By its lower-left corner: over the private tab while the public one is chosen, and the
+    // same distance left of the public tab's centre the other way round.
+    const float x = m_tab == kPublicTab ? 0.4f * win.width - 25 : 0.2f * win.width + 10 - 73;
+    shade->setPosition(x, 0.3f * win.height - 29);
 }
 
 void ChatLayer::switchTab(int tab) {
@@ -236,11 +243,12 @@ void ChatLayer::printfChatInf() {
         y -= m_heights[i];
         stage::Label* text = texts[i];
         const float textHeight = text ? text->contentSize().height : 0;
-        if (i % 2 == 0) {
-            stage::ColorLayer* band = stage::ColorLayer::create({49, 37, 36, 255}, 390, m_heights[i]);
-            band->setPosition(5, y - 5);
-            rows->addChild(band, 0);
-        }
+        // Even rows have the dark band; odd rows a lighter one, so that the light text stays
+        // readable on the parchment.
+        const stage::Color4B bandColour = i % 2 == 0 ? stage::Color4B{49, 37, 36, 255} : stage::Color4B{82, 66, 58, 255};
+        stage::ColorLayer* band = stage::ColorLayer::create(bandColour, 390, m_heights[i]);
+        band->setPosition(5, y - 5);
+        rows->addChild(band, 0);
         if (text) {
             text->setAnchorPoint({0, 0});
             text->setPosition(25, y);
@@ -248,18 +256,23 @@ void ChatLayer::printfChatInf() {
             rows->addChild(text, 1);
         }
         const float lineY = y + textHeight;
+        float wordWidth = 0;
         if (stage::Label* channel = stage::Label::create(channelWord(m.channel), kFont, kFontSize, {kChannelWidth, 0})) {
             channel->setAnchorPoint({0, 0});
             channel->setColor(channelColour(m.channel));
             channel->setPosition(5, lineY);
             rows->addChild(channel, 1);
+            wordWidth = channel->textSize().width;
         }
-        if (stage::Sprite* sex = frameSpriteOrNull(sexIcon(m.sex))) {
-            sex->setAnchorPoint({0, 0});
-            sex->setPosition(kChannelWidth - sex->contentSize().width - 5, lineY);
-            rows->addChild(sex, 1);
-        }
+        // The sex mark ends the channel word; a long word pushes the name along.
         float x = 5 + kChannelWidth;
+        if (stage::Sprite* sex = frameSpriteOrNull(sexIcon(m.sex))) {
+            const float at = std::max(kChannelWidth - sex->contentSize().width - 5, 5 + wordWidth + 2);
+            sex->setAnchorPoint({0, 0});
+            sex->setPosition(at, lineY);
+            rows->addChild(sex, 1);
+            x = std::max(x, at + sex->contentSize().width + 4);
+        }
         stage::Label* nickname = stage::Label::create(m.nickname, kFont, kFontSize);
         float nicknameWidth = nickname ? nickname->textSize().width : 0;
         if (nickname && m.vip && m.badge > 0 && nicknameWidth > kBannerWidth) {

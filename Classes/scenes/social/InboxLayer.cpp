@@ -10,7 +10,6 @@
 #include "shell/layers/ErrorLayer.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/BackGroundLayer.h"
-#include "shell/widgets/Ink.h"
 #include "stage/node/Director.h"
 #include "stage/text/Label.h"
 #include "stage/ui/Menu.h"
@@ -86,13 +85,12 @@ void InboxLayer::printfInboxInf() {
         // The heading and the text are the server's: shown as they are, never as a format.
         if (stage::Label* heading = stage::Label::create(m.headText + " " + m.tailText, kFont, 20, {380, 24})) {
             heading->setAnchorPoint({0, 0});
-            heading->setColor(kParchmentInk);
+            heading->setColor({255, 215, 0});
             heading->setPosition(0.05f * win.width, top - 40);
             cards->addChild(heading, 1);
         }
         if (stage::Label* body = stage::Label::create(m.content, kFont, 20, {372, 0})) {
             body->setAnchorPoint({0, 1});
-            body->setColor(kParchmentInk);
             body->setPosition(0.05f * win.width, top - 40);
             cards->addChild(body, 1);
         }
