@@ -126,6 +126,7 @@ TEST_F(ChatTest, TheHallListsItsRoomsWithTheirPopulationWords) {
     std::vector<stage::Node*> words;
     entrytest::CollectNodes(hall->tableView(), [](stage::Node* n) { return n->inspectText() == LoadText(333); }, words);
     EXPECT_EQ(words.size(), 1u);
+    shoot("social-chat-hall");
 }
 
 TEST_F(ChatTest, TouchingARoomEntersItAndTheRoomTalksToTheSupportServer) {
@@ -249,6 +250,7 @@ TEST_F(ChatTest, RowsShowTheChannelWordNameAndMarksAndOddServerValuesSafely) {
     EXPECT_EQ(FindFrame(table, "qian0077.png"), nullptr);
     EXPECT_NE(FindText(table, "odd"), nullptr);
     EXPECT_NE(FindFrame(table, "sex_men.png"), nullptr);
+    shoot("social-chat-rows");
 }
 
 // ---- Selecting -------------------------------------------------------------------------------

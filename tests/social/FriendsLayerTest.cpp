@@ -91,6 +91,7 @@ TEST_F(FriendsTest, EnteringAsksForTheListAndDrawsIt) {
     stage::Node* ann = FindText(table, "Ann");
     stage::Node* cy = FindText(table, "Cy");
     EXPECT_GT(ann->worldBoundingBox().midY(), cy->worldBoundingBox().midY());
+    shoot("social-friends-list");
 }
 
 TEST_F(FriendsTest, ALargerTotalIsAskedForAgainWithTheLowEightBitsOfTheCount) {
@@ -169,6 +170,7 @@ TEST_F(FriendsTest, TouchingARowSelectsItAndOpensThePopupWhichATouchElsewhereClo
     EXPECT_EQ(f->state(), FriendsLayer::kStatePopup);
     for (const char* frame : {"friends_tiaozhan.png", "shoutu.png", "friends_chakan.png", "friends_shanchu.png", "shengli6.png"})
         EXPECT_NE(FindFrame(f->popup(), frame), nullptr) << frame;
+    shoot("social-friends-popup");
     tapAt(30, 400);
     frames(1);
     EXPECT_EQ(f->popup(), nullptr);

@@ -206,6 +206,7 @@ TEST_F(MailTest, TheModeReturnsToOneWhenAFormGoesAndTheRoleSheetOpensMode1) {
     LeaveMessageLayer* form = openForm(2);
     EXPECT_EQ(form->mode(), 2);
     EXPECT_NE(FindFrame(form, "title_jianyi.png"), nullptr);
+    shoot("social-suggestion-form");
     form->removeFromParent(true);
     frames(1);
     EXPECT_EQ(LeaveMessageLayer::lmfasong_Tag, 1);

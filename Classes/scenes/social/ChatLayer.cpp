@@ -189,7 +189,7 @@ void ChatLayer::placeShade() {
     const stage::Size win = winSize();
     // By its lower-left corner: over the private tab while the public one is chosen, and the
     // same distance left of the public tab's centre the other way round.
-    const float x = m_tab == kPublicTab ? 0.4f * win.width - 25 : 0.2f * win.width + 10 - 73;
+    const float x = m_tab == kPublicTab ? 0.4f * win.width - 25 : 0.2f * win.width + 10 - 48;
     shade->setPosition(x, 0.3f * win.height - 29);
 }
 

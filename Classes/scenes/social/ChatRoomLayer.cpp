@@ -1,6 +1,8 @@
 // The chat hall: building, the room list and commands 301, 302 and 303.
 #include "scenes/social/ChatRoomLayer.h"
 
+#include <algorithm>
+
 #include "hexrig/protocol/GameServer.h"
 #include "hexrig/protocol/HttpConnect.h"
 #include "scenes/entry/HubEntrance.h"
@@ -22,6 +24,8 @@ constexpr int kHallClosedText = 316;
 constexpr int kRoomTextBase = 315; // 317, 318, 319 for statuses 2, 3, 4
 constexpr int kQuietText = 331, kLivelyText = 332, kCrowdedText = 333;
 const char* const kFont = "DroidSansFallback";
+// The right edge of a room's panel in the list (its frame runs from 15, 320 wide), less a margin.
+constexpr float kPanelRight = 15 + 320 - 8;
 
 stage::Size winSize() { return stage::Director::instance().winSize(); }
 
@@ -101,7 +105,8 @@ void ChatRoomLayer::printfHallRoomInf() {
     for (int i = 0; i < n; ++i) {
         const HallRoomInf& room = m_rooms[static_cast<size_t>(i)];
         const float top = (n - i) * kRowHeight;
-        rows->addChild(BackGroundLayer::tankuangBG({15, top - 12}, {320, 42}, "background.png"));
+        // The dark panel: the room's coloured words must read on it (white, green, red, yellow).
+        rows->addChild(BackGroundLayer::tankuangBG({15, top - 12}, {320, 42}));
         if (stage::Label* name = stage::Label::create(room.roomName, kFont, 24, {320, 29})) {
             name->setAnchorPoint({0, 0});
             name->setColor({255, 255, 0});
@@ -110,11 +115,12 @@ void ChatRoomLayer::printfHallRoomInf() {
         }
         const int word = populationText(room.population);
         if (stage::Label* busy = stage::Label::create(LoadText(word), kFont, 24)) {
-            busy->setAnchorPoint({0, 0});
+            // From 0.6 of the width when it fits, else ending at the panel's right edge.
+            busy->setAnchorPoint({1, 0});
             busy->setColor(word == kQuietText ? stage::Color3B{255, 255, 255}
                            : word == kLivelyText ? stage::Color3B{0, 255, 0}
                                                  : stage::Color3B{255, 0, 0});
-            busy->setPosition(0.6f * win.width, top - 45);
+            busy->setPosition(std::min(0.6f * win.width + busy->contentSize().width, kPanelRight), top - 45);
             rows->addChild(busy, 1);
         }
     }

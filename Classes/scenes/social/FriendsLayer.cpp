@@ -17,6 +17,7 @@
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/BackGroundLayer.h"
 #include "shell/widgets/FrameSprite.h"
+#include "shell/widgets/Ink.h"
 #include "stage/node/Director.h"
 #include "stage/sprite/Sprite.h"
 #include "stage/text/Label.h"
@@ -154,12 +155,12 @@ void FriendsLayer::printfFriendsInf() {
         if (stage::Label* name = label(f.friendName, 20, {260, 24})) {
             name->setAnchorPoint({0, 0});
             name->setPosition(5, y + 4);
-            rows->addChild(name, 1);
+            rows->addChild(name, 1, kRowNameTag + i);
         }
         if (stage::Label* level = label(std::to_string(f.level), 20, {64, 24})) {
             level->setAnchorPoint({0, 0});
             level->setPosition(0.6f * win.width - 40, y + 4);
-            rows->addChild(level, 1);
+            rows->addChild(level, 1, kRowLevelTag + i);
         }
         if (stage::Sprite* icon = frameSpriteOrNull(f.challenged ? "yitiaozhan.png" : "weitiaozhan.png")) {
             icon->setAnchorPoint({0, 0.5f});
@@ -183,6 +184,12 @@ void FriendsLayer::moveHighlight() {
     if (!bar) return;
     const int n = static_cast<int>(m_friends.size());
     bar->setPosition(kRowWidth / 2, (n - 1 - m_selected) * kRowHeight + kRowHeight / 2);
+    // Dark ink on the parchment, light on the dark bar.
+    for (int i = 0; i < n; ++i) {
+        const stage::Color3B colour = i == m_selected ? stage::Color3B{255, 255, 255} : kParchmentInk;
+        for (int tag : {kRowNameTag + i, kRowLevelTag + i})
+            if (stage::Node* l = table->container()->getChildByTag(tag)) l->setColor(colour);
+    }
 }
 
 unsigned FriendsLayer::cellCount(stage::TableView*) { return static_cast<unsigned>(m_friends.size()); }
@@ -267,16 +274,11 @@ void FriendsLayer::caidanlayer_menu(stage::Ref* sender) {
 // ---- Buttons and keys --------------------------------------------------------------------------
 
 void FriendsLayer::FriendsLayerMenu(stage::Ref* sender) {
-    const bool popupWasShown = popup() != nullptr;
     removePopup();
     auto* item = dynamic_cast<stage::Node*>(sender);
     if (!item) return;
-    if (item->tag() == kBackTag) {
-        if (popupWasShown) m_state = kStatePopup;
-        onBackKey();
-    } else if (item->tag() == kMenuTag && !m_friends.empty()) {
-        caidanlayer();
-    }
+    if (item->tag() == kBackTag) onBackKey();
+    else if (item->tag() == kMenuTag && !m_friends.empty()) caidanlayer();
 }
 
 void FriendsLayer::onBackKey() {

@@ -28,6 +28,9 @@ public:
     static constexpr int kTableTag = 1234;
     static constexpr int kPopupTag = 1235;
     static constexpr int kHighlightTag = 1236;
+    // A row's name and level in the scroll content: these plus the row number.
+    static constexpr int kRowNameTag = 2000;
+    static constexpr int kRowLevelTag = 3000;
     static constexpr int kPopupZ = 10;
     static constexpr int kRoleZ = 20;
     // Screen states.
