@@ -6,6 +6,7 @@
 #include "fight/FightScriptBuilder.h"
 
 #include "scenes/character/RoleLayer.h"
+#include "scenes/entry/LogingLayer.h"
 #include "scenes/fight/FightLayer.h"
 #include "scenes/fight/FightSettlementLayer.h"
 #include "scenes/hub/MainLayer.h"
@@ -191,6 +192,18 @@ TEST_F(ChatTest, FailuresOfTheHallAreReadBeforeTheSceneChanges) {
     frames(1);
     EXPECT_NE(screen<MainLayer>(), nullptr);
     EXPECT_EQ(HttpConnect::baseRequestURL.find("8124"), std::string::npos) << "the game server again";
+}
+
+TEST_F(ChatTest, AfterAFailureInTheHallTheLoginTalksToTheAccountServer) {
+    UserInfo::loginurl = "http://127.0.0.1:8122/vskkavAccount/servlet/AccountServlet";
+    run(ChatRoomLayer::create());
+    ChatRoomLayer* hall = screen<ChatRoomLayer>();
+    failTransport();
+    ASSERT_NE(hall->getChildByTag(BaseLayer::kMessageBoxTag), nullptr);
+    confirm(hall);
+    frames(2);
+    ASSERT_NE(screen<LogingLayer>(), nullptr);
+    EXPECT_EQ(HttpConnect::baseRequestURL, UserInfo::loginurl) << "the hall going does not take the address back";
 }
 
 // ---- Messages --------------------------------------------------------------------------------
