@@ -13,6 +13,7 @@
 #include "scenes/social/AddFriend.h"
 #include "scenes/social/ChatLayer.h"
 #include "scenes/social/ChatRoomLayer.h"
+#include "shell/widgets/BroadcastMsg.h"
 #include "stage/ui/MenuItem.h"
 
 namespace socialtest {
@@ -264,6 +265,25 @@ TEST_F(ChatTest, RowsShowTheChannelWordNameAndMarksAndOddServerValuesSafely) {
     EXPECT_NE(FindText(table, "odd"), nullptr);
     EXPECT_NE(FindFrame(table, "sex_men.png"), nullptr);
     shoot("social-chat-rows");
+}
+
+TEST_F(ChatTest, AVipWithABadgeAndALongNameHasTheNameScrolling) {
+    Msg longName = From("201", "hello");
+    longName.nickname = "AVeryLongNicknameIndeed";
+    longName.vip = 1;
+    longName.badge = 2;
+    Msg shortName = From("202", "hi");
+    shortName.vip = 1;
+    shortName.badge = 2;
+    ChatLayer* chat = enterRoom({longName, shortName});
+    stage::TableView* table = chat->tableView();
+    std::vector<stage::Node*> banners;
+    entrytest::CollectNodes(table, [](stage::Node* n) { return dynamic_cast<BroadcastMsg*>(n) != nullptr; }, banners);
+    EXPECT_EQ(banners.size(), 1u) << "only the long name scrolls";
+    EXPECT_NE(FindText(table, "N202"), nullptr);
+    std::vector<stage::Node*> badges;
+    entrytest::CollectNodes(table, [](stage::Node* n) { return n->inspectFrame() == "qian002.png"; }, badges);
+    EXPECT_EQ(badges.size(), 2u);
 }
 
 // ---- Selecting -------------------------------------------------------------------------------
