@@ -33,6 +33,7 @@
 #include "scenes/social/ChatRoomLayer.h"
 #include "scenes/social/FriendsLayer.h"
 #include "scenes/social/InboxLayer.h"
+#include "scenes/social/LeaveMessageLayer.h"
 #include "scenes/trade/ArmoryLayer.h"
 #include "scenes/trade/ArmoryStorageLayer.h"
 #include "scenes/trade/LotteryLayer.h"
@@ -430,6 +431,20 @@ inline const std::vector<BuiltScreen>& AllBuiltScreens() {
              inbox.str("0").str("News").str("Welcome").str("today");
              return Answers{inbox.bytes()};
          }},
+        {"message form: sent",
+         [](ScreenRig& rig) {
+             LogIn();
+             LeaveMessageLayer::otherUserID = "555";
+             LeaveMessageLayer::lmfasong_Tag = LeaveMessageLayer::kModeMessage;
+             LeaveMessageLayer* form = nullptr;
+             RunOverAScreen(rig, [&form] { return form = LeaveMessageLayer::create(); });
+             stage::TextField* field = form ? form->textField() : nullptr;
+             if (!field) return false;
+             field->attachWithIME();
+             field->insertText("Hi");
+             return TapItem(rig, LeaveMessageLayer::kSendMessageTag) && Waiting(rig);
+         },
+         [] { return Answers{Fields(1060, 0).bytes()}; }},
     };
     return screens;
 }
