@@ -52,6 +52,8 @@ const char* const kSecond[] = {"Fox", "Ox", "Wolf", "Hawk", "Cat", "Yak", "Eel",
 
 } // namespace
 
+int plainTextCharacters(std::string_view text) { return countCharacters(text); }
+
 std::optional<std::string> cleanCharacterName(std::string_view raw) {
     size_t begin = raw.find_first_not_of(' ');
     if (begin == std::string_view::npos) return std::nullopt;

@@ -8,6 +8,7 @@
 #include "server/characters/CharacterCommands.h"
 #include "server/commands/CommandRegistry.h"
 #include "server/contests/ChallengeCommands.h"
+#include "server/factions/FactionCommands.h"
 #include "server/hub/HubCommands.h"
 #include "server/skills/SkillCommands.h"
 #include "server/upgrade/UpgradeCommands.h"
@@ -23,6 +24,7 @@ void registerAllCommands(CommandRegistry& registry) {
     registerUpgradeCommands(registry);
     registerBossCommands(registry);
     registerSkillCommands(registry);
+    registerFactionCommands(registry);
 }
 
 } // namespace kav::server

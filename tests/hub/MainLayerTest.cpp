@@ -10,6 +10,7 @@
 #include "scenes/character/SkillLayer.h"
 #include "scenes/contests/ChallengeBossLayer.h"
 #include "scenes/contests/ChallengeLayer.h"
+#include "scenes/factions/FactionLoginLayer.h"
 #include "scenes/help/ClassifyHelp.h"
 #include "scenes/help/HelpLayer.h"
 #include "scenes/help/NoticeLayer.h"
@@ -465,7 +466,7 @@ TEST_F(HubTest, FeaturesNotInThisBuildSayTheyAreNotAvailable) {
         int entry; // -1: the hub button itself
     } cases[] = {
         {3, -1}, {4, -1}, {9, -1}, {11, -1}, {12, -1}, {13, -1}, {15, -1}, {18, -1},
-        {6, 11}, {6, 12}, {6, 13}, {7, 20}, {7, 21}, {2, 30}, {2, 31}, {2, 32},
+        {6, 11}, {6, 12}, {6, 13}, {7, 20}, {7, 21}, {2, 30}, {2, 31},
         {10, 41}, {10, 42}, {5, 50},
     };
     for (const Case& c : cases) {
@@ -510,6 +511,14 @@ TEST_F(HubTest, TheBossPlacesOpenTheBossScreenOfTheirPlace) {
         EXPECT_EQ(boss->placeId(), place - 59);
         EXPECT_FALSE(boss->factionBoss());
     }
+}
+
+TEST_F(HubTest, TheFactionEntryOpensTheFactionEntryScreen) {
+    quietHub();
+    tapHub(2);
+    tapEntry(32);
+    frames(2);
+    EXPECT_NE(screen<FactionLoginLayer>(), nullptr);
 }
 
 TEST_F(HubTest, TheHeroHallsSkillEntryOpensTheSkillScreen) {

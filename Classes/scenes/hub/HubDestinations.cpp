@@ -5,6 +5,7 @@
 #include "scenes/character/SkillLayer.h"
 #include "scenes/contests/ChallengeBossLayer.h"
 #include "scenes/contests/ChallengeLayer.h"
+#include "scenes/factions/FactionLoginLayer.h"
 
 stage::Layer* createHubDestination(HubDestination destination, const HubDestinationArgs& args) {
     switch (destination) {
@@ -16,6 +17,8 @@ stage::Layer* createHubDestination(HubDestination destination, const HubDestinat
         return RoleLayer::createOtherRole(args.userId);
     case HubDestination::Skill:
         return SkillLayer::create();
+    case HubDestination::FactionEntry:
+        return FactionLoginLayer::create();
     case HubDestination::Boss: {
         ChallengeBossLayer* boss = ChallengeBossLayer::create();
         if (boss) boss->setCopyID(args.bossPlace);
@@ -35,7 +38,6 @@ stage::Layer* createHubDestination(HubDestination destination, const HubDestinat
     case HubDestination::Weapons:
     case HubDestination::MentorStudent:
     case HubDestination::Friends:
-    case HubDestination::FactionEntry:
     case HubDestination::HeroTower:
     case HubDestination::Inbox:
     case HubDestination::Suggestion:
