@@ -55,7 +55,7 @@ stage::MenuItemSprite* addButton(stage::Node* parent, const char* picture, stage
     stage::Menu* menu = stage::Menu::create();
     menu->setPosition(0, 0);
     menu->addItem(item);
-    parent->addChild(menu, 2);
+    parent->addChild(menu, 1);
     return item;
 }
 
@@ -110,7 +110,7 @@ void addList(stage::Node* parent, float fontSize, float middleX, const std::stri
         next->setPosition(480 * 0.62f, 96);
         arrows->addItem(next);
     }
-    parent->addChild(arrows, 2);
+    parent->addChild(arrows, 1);
     addText(parent, "1/1", 20, {0.5f, 0.5f}, {240, 96}, 0, kPageLabelTag);
 }
 

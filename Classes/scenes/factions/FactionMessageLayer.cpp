@@ -59,6 +59,12 @@ void addSectionBar(stage::Node* parent, const char* band, const char* caption, f
     addFrameSprite(parent, caption, {240, y});
 }
 
+void fitCaption(stage::Label* label, float room) {
+    if (!label) return;
+    const float width = label->contentSize().width;
+    if (width > room && width > 0) label->setScale(room / width);
+}
+
 } // namespace
 
 FactionMessageLayer* FactionMessageLayer::create() { return stage::createObject<FactionMessageLayer>(); }
@@ -103,15 +109,16 @@ void FactionMessageLayer::loadGameResource() {
     factionframe::addText(this, level, 25, {0.5f, 0}, {128, 638});
     factionframe::addText(this, m_info.name, 25, {0, 1}, {108, 642});
 
-    // Leader and number, then power and members.
-    factionframe::addText(this, LoadText(kLeaderText), 25, {0.5f, 0}, {225, 643});
+    // Leader and number, then power and members. A caption longer than the room before its value
+    // is drawn smaller rather than run into it.
+    fitCaption(factionframe::addText(this, LoadText(kLeaderText), 25, {0.5f, 0}, {225, 643}), 66);
     factionframe::addText(this, m_info.leaderName, 25, {0, 0}, {260, 643});
-    factionframe::addText(this, LoadText(kNumberText), 25, {0, 1}, {265, 643});
+    fitCaption(factionframe::addText(this, LoadText(kNumberText), 25, {0, 1}, {265, 643}), 86);
     factionframe::addText(this, m_hasInfo ? std::to_string(shownNumber(m_info.factionId)) : "", 25, {0, 1}, {356, 643},
                           0, kNumberTag);
-    factionframe::addText(this, LoadText(kPowerText), 25, {0.5f, 0.5f}, {95, 565});
+    fitCaption(factionframe::addText(this, LoadText(kPowerText), 25, {0.5f, 0.5f}, {95, 565}), 110);
     factionframe::addText(this, m_hasInfo ? std::to_string(m_info.statValue) : "", 25, {0, 0.5f}, {155, 565});
-    factionframe::addText(this, LoadText(kMembersText), 25, {0.5f, 0.5f}, {295, 565});
+    fitCaption(factionframe::addText(this, LoadText(kMembersText), 25, {0.5f, 0.5f}, {295, 565}), 64);
     char members[32] = "";
     if (m_hasInfo) std::snprintf(members, sizeof members, "%d/%d", m_info.memberCount, m_info.memberMax);
     factionframe::addText(this, members, 25, {0, 0.5f}, {330, 565});
@@ -144,7 +151,7 @@ void FactionMessageLayer::loadGameResource() {
             frame->setVisible(i == m_selectedSkill);
         }
     }
-    addChild(slots, 2);
+    addChild(slots, 1);
     factionframe::addText(this, "", 25, {0.5f, 0.5f}, {240, 140}, 0, kDescriptionTag);
     describeSkill();
 

@@ -66,12 +66,14 @@ public:
     }
 
     // Next: nothing on the last page or while the page shown is missing; the page from the rows
-    // held when they are all here; else a request for it (the page shown moves on at once).
+    // held when some are here; else a request for it (the page shown moves on at once).
     Step next() {
         if (m_pageShown >= pageCount()) return Step::Nothing;
         const int64_t held = static_cast<int64_t>(m_rows.size());
         const int64_t nextEnd = static_cast<int64_t>(m_pageShown + 1) * kRowsPerPage;
-        if (held >= m_total || held >= nextEnd) {
+        // The next page's rows are here: all of them, or as many as a page answer brought beyond
+        // its ten (an answer is never cut into pages it did not ask for).
+        if (held >= m_total || held >= nextEnd || held > static_cast<int64_t>(m_pageShown) * kRowsPerPage) {
             ++m_pageShown;
             showRows(kRowsPerPage);
             return Step::Shown;
