@@ -11,7 +11,10 @@
 #include "server/factions/FactionCommands.h"
 #include "server/hub/HubCommands.h"
 #include "server/skills/SkillCommands.h"
+#include "server/trade/TradeCommands.h"
+#include "server/pack/PackCommands.h"
 #include "server/upgrade/UpgradeCommands.h"
+#include "server/weapons/WeaponCommands.h"
 
 namespace kav::server {
 
@@ -24,6 +27,9 @@ void registerAllCommands(CommandRegistry& registry) {
     registerUpgradeCommands(registry);
     registerBossCommands(registry);
     registerSkillCommands(registry);
+    registerTradeCommands(registry);
+    registerWeaponCommands(registry);
+    registerPackCommands(registry);
     registerFactionCommands(registry);
 }
 

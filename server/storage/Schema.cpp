@@ -176,7 +176,65 @@ const char* const kSteps[] = {
         PRIMARY KEY (character_id, boss_id)
     );
     )sql",
-    // 6: factions, their members (a character in at most one) and the applications to join them.
+    // 6: trade: equipment pieces (in storage, worn, or on sale in the owner's personal shop), the
+    // sizes of storage and shop, the shop's sales record, and the item shop's purchases per day.
+    R"sql(
+    CREATE TABLE equipment_pieces (
+        id           INTEGER PRIMARY KEY,
+        character_id INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        model_id     INTEGER NOT NULL,
+        durability   INTEGER NOT NULL CHECK (durability >= 0),
+        place        INTEGER NOT NULL,                  -- 0 storage, 1 worn, 2 on sale
+        worn_slot    INTEGER,                           -- the slot while worn, else NULL
+        price        INTEGER NOT NULL DEFAULT 0,        -- the asked price while on sale
+        placed_at    INTEGER NOT NULL                   -- order within the place
+    );
+    CREATE INDEX equipment_pieces_place ON equipment_pieces(character_id, place);
+    CREATE UNIQUE INDEX equipment_pieces_worn ON equipment_pieces(character_id, worn_slot);
+    CREATE TABLE trade_capacities (
+        character_id INTEGER PRIMARY KEY REFERENCES characters(id) ON DELETE CASCADE,
+        storage      INTEGER NOT NULL,
+        stall        INTEGER NOT NULL
+    );
+    CREATE TABLE stall_records (
+        id           INTEGER PRIMARY KEY,
+        character_id INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        kind         INTEGER NOT NULL,                  -- 1 sold, 2 bought
+        text         TEXT NOT NULL,
+        created_at   INTEGER NOT NULL
+    );
+    CREATE INDEX stall_records_owner ON stall_records(character_id, id);
+    CREATE TABLE item_shop_days (
+        character_id INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        item_id      INTEGER NOT NULL,
+        day          INTEGER NOT NULL,                  -- days since the epoch (UTC)
+        count        INTEGER NOT NULL,
+        PRIMARY KEY (character_id, item_id, day)
+    );
+    )sql",
+    // 7: soul stones set into weapons, the starting things handed out once per character, and how
+    // often an item with a daily limit was used on a day.
+    R"sql(
+    CREATE TABLE weapon_stones (
+        character_id INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        weapon_id    INTEGER NOT NULL,
+        slot         INTEGER NOT NULL CHECK (slot IN (1, 2)),
+        item_id      INTEGER NOT NULL,
+        PRIMARY KEY (character_id, weapon_id, slot)
+    );
+    CREATE TABLE starter_kits (
+        character_id INTEGER PRIMARY KEY REFERENCES characters(id) ON DELETE CASCADE,
+        given_at     INTEGER NOT NULL
+    );
+    CREATE TABLE item_use_days (
+        character_id INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        item_id      INTEGER NOT NULL,
+        day          INTEGER NOT NULL,                  -- days since the epoch (UTC)
+        count        INTEGER NOT NULL,
+        PRIMARY KEY (character_id, item_id, day)
+    );
+    )sql",
+    // 8: factions, their members (a character in at most one) and the applications to join them.
     R"sql(
     CREATE TABLE factions (
         id               INTEGER PRIMARY KEY AUTOINCREMENT, -- the public number; never given out twice

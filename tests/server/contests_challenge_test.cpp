@@ -309,6 +309,18 @@ TEST_F(ContestsServer, ChallengesCostStaminaThatGrowsBack) {
     EXPECT_EQ(challengeStatus(me, other.qelId), 2);
 }
 
+TEST_F(ContestsServer, APointPartlyGrownBackKeepsItsProgressWhenAnotherIsSpent) {
+    Login me = player("Tired"), other = player("Fresh");
+    const int64_t id = character(me).id;
+    const int64_t start = now.load();
+    exec("INSERT INTO character_stamina (character_id, points, updated_at) VALUES (?1, 0, ?2)", id, start);
+    now = start + kStaminaSecondsPerPoint * 3 / 2;  // one point back and half of the next
+    ASSERT_EQ(challengeStatus(me, other.qelId), 0);
+    now = start + kStaminaSecondsPerPoint * 2;      // the half grew on while the point was spent
+    EXPECT_EQ(challengeStatus(me, other.qelId), 0);
+    EXPECT_EQ(challengeStatus(me, other.qelId), 2);
+}
+
 TEST_F(ContestsServer, TheDaysAllowanceEndsAndComesBackTheNextDay) {
     Login me = player("Busy"), other = player("Idle");
     const int64_t day = now.load() / 86400;

@@ -1,11 +1,16 @@
 // The feature screens that are part of this build. A case returns null until its screen lands.
 #include "scenes/hub/HubDestinations.h"
 
+#include "scenes/character/PackLayer.h"
 #include "scenes/character/RoleLayer.h"
 #include "scenes/character/SkillLayer.h"
+#include "scenes/character/WeaponLayer.h"
 #include "scenes/contests/ChallengeBossLayer.h"
 #include "scenes/contests/ChallengeLayer.h"
 #include "scenes/factions/FactionLoginLayer.h"
+#include "scenes/trade/ArmoryLayer.h"
+#include "scenes/trade/LotteryLayer.h"
+#include "scenes/trade/ShopLayer.h"
 
 stage::Layer* createHubDestination(HubDestination destination, const HubDestinationArgs& args) {
     switch (destination) {
@@ -15,6 +20,17 @@ stage::Layer* createHubDestination(HubDestination destination, const HubDestinat
         return RoleLayer::create();
     case HubDestination::OtherRole:
         return RoleLayer::createOtherRole(args.userId);
+    case HubDestination::Shop:
+        ShopLayer::to_witch_shop = args.shop;
+        return ShopLayer::create();
+    case HubDestination::Armory:
+        return ArmoryLayer::create();
+    case HubDestination::Lottery:
+        return LotteryLayer::create();
+    case HubDestination::Weapons:
+        return WeaponLayer::create();
+    case HubDestination::Pack:
+        return PackLayer::create();
     case HubDestination::Skill:
         return SkillLayer::create();
     case HubDestination::FactionEntry:
@@ -26,16 +42,11 @@ stage::Layer* createHubDestination(HubDestination destination, const HubDestinat
     }
     case HubDestination::Journal:
     case HubDestination::ChatRooms:
-    case HubDestination::Pack:
     case HubDestination::Rankings:
     case HubDestination::Podium:
     case HubDestination::NearbyPlayers:
-    case HubDestination::Lottery:
     case HubDestination::Tournament:
     case HubDestination::HillKing:
-    case HubDestination::Shop:
-    case HubDestination::Armory:
-    case HubDestination::Weapons:
     case HubDestination::MentorStudent:
     case HubDestination::Friends:
     case HubDestination::HeroTower:
