@@ -100,7 +100,8 @@ TEST(FactionsBetweenPlayers, FoundApplyAcceptSeeTheHallAndExpel) {
     EXPECT_TRUE(shows(*a, withText(kFactionName)));
     EXPECT_TRUE(shows(*a, withTag(kLeaderMenuTag)));
     a->shot("faction-3-leader-hall");
-    const json* number = findNode(screenOf(*a), withTag(kNumberTag));
+    const json hall = screenOf(*a);
+    const json* number = findNode(hall, withTag(kNumberTag));
     ASSERT_NE(number, nullptr);
     const std::string factionNumber = (*number).value("text", std::string());
     EXPECT_FALSE(factionNumber.empty());
