@@ -11,6 +11,7 @@
 #include "scenes/help/ClassifyHelp.h"
 #include "shell/App.h"
 #include "shell/layers/ErrorLayer.h"
+#include "shell/layers/ReadAnswer.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/ComClass.h"
 
@@ -149,13 +150,10 @@ void FactionApplyLayer::httpResponseCallback(int code, RecvPackage* package) {
         if (status != 0) return;
         ReadBuffer* in = package->GetBuffer();
         const int total = in->GetInt();
-        if (in->HasFailed()) return;
         // No row count follows a total of 0.
         std::vector<FactionApplyInfo> rows;
-        if (total != 0) {
-            rows = ReadFactionApplyRows(*in);
-            if (in->HasFailed() && rows.empty()) return;
-        }
+        if (total != 0) rows = ReadFactionApplyRows(*in);
+        if (AnswerCutShort(package, this)) return;
         m_selected = -1;
         factionframe::showHighlight(this, kHighlightTag, -1);
         if (!m_pages.accept(total, std::move(rows))) {

@@ -11,6 +11,7 @@
 #include "scenes/help/ClassifyHelp.h"
 #include "shell/App.h"
 #include "shell/layers/ErrorLayer.h"
+#include "shell/layers/ReadAnswer.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/ComClass.h"
 
@@ -126,7 +127,7 @@ void FactionListLayer::httpResponseCallback(int code, RecvPackage* package) {
         ReadBuffer* in = package->GetBuffer();
         const int total = in->GetInt();
         std::vector<FactionListInfo> rows = ReadFactionListRows(*in);
-        if (in->HasFailed() && rows.empty()) return;
+        if (AnswerCutShort(package, this)) return;
         if (!m_pages.accept(total, std::move(rows))) {
             App::appLog("faction list: an answer for a page not awaited is dropped");
             return;

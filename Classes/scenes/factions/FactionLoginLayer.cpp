@@ -13,6 +13,7 @@
 #include "scenes/help/ClassifyHelp.h"
 #include "shell/App.h"
 #include "shell/layers/ErrorLayer.h"
+#include "shell/layers/ReadAnswer.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/ComClass.h"
 #include "shell/widgets/FrameSprite.h"
@@ -113,7 +114,7 @@ void FactionLoginLayer::httpResponseCallback(int code, RecvPackage* package) {
         const int factionId = in->GetInt();
         in->GetString();
         const std::string leaderId = in->GetString();
-        if (in->HasFailed()) return;
+        if (AnswerCutShort(package, this)) return;
         FactionMessageLayer* hall = FactionMessageLayer::create();
         if (!hall) return;
         hall->setFactionID(factionId, leaderId == UserInfo::qelId ? kFactionLeader : kFactionMember);

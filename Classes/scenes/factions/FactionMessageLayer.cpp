@@ -19,6 +19,7 @@
 #include "scenes/help/ClassifyHelp.h"
 #include "shell/App.h"
 #include "shell/layers/ErrorLayer.h"
+#include "shell/layers/ReadAnswer.h"
 #include "shell/layers/MaskLayer.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/text/SafeFormat.h"
@@ -342,7 +343,7 @@ void FactionMessageLayer::httpResponseCallback(int code, RecvPackage* package) {
             info.statValue = in->GetInt();
             info.memberCount = in->GetShort();
             info.memberMax = in->GetShort();
-            if (in->HasFailed()) return;
+            if (AnswerCutShort(package, this)) return;
             m_info = std::move(info);
             m_hasInfo = true;
             loadGameResource();

@@ -9,9 +9,11 @@
 #include "scenes/factions/FactionLoginLayer.h"
 #include "scenes/factions/FactionRowPopup.h"
 #include "scenes/fight/FightLayer.h"
+#include "scenes/fight/FightScript.h"
 #include "scenes/help/ClassifyHelp.h"
 #include "shell/App.h"
 #include "shell/layers/ErrorLayer.h"
+#include "shell/layers/ReadAnswer.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/ComClass.h"
 
@@ -185,7 +187,7 @@ void FactionYQLayer::httpResponseCallback(int code, RecvPackage* package) {
         if (status == 0) {
             const int total = in->GetInt();
             std::vector<FactionYQInfo> rows = ReadFactionYQRows(*in);
-            if (in->HasFailed() && rows.empty()) return;
+            if (AnswerCutShort(package, this)) return;
             m_selected = -1;
             factionframe::showHighlight(this, kHighlightTag, -1);
             if (!m_pages.accept(total, std::move(rows))) {
@@ -213,17 +215,21 @@ void FactionYQLayer::httpResponseCallback(int code, RecvPackage* package) {
         else if (status == 2) say(kTiredText);
         else if (status == 3) say(kNoChallengesText);
     } else if (command == kAddFriendAnswer) {
-        if (in->GetChar() != 0) {
-            say(kFriendRequestSentText);
-        } else {
-            const std::string text = in->GetString();
-            if (in->HasFailed()) return;
-            showMessage(text.c_str(), kMessageBoxSuccess, nullptr, nullptr, nullptr);
-        }
+        const int sent = in->GetChar();
+        const std::string text = sent == 0 ? in->GetString() : std::string();
+        if (AnswerCutShort(package, this)) return;
+        if (sent != 0) say(kFriendRequestSentText);
+        else showMessage(text.c_str(), kMessageBoxSuccess, nullptr, nullptr, nullptr);
     }
 }
 
 void FactionYQLayer::startFight(RecvPackage* package) {
+    // A dry read first: a fight script cut short starts no fight.
+    ReadBuffer* in = package->GetBuffer();
+    const uint32_t start = in->GetPos();
+    DecodeFightScript(*in, false);
+    if (AnswerCutShort(package, this)) return;
+    in->SetPos(start);
     GameData* data = Singleton<GameData>::getInstance();
     data->setSource(kFightSourceChallenge);
     data->setFightInfo(package->GetBuffer());
