@@ -12,8 +12,6 @@ inline constexpr int kMaxNameCharacters = 8;
 // The name with surrounding spaces removed, if it is 1 to 8 characters of valid UTF-8 without
 // control characters; empty when it is a bad name.
 std::optional<std::string> cleanCharacterName(std::string_view raw);
-// The code points of valid UTF-8 text without control characters; -1 when it is not such text.
-int plainTextCharacters(std::string_view text);
 // A random name of at most eight characters (the caller checks that it is free).
 std::string randomCharacterName(bool withNumber);
 

@@ -6,13 +6,16 @@
 #include "server/boss/BossCommands.h"
 #include "server/character/RoleCommands.h"
 #include "server/characters/CharacterCommands.h"
+#include "server/chat/ChatCommands.h"
 #include "server/commands/CommandRegistry.h"
 #include "server/contests/ChallengeCommands.h"
 #include "server/factions/FactionCommands.h"
+#include "server/friends/FriendCommands.h"
 #include "server/hub/HubCommands.h"
+#include "server/mail/MailCommands.h"
+#include "server/pack/PackCommands.h"
 #include "server/skills/SkillCommands.h"
 #include "server/trade/TradeCommands.h"
-#include "server/pack/PackCommands.h"
 #include "server/upgrade/UpgradeCommands.h"
 #include "server/weapons/WeaponCommands.h"
 
@@ -30,6 +33,9 @@ void registerAllCommands(CommandRegistry& registry) {
     registerTradeCommands(registry);
     registerWeaponCommands(registry);
     registerPackCommands(registry);
+    registerFriendCommands(registry);
+    registerMailCommands(registry);
+    registerChatCommands(registry);
     registerFactionCommands(registry);
 }
 

@@ -15,7 +15,6 @@
 #include "server/factions/FactionCommands.h"
 
 #include "server/ServerContext.h"
-#include "server/characters/CharacterNames.h"
 #include "server/characters/CharacterStore.h"
 #include "server/characters/Wallet.h"
 #include "server/commands/CommandContext.h"
@@ -24,6 +23,7 @@
 #include "server/commands/Request.h"
 #include "server/factions/FactionStore.h"
 #include "server/storage/Database.h"
+#include "server/text/PlainText.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -234,7 +234,85 @@ const char* const kSteps[] = {
         PRIMARY KEY (character_id, item_id, day)
     );
     )sql",
-    // 8: factions, their members (a character in at most one) and the applications to join them.
+    // 8: friends and the friend fights of the day, mentors and their students, mail and
+    // suggestions, and the support server's chat rooms with their members, messages and kicks.
+    R"sql(
+    CREATE TABLE friendships (                          -- one row per direction
+        character_id INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        friend_id    INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        created_at   INTEGER NOT NULL,
+        PRIMARY KEY (character_id, friend_id)
+    );
+    CREATE TABLE friend_fights (
+        character_id INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        friend_id    INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        day          INTEGER NOT NULL,                  -- days since the epoch (UTC)
+        PRIMARY KEY (character_id, friend_id, day)
+    );
+    CREATE TABLE mentor_links (
+        student_id   INTEGER PRIMARY KEY REFERENCES characters(id) ON DELETE CASCADE,
+        mentor_id    INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        created_at   INTEGER NOT NULL
+    );
+    CREATE INDEX mentor_links_by_mentor ON mentor_links(mentor_id);
+    CREATE TABLE mail (
+        id             INTEGER PRIMARY KEY,
+        to_character   INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        from_character INTEGER REFERENCES characters(id) ON DELETE SET NULL, -- NULL: from the game
+        head           TEXT NOT NULL,                   -- plain text, never markup
+        body           TEXT NOT NULL,
+        tail           TEXT NOT NULL,
+        created_at     INTEGER NOT NULL
+    );
+    CREATE INDEX mail_by_recipient ON mail(to_character, id);
+    CREATE TABLE suggestions (
+        id           INTEGER PRIMARY KEY,
+        character_id INTEGER REFERENCES characters(id) ON DELETE SET NULL,
+        text         TEXT NOT NULL,                     -- plain text; any operator view escapes it
+        created_at   INTEGER NOT NULL
+    );
+    CREATE TABLE chat_rooms (
+        id              INTEGER PRIMARY KEY,
+        name            TEXT NOT NULL,
+        capacity        INTEGER NOT NULL,
+        owner_character INTEGER REFERENCES characters(id) ON DELETE SET NULL,
+        owner_seen_at   INTEGER NOT NULL DEFAULT 0      -- the owner's last poll in the room
+    );
+    INSERT INTO chat_rooms (id, name, capacity) VALUES
+        (1, 'Village Square', 30), (2, 'Bamboo Grove', 30), (3, 'Tea House', 20),
+        (4, 'Training Yard', 20), (5, 'Quiet Pavilion', 10);
+    CREATE TABLE chat_members (                         -- a player is in one room at most
+        character_id    INTEGER PRIMARY KEY REFERENCES characters(id) ON DELETE CASCADE,
+        room_id         INTEGER NOT NULL REFERENCES chat_rooms(id) ON DELETE CASCADE,
+        joined_at       INTEGER NOT NULL,
+        last_poll_at    INTEGER NOT NULL,
+        last_message_id INTEGER NOT NULL,               -- the newest message already delivered
+        kicked          INTEGER NOT NULL DEFAULT 0      -- sent out: told on the next poll, then gone
+    );
+    CREATE INDEX chat_members_by_room ON chat_members(room_id);
+    CREATE TABLE chat_messages (
+        id               INTEGER PRIMARY KEY,
+        room_id          INTEGER NOT NULL REFERENCES chat_rooms(id) ON DELETE CASCADE,
+        channel          INTEGER NOT NULL,              -- 0 news, 1 the room, 2 private
+        sender_character INTEGER REFERENCES characters(id) ON DELETE CASCADE, -- NULL: the room itself
+        target_character INTEGER REFERENCES characters(id) ON DELETE CASCADE, -- private messages only
+        text             TEXT NOT NULL,                 -- plain text, never interpreted
+        created_at       INTEGER NOT NULL
+    );
+    CREATE INDEX chat_messages_by_room ON chat_messages(room_id, id);
+    CREATE TABLE chat_speech (                          -- when each player last spoke (rate limit)
+        character_id INTEGER PRIMARY KEY REFERENCES characters(id) ON DELETE CASCADE,
+        spoke_at     INTEGER NOT NULL,
+        burst        INTEGER NOT NULL                   -- messages within the current window
+    );
+    CREATE TABLE chat_bans (                            -- a kicked player stays out for a while
+        room_id      INTEGER NOT NULL REFERENCES chat_rooms(id) ON DELETE CASCADE,
+        character_id INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        until        INTEGER NOT NULL,
+        PRIMARY KEY (room_id, character_id)
+    );
+    )sql",
+    // 9: factions, their members (a character in at most one) and the applications to join them.
     R"sql(
     CREATE TABLE factions (
         id               INTEGER PRIMARY KEY AUTOINCREMENT, -- the public number; never given out twice

@@ -373,15 +373,6 @@ TEST_F(RoleTest, AChatModeSheetOverAnotherScreenChangesNoAddress) {
     EXPECT_EQ(HttpConnect::baseRequestURL, game) << "only a chat room gets the support address back";
 }
 
-TEST_F(RoleTest, FeaturesNotInThisBuildSaySo) {
-    RoleLayer* role = otherRole("777");
-    answer(RoleAnswer().bytes());
-    tap(FindFrame(role, "fasong.png"));
-    frames(1);
-    EXPECT_EQ(messageText(role), LoadText(127));
-    EXPECT_EQ(openRole(), role) << "the sheet stays";
-}
-
 TEST_F(RoleTest, AnotherPlayersArmoryAndShopLieOverHisSheet) {
     struct Case {
         const char* button;

@@ -93,6 +93,8 @@ protected:
     template <class T>
     T* open(T* layer) {
         if (stage::Director::instance().runningScene()) {
+            // What the screen before left waiting would go to that screen, which is gone.
+            resetNet();
             Singleton<App>::getInstance()->replace(layer);
             frames(1);
         } else {
@@ -458,6 +460,7 @@ TEST_F(FactionScreens, EachViewerHasItsOwnMenu) {
 
 TEST_F(FactionScreens, TheRankingsViewersBackRemovesTheOverlayOnly) {
     MainLayer* below = showHub();
+    resetNet(); // the hub's own requests stay unanswered
     MaskLayer* overlay = MaskLayer::create();
     FactionMessageLayer* hall = FactionMessageLayer::create();
     hall->setFactionID(7, kFactionRankingVisitor);
@@ -546,8 +549,9 @@ TEST_F(FactionScreens, TwentyMembersInThreePagesAndTheExpelIsTheLeadersOnly) {
     frames(1);
     EXPECT_EQ(Hex(lastBody()), Hex(request(46).str("m-13").bytes()));
     answer(AnswerBuilder(1046, 0).i8(1).bytes());
-    EXPECT_EQ(messageText(members), LoadText(261));
-    hideMessageOf(members);
+    EXPECT_NE(FindText(members, LoadText(261)), nullptr) << "the add-friend popup over the list says so";
+    tap(FindFrame(members, "btn_msgsuccess.png"));
+    frames(1);
     touchRow(3);
     tap(FindFrame(members->popup(), "chakan.png"));
     frames(1);

@@ -20,6 +20,7 @@
 #include "scenes/help/HelpLayer.h"
 #include "scenes/help/NoticeLayer.h"
 #include "scenes/hub/SetUpLayer.h"
+#include "scenes/social/LeaveMessageLayer.h"
 #include "shell/widgets/BroadcastMsg.h"
 #include "stage/sprite/Sprite.h"
 
@@ -38,8 +39,10 @@ constexpr int kNotAvailable = 127;
 
 class HubTest : public HubScreenTest {
 protected:
-    // A hub that asked for the broadcast and got no news.
+    // A hub that asked for the broadcast and got no news. What an earlier screen of the test left
+    // waiting is dropped: its answer would go to that screen, not to this hub.
     MainLayer* quietHub() {
+        resetNet();
         MainLayer* hub = showHub();
         answer(broadcast({"0", "0", "0"}, 0, "0", "0"));
         return hub;
@@ -475,9 +478,9 @@ TEST_F(HubTest, FeaturesNotInThisBuildSayTheyAreNotAvailable) {
         int hubButton;
         int entry; // -1: the hub button itself
     } cases[] = {
-        {3, -1}, {4, -1}, {11, -1}, {12, -1}, {13, -1}, {15, -1}, {18, -1},
-        {2, 30}, {2, 31},
-        {10, 41}, {10, 42}, {5, 50},
+        {3, -1}, {11, -1}, {12, -1}, {13, -1}, {15, -1}, {18, -1},
+        {2, 30},
+        {10, 41}, {10, 42},
     };
     for (const Case& c : cases) {
         MainLayer* hub = quietHub();
@@ -587,13 +590,23 @@ TEST_F(HubTest, HelpAndSettingsReplaceTheHubAndSettingsClosesTheListFirst) {
     EXPECT_NE(screen<SetUpLayer>(), nullptr);
 }
 
-TEST_F(HubTest, TheSuggestionFormIsNotInThisBuildAndBackThenAsksBeforeQuitting) {
+TEST_F(HubTest, TheSuggestionFormTakesTheBackKeyAndTheHubThenAsksBeforeQuitting) {
     MainLayer* hub = quietHub();
     tapHub(5);
     tapEntry(51);
     EXPECT_EQ(list(), nullptr);
-    EXPECT_EQ(messageText(hub), LoadText(kNotAvailable));
-    EXPECT_EQ(hub->hubState(), 0);
+    auto form = [hub] {
+        for (stage::Node* child : hub->children())
+            if (auto* f = dynamic_cast<LeaveMessageLayer*>(child)) return f;
+        return static_cast<LeaveMessageLayer*>(nullptr);
+    };
+    ASSERT_NE(form(), nullptr);
+    EXPECT_EQ(form()->mode(), LeaveMessageLayer::kModeSuggestion);
+    back();
+    frames(1);
+    EXPECT_EQ(form(), nullptr) << "Back closes the form";
+    EXPECT_FALSE(stage::Director::instance().hasEnded());
+    EXPECT_EQ(LeaveMessageLayer::lmfasong_Tag, LeaveMessageLayer::kModeMessage);
     back();
     EXPECT_EQ(messageText(hub), LoadText(126));
     EXPECT_FALSE(stage::Director::instance().hasEnded());

@@ -232,7 +232,7 @@ inline const std::vector<BuiltScreen>& AllBuiltScreens() {
              return RunAndWait(rig, FactionApplyLayer::create());
          },
          [] { return Answers{Answer(1023, 0).i32(1).i8(1).str("u-9").str("Bert").i32(4).str("12-25").bytes()}; }},
-        {"faction members: a page, fight, friend request",
+        {"faction members: a page and a fight",
          [](ScreenRig& rig) {
              LogIn();
              FactionYQLayer* members = FactionYQLayer::create();
@@ -240,8 +240,7 @@ inline const std::vector<BuiltScreen>& AllBuiltScreens() {
              return RunAndWait(rig, members);
          },
          [] {
-             return Answers{Answer(1028, 0).i32(1).i8(1).str("u-9").str("Bert").i8(4).i32(50).i8(0).bytes(), FightAnswer(),
-                            Answer(1046, 0).i8(0).str("Request sent to Bert.").bytes()};
+             return Answers{Answer(1028, 0).i32(1).i8(1).str("u-9").str("Bert").i8(4).i32(50).i8(0).bytes(), FightAnswer()};
          }},
     };
     return screens;

@@ -175,8 +175,11 @@ public:
     }
 
     // ---- The screen ---------------------------------------------------------------------------
-    // Runs `layer` as the first scene and lets it enter the stage.
+    // Runs `layer` as the first scene and lets it enter the stage. What earlier screens of the test
+    // left waiting on the fake client is dropped first: each answer goes to the screen that asked,
+    // and those are gone. (Tests against real servers keep their own client.)
     void run(stage::Layer* layer) {
+        if (&stage::HttpClient::shared() == http_.get()) resetNet();
         Singleton<App>::getInstance()->run(layer);
         frames(1);
     }

@@ -81,16 +81,14 @@ TEST_F(ShopTest, EachShopAsksForItsOwnList) {
         {3, RequestBytes(45, {kQelId, kToken})},
     };
     for (const Case& c : cases) {
-        size_t before = requestCount();
         enter(c.shop);
-        ASSERT_EQ(requestCount(), before + 1) << c.shop;
+        ASSERT_EQ(requestCount(), 1u) << c.shop;
         EXPECT_EQ(lastBody(), c.request) << c.shop;
         net().respondOldest(stage::FakeHttpClient::ok(Balances(0, 0)));
         frames(1);
     }
-    size_t before = requestCount();
     enter(7);
-    EXPECT_EQ(requestCount(), before) << "no shop, no request";
+    EXPECT_EQ(requestCount(), 0u) << "no shop, no request";
 }
 
 TEST_F(ShopTest, RowsOfFiveAndTheShortTablesTopEdgeStaysPut) {

@@ -11,6 +11,7 @@
 #include "scenes/fight/FightLayer.h"
 #include "scenes/fight/FightScript.h"
 #include "scenes/help/ClassifyHelp.h"
+#include "scenes/social/AddFriend.h"
 #include "shell/App.h"
 #include "shell/layers/ErrorLayer.h"
 #include "shell/layers/ReadAnswer.h"
@@ -23,11 +24,10 @@ constexpr int kRequestCapacity = 64;
 constexpr short kListAnswer = FactionYQLayer::kListCommand + kGameAnswerOffset;
 constexpr short kExpelAnswer = FactionYQLayer::kExpelCommand + kGameAnswerOffset;
 constexpr short kFightAnswer = FactionYQLayer::kFightCommand + kGameAnswerOffset;
-constexpr short kAddFriendAnswer = FactionYQLayer::kAddFriendCommand + kGameAnswerOffset;
 constexpr int kNameHeaderText = 180, kLevelHeaderText = 42, kValueHeaderText = 361;
 constexpr int kStatusTextBase = 338;
 constexpr int kExpelledText = 46, kNotAllowedText = 47, kExpelQuestionText = 373;
-constexpr int kTiredText = 161, kNoChallengesText = 219, kFriendRequestSentText = 261;
+constexpr int kTiredText = 161, kNoChallengesText = 219;
 using Pages = FactionPages<FactionYQInfo>;
 
 } // namespace
@@ -154,8 +154,7 @@ void FactionYQLayer::msgTiRenCallback(stage::Ref*) {
 }
 
 void FactionYQLayer::requestFriendship(const std::string& userId) {
-    showWaiting(kRequestTimeout, nullptr, nullptr);
-    sendWithMember(kAddFriendCommand, userId);
+    if (AddFriend* popup = AddFriend::create(userId)) addChild(popup, kPopupZ);
 }
 
 void FactionYQLayer::sendWithMember(short command, const std::string& userId) {
@@ -214,12 +213,6 @@ void FactionYQLayer::httpResponseCallback(int code, RecvPackage* package) {
         if (status == 0) startFight(package);
         else if (status == 2) say(kTiredText);
         else if (status == 3) say(kNoChallengesText);
-    } else if (command == kAddFriendAnswer) {
-        const int sent = in->GetChar();
-        const std::string text = sent == 0 ? in->GetString() : std::string();
-        if (AnswerCutShort(package, this)) return;
-        if (sent != 0) say(kFriendRequestSentText);
-        else showMessage(text.c_str(), kMessageBoxSuccess, nullptr, nullptr, nullptr);
     }
 }
 

@@ -31,7 +31,6 @@ public:
     static constexpr short kListCommand = 28;
     static constexpr short kExpelCommand = 27;
     static constexpr short kFightCommand = 114;
-    static constexpr short kAddFriendCommand = 46;
 
     static FactionYQLayer* create();
     bool init() override;
@@ -53,7 +52,7 @@ public:
     // Command 28 for the page awaited.
     void sendCreateFactionReq();
     void resetData();
-    // Answers 1028, 1027, 1114 and 1046.
+    // Answers 1028, 1027 and 1114 (the add-friend popup takes its own answer).
     void httpResponseCallback(int code, RecvPackage* package);
     bool onTouchBegan(stage::Touch* touch) override;
 
@@ -64,7 +63,7 @@ public:
 
 private:
     const FactionYQInfo* selectedRow() const;
-    // Asks for the member to become a friend; the one place that says how.
+    // Asks for the member to become a friend: the add-friend popup over this screen.
     void requestFriendship(const std::string& userId);
     void sendWithMember(short command, const std::string& userId);
     void startFight(RecvPackage* package);

@@ -11,6 +11,10 @@
 #include "scenes/trade/ArmoryLayer.h"
 #include "scenes/trade/LotteryLayer.h"
 #include "scenes/trade/ShopLayer.h"
+#include "scenes/social/ChatRoomLayer.h"
+#include "scenes/social/FriendsLayer.h"
+#include "scenes/social/InboxLayer.h"
+#include "scenes/social/LeaveMessageLayer.h"
 
 stage::Layer* createHubDestination(HubDestination destination, const HubDestinationArgs& args) {
     switch (destination) {
@@ -31,6 +35,15 @@ stage::Layer* createHubDestination(HubDestination destination, const HubDestinat
         return WeaponLayer::create();
     case HubDestination::Pack:
         return PackLayer::create();
+    case HubDestination::ChatRooms:
+        return ChatRoomLayer::create();
+    case HubDestination::Friends:
+        return FriendsLayer::create();
+    case HubDestination::Inbox:
+        return InboxLayer::create();
+    case HubDestination::Suggestion:
+        LeaveMessageLayer::lmfasong_Tag = LeaveMessageLayer::kModeSuggestion;
+        return LeaveMessageLayer::create();
     case HubDestination::Skill:
         return SkillLayer::create();
     case HubDestination::FactionEntry:
@@ -41,17 +54,13 @@ stage::Layer* createHubDestination(HubDestination destination, const HubDestinat
         return boss;
     }
     case HubDestination::Journal:
-    case HubDestination::ChatRooms:
     case HubDestination::Rankings:
     case HubDestination::Podium:
     case HubDestination::NearbyPlayers:
     case HubDestination::Tournament:
     case HubDestination::HillKing:
     case HubDestination::MentorStudent:
-    case HubDestination::Friends:
     case HubDestination::HeroTower:
-    case HubDestination::Inbox:
-    case HubDestination::Suggestion:
         return nullptr;
     }
     return nullptr;
