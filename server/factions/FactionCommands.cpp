@@ -54,6 +54,13 @@ bool readPage(Request& in, int64_t& offset, int& rows) {
     return true;
 }
 
+// Spaces around a name are not part of it ("Iron " is "Iron").
+std::string withoutSurroundingSpaces(const std::string& text) {
+    const size_t begin = text.find_first_not_of(' ');
+    if (begin == std::string::npos) return {};
+    return text.substr(begin, text.find_last_not_of(' ') - begin + 1);
+}
+
 std::optional<CharacterRecord> caller(CommandContext& ctx) {
     return findCharacter(ctx.server.db(), ctx.player().accountId, ctx.server.config().serverId);
 }
@@ -127,14 +134,15 @@ void factionList(CommandContext& ctx, Request& in, Reply& out) {
 // ---- 21 found a faction ----
 // Request: string qelId; string token; string name.
 // Answer 1021, status 0: no fields. Status 1: no character here. Status 3: the caller is in a
-//   faction already. Status 4: the name is taken, or is not 1 to 6 characters of plain text.
+//   faction already. Status 4: the name (without the spaces around it) is taken, or is not 1 to 6
+//   characters of plain text.
 //   Status 6: fewer than 10 gold.
 constexpr int kAlreadyInFaction = 3;
 constexpr int kBadName = 4;
 constexpr int kNotEnoughGold = 6;
 
 void foundFactionCommand(CommandContext& ctx, Request& in, Reply& out) {
-    const std::string name = in.readString(kMaxNameField);
+    const std::string name = withoutSurroundingSpaces(in.readString(kMaxNameField));
     if (in.failed()) return;
     Database& db = ctx.server.db();
     const int serverId = ctx.server.config().serverId;
@@ -143,8 +151,7 @@ void foundFactionCommand(CommandContext& ctx, Request& in, Reply& out) {
     if (!me) return out.fail(kNoCharacter);
     if (factionOfCharacter(db, me->id)) return out.fail(kAlreadyInFaction);
     const int length = plainTextCharacters(name);
-    if (length < 1 || length > kMaxNameCharacters || name.find_first_not_of(' ') == std::string::npos)
-        return out.fail(kBadName);
+    if (length < 1 || length > kMaxNameCharacters) return out.fail(kBadName);
     if (factionNameTaken(db, serverId, name)) return out.fail(kBadName);
     if (!spend(db, me->id, Currency::Gold, kFoundingGold)) return out.fail(kNotEnoughGold);
     foundFaction(db, serverId, name, me->id, ctx.server.now());

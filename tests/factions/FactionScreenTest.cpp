@@ -1,6 +1,8 @@
 // The faction screens through the screen harness: what they ask, what they draw from the answers,
 // the pages they keep, the viewers' menus and the row pop-ups.
 #include "HubTestSupport.h"
+
+#include <algorithm>
 #include "support/AnswerBuilder.h"
 
 #include "data/SkillConfiguration.h"
@@ -400,6 +402,21 @@ TEST_F(FactionScreens, TheHallShowsTheFactionAndItsSkillSlots) {
     shoot("faction_hall_member");
 }
 
+TEST_F(FactionScreens, SlotsWithoutASkillRecordShowAQuestionMarkAndNoDescription) {
+    delete Singleton<SkillConfiguration>::t;
+    Singleton<SkillConfiguration>::t = nullptr;
+    ASSERT_EQ(Singleton<SkillConfiguration>::getInstance()->size(), 0u);
+    HallFields h;
+    h.skills = 5;
+    FactionMessageLayer* hall = openHall(kFactionLeader, h);
+    for (int i = 0; i < 5; ++i) EXPECT_NE(FindFrame(item(hall, 80 + i), "wenhao.png"), nullptr) << i;
+    tapTag(hall, 82);
+    EXPECT_EQ(hall->selectedSkill(), 2);
+    EXPECT_TRUE(hall->getChildByTag(92)->isVisible());
+    EXPECT_EQ(hall->getChildByTag(FactionMessageLayer::kDescriptionTag)->inspectText(), "");
+    Singleton<SkillConfiguration>::getInstance()->loadSysConf("SkillData.data");
+}
+
 TEST_F(FactionScreens, EachViewerHasItsOwnMenu) {
     FactionMessageLayer* hall = openHall(kFactionLeader);
     tapTag(hall, FactionMessageLayer::kLeaderMenuTag);
@@ -475,6 +492,16 @@ TEST_F(FactionScreens, TheRankingsViewersBackRemovesTheOverlayOnly) {
     EXPECT_EQ(FindNode(below, [](stage::Node* n) { return dynamic_cast<FactionMessageLayer*>(n) != nullptr; }), nullptr);
     EXPECT_EQ(FindNode(below, [](stage::Node* n) { return dynamic_cast<MaskLayer*>(n) != nullptr && n->isVisible(); }),
               nullptr);
+    // Nothing of the overlay takes touches any more: no mask claims them, no hall button sends.
+    auto maskTouches = [this] {
+        return std::count(logLines().begin(), logLines().end(), std::string("touch handle by Mask Layer"));
+    };
+    const auto claimed = maskTouches();
+    const size_t sent = requestCount();
+    tapAt(100, 36);
+    frames(1);
+    EXPECT_EQ(maskTouches(), claimed);
+    EXPECT_EQ(requestCount(), sent);
 }
 
 // ---- Applications and members ------------------------------------------------------------------

@@ -143,7 +143,7 @@ TEST_F(Factions, FoundingTakesThePriceOnceAndNeedsAFreeNameAndNoFaction) {
     const struct {
         std::string name;
         int status;
-    } names[] = {{"iron", 4}, {"", 4}, {"   ", 4}, {"Sevench", 4}, {"a\x01b", 4}, {"\xff\xfe", 4}, {"Jade", 0}};
+    } names[] = {{"iron", 4}, {" Iron ", 4}, {"", 4}, {"   ", 4}, {"Sevench", 4}, {"a\x01b", 4}, {"\xff\xfe", 4}, {"Jade", 0}};
     for (const auto& c : names) EXPECT_EQ(found(b, c.name), c.status) << c.name;
 
     Login poor = player("Poor");
