@@ -9,7 +9,8 @@
 // - the faction's level is 1 + power / 200, at most 10; it follows the members as they grow, so it
 //   is worked out whenever it is asked for and never stored;
 // - a faction of level L opens its first min(L, 5) faction skills (ids 24 ..) and its boss, whose
-//   bosses grow with L;
+//   bosses grow with L; a member raises open faction skills like his own, and they are listed and
+//   fight only while open (a level once raised is kept for when he belongs to a faction again);
 // - a faction holds at most 30 members.
 #pragma once
 #include <cstdint>

@@ -345,6 +345,16 @@ TEST_F(Factions, SkillsAndTheBossFollowTheFactionsLevel) {
     EXPECT_GT(high[0], low[0]);
     sql("UPDATE characters SET coins = ?2 WHERE id = ?1", b.qelId, 100000);
     EXPECT_EQ(status(b, 30, {i32(28), chr(1)}), 0) << "an open faction skill can be raised";
+    auto fightsWith28 = [&] {
+        auto db = Database::open(databasePath(dataDir.string()));
+        Transaction tx(*db);
+        std::optional<CharacterRecord> c = findCharacterByUserId(*db, b.qelId, config.serverId);
+        if (!c) return false;
+        for (const FightSkill& s : fighterFor(*db, *c).skills)
+            if (s.id == 28) return true;
+        return false;
+    };
+    EXPECT_TRUE(fightsWith28());
 
     // The role sheet names the faction; after leaving, the skills close again.
     auto roleFaction = [&] {
@@ -357,6 +367,7 @@ TEST_F(Factions, SkillsAndTheBossFollowTheFactionsLevel) {
     EXPECT_EQ(roleFaction(), "Iron");
     EXPECT_EQ(status(b, 26), 0);
     EXPECT_TRUE(factionSkills(b).empty());
+    EXPECT_FALSE(fightsWith28()) << "nor does he fight with it";
     EXPECT_EQ(status(b, 30, {i32(28), chr(2)}), 1);
     EXPECT_EQ(roleFaction(), "None");
 }
