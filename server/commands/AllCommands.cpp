@@ -9,7 +9,10 @@
 #include "server/commands/CommandRegistry.h"
 #include "server/contests/ChallengeCommands.h"
 #include "server/hub/HubCommands.h"
+#include "server/journal/JournalCommands.h"
+#include "server/podium/PodiumCommands.h"
 #include "server/skills/SkillCommands.h"
+#include "server/tower/TowerCommands.h"
 #include "server/upgrade/UpgradeCommands.h"
 
 namespace kav::server {
@@ -23,6 +26,9 @@ void registerAllCommands(CommandRegistry& registry) {
     registerUpgradeCommands(registry);
     registerBossCommands(registry);
     registerSkillCommands(registry);
+    registerJournalCommands(registry);
+    registerPodiumCommands(registry);
+    registerTowerCommands(registry);
 }
 
 } // namespace kav::server

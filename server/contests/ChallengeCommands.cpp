@@ -15,6 +15,7 @@
 #include "server/contests/ComputerFighters.h"
 #include "server/contests/FriendRequests.h"
 #include "server/fight/FightService.h"
+#include "server/journal/Journal.h"
 #include "server/storage/Database.h"
 
 #include <algorithm>
@@ -100,6 +101,12 @@ void challenge(CommandContext& ctx, Request& in, Reply& out) {
             db.query("UPDATE fights SET script = ?2 WHERE id = ?1").bind(1, result.fightId).bindBlob(2, result.encoded).run();
         }
     }
+    // Both sides keep the fight in their journals.
+    addJournalEntry(db, player->id, kJournalChallenge,
+                    std::string(result.playerWon ? "You beat " : "You lost to ") + opponent->name + ".", result.fightId, now);
+    addJournalEntry(db, opponent->id, kJournalChallenge,
+                    player->name + (result.playerWon ? " challenged you and won." : " challenged you and lost."),
+                    result.fightId, now);
     out.writeEncoded(result.encoded);
     tx.commit();
 }

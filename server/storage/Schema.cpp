@@ -176,6 +176,31 @@ const char* const kSteps[] = {
         PRIMARY KEY (character_id, boss_id)
     );
     )sql",
+    // 6: the contests: the journal of each character (its fight entries point at the recorded
+    // fight), what an award on the podium pays, and each character's climbs of the hero towers.
+    R"sql(
+    CREATE TABLE journal_entries (
+        id           INTEGER PRIMARY KEY,               -- the entry id the client sends back
+        character_id INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        kind         INTEGER NOT NULL,                  -- the title is text 185 + kind
+        text         TEXT NOT NULL,
+        fight_id     INTEGER REFERENCES fights(id),     -- the fight a replay plays; NULL for others
+        created_at   INTEGER NOT NULL
+    );
+    CREATE INDEX journal_by_character ON journal_entries(character_id, id);
+    ALTER TABLE awards ADD COLUMN coins INTEGER NOT NULL DEFAULT 0;
+    ALTER TABLE awards ADD COLUMN gold INTEGER NOT NULL DEFAULT 0;
+    CREATE TABLE tower_climbs (
+        character_id INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        tower_id     INTEGER NOT NULL,
+        climbing     INTEGER NOT NULL,                  -- 1 while a climb runs
+        floor        INTEGER NOT NULL,                  -- the floor to fight next (1-based)
+        reward_coins INTEGER NOT NULL,                  -- what the climb has earned so far
+        reward_gold  INTEGER NOT NULL,
+        best_floor   INTEGER NOT NULL,                  -- the highest floor ever beaten
+        PRIMARY KEY (character_id, tower_id)
+    );
+    )sql",
 };
 
 int userVersion(Database& db) {

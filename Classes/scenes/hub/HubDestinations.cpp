@@ -5,6 +5,9 @@
 #include "scenes/character/SkillLayer.h"
 #include "scenes/contests/ChallengeBossLayer.h"
 #include "scenes/contests/ChallengeLayer.h"
+#include "scenes/contests/HeroTowerLayer.h"
+#include "scenes/contests/PodiumLayer.h"
+#include "scenes/help/JournalLayer.h"
 
 stage::Layer* createHubDestination(HubDestination destination, const HubDestinationArgs& args) {
     switch (destination) {
@@ -22,10 +25,14 @@ stage::Layer* createHubDestination(HubDestination destination, const HubDestinat
         return boss;
     }
     case HubDestination::Journal:
+        return JournalLayer::create();
+    case HubDestination::Podium:
+        return PodiumLayer::create();
+    case HubDestination::HeroTower:
+        return HeroTowerLayer::create();
     case HubDestination::ChatRooms:
     case HubDestination::Pack:
     case HubDestination::Rankings:
-    case HubDestination::Podium:
     case HubDestination::NearbyPlayers:
     case HubDestination::Lottery:
     case HubDestination::Tournament:
@@ -36,7 +43,6 @@ stage::Layer* createHubDestination(HubDestination destination, const HubDestinat
     case HubDestination::MentorStudent:
     case HubDestination::Friends:
     case HubDestination::FactionEntry:
-    case HubDestination::HeroTower:
     case HubDestination::Inbox:
     case HubDestination::Suggestion:
         return nullptr;
