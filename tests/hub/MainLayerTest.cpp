@@ -10,7 +10,10 @@
 #include "scenes/character/SkillLayer.h"
 #include "scenes/contests/ChallengeBossLayer.h"
 #include "scenes/contests/ChallengeLayer.h"
+#include "scenes/contests/HeroTowerLayer.h"
+#include "scenes/contests/PodiumLayer.h"
 #include "scenes/help/ClassifyHelp.h"
+#include "scenes/help/JournalLayer.h"
 #include "scenes/help/HelpLayer.h"
 #include "scenes/help/NoticeLayer.h"
 #include "scenes/hub/SetUpLayer.h"
@@ -464,9 +467,9 @@ TEST_F(HubTest, FeaturesNotInThisBuildSayTheyAreNotAvailable) {
         int hubButton;
         int entry; // -1: the hub button itself
     } cases[] = {
-        {3, -1}, {4, -1}, {9, -1}, {11, -1}, {12, -1}, {13, -1}, {15, -1}, {18, -1},
+        {4, -1}, {9, -1}, {11, -1}, {13, -1}, {15, -1}, {18, -1},
         {6, 11}, {6, 12}, {6, 13}, {7, 20}, {7, 21}, {2, 30}, {2, 31}, {2, 32},
-        {10, 41}, {10, 42}, {5, 50},
+        {10, 42}, {5, 50},
     };
     for (const Case& c : cases) {
         MainLayer* hub = quietHub();
@@ -481,6 +484,22 @@ TEST_F(HubTest, FeaturesNotInThisBuildSayTheyAreNotAvailable) {
         }
     }
     EXPECT_TRUE(logged("prop menu is clicked!"));
+}
+
+TEST_F(HubTest, TheJournalPodiumAndTowerEntriesOpenTheirScreens) {
+    quietHub();
+    tapHub(3);
+    frames(2);
+    EXPECT_NE(screen<JournalLayer>(), nullptr) << "journal";
+    quietHub();
+    tapHub(12);
+    frames(2);
+    EXPECT_NE(screen<PodiumLayer>(), nullptr) << "podium";
+    quietHub();
+    tapHub(10);
+    tapEntry(41);
+    frames(2);
+    EXPECT_NE(screen<HeroTowerLayer>(), nullptr) << "hero tower";
 }
 
 TEST_F(HubTest, TheRoleButtonOpensTheOwnRoleSheet) {
