@@ -8,6 +8,7 @@
 #include "server/characters/CharacterCommands.h"
 #include "server/commands/CommandRegistry.h"
 #include "server/contests/ChallengeCommands.h"
+#include "server/hill/HillCommands.h"
 #include "server/hub/HubCommands.h"
 #include "server/journal/JournalCommands.h"
 #include "server/podium/PodiumCommands.h"
@@ -29,6 +30,7 @@ void registerAllCommands(CommandRegistry& registry) {
     registerJournalCommands(registry);
     registerPodiumCommands(registry);
     registerTowerCommands(registry);
+    registerHillCommands(registry);
 }
 
 } // namespace kav::server

@@ -177,7 +177,8 @@ const char* const kSteps[] = {
     );
     )sql",
     // 6: the contests: the journal of each character (its fight entries point at the recorded
-    // fight), what an award on the podium pays, and each character's climbs of the hero towers.
+    // fight), what an award on the podium pays, each character's climbs of the hero towers, the
+    // hills with their kings and the day's hill challenges of each character.
     R"sql(
     CREATE TABLE journal_entries (
         id           INTEGER PRIMARY KEY,               -- the entry id the client sends back
@@ -199,6 +200,20 @@ const char* const kSteps[] = {
         reward_gold  INTEGER NOT NULL,
         best_floor   INTEGER NOT NULL,                  -- the highest floor ever beaten
         PRIMARY KEY (character_id, tower_id)
+    );
+    CREATE TABLE hills (
+        server_id      INTEGER NOT NULL,
+        hill_id        INTEGER NOT NULL,
+        king_character INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        king_since     INTEGER NOT NULL,                -- a new king is protected for a while
+        collected_at   INTEGER NOT NULL,                -- the yield grows from this time on
+        PRIMARY KEY (server_id, hill_id)
+    );
+    CREATE TABLE hill_tries (
+        character_id INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        day          INTEGER NOT NULL,                  -- days since the epoch (UTC)
+        count        INTEGER NOT NULL,
+        PRIMARY KEY (character_id, day)
     );
     )sql",
 };

@@ -1,7 +1,7 @@
 // End to end on the driven program against its embedded servers: from the hub into the hero tower
 // and a floor fought inside it (again until one is won), the podium award that the first floor
-// beaten leaves, claimed once; a challenge fought; and the journal listing these events with the
-// challenge replayed over it.
+// beaten leaves, claimed once; a challenge fought; a hill taken from its computer king and its
+// yield collected; and the journal listing these events with the newest fight replayed over it.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -26,7 +26,9 @@ constexpr int kSettlementClose = 53;
 constexpr int kSkipButton = 3;
 // Tables of the podium and the journal.
 constexpr int kListTable = 10001;
+constexpr int kHillButton = 18;
 // Game server commands and their answers.
+constexpr int kHills = 600, kHillCollect = 601, kHillChallenge = 602;
 constexpr int kTowers = 250, kEnterTower = 251, kTowerFight = 252;
 constexpr int kAwards = 200, kClaim = 201;
 constexpr int kJournal = 42, kReplay = 43;
@@ -34,6 +36,9 @@ constexpr int kJournal = 42, kReplay = 43;
 constexpr double kFightLimitSeconds = 240;
 // Floors fought at most until one is won (the first guardian is as strong as a newcomer).
 constexpr int kFloorAttempts = 12;
+// Hill challenges at most until the weakest hill is taken, and the wait for one yield (seconds).
+constexpr int kHillAttempts = 10;
+constexpr double kYieldSeconds = 15 * 60 + 5;
 
 const json& screenNode(const json& tree) {
     static const json none;
@@ -185,6 +190,57 @@ protected:
         ASSERT_NO_FATAL_FAILURE(backToHub());
     }
 
+    // The hills: the weakest hill's computer king is challenged (again after a loss) until the
+    // hill is taken; a quarter of an hour later the king collects its yield.
+    void takeAndCollectAHill() {
+        ASSERT_NO_FATAL_FAILURE(openFromHub(kHillButton, "TheKingLayer"));
+        ASSERT_NE(expectAnswered(kav->takeNet(), kHills + 1000), nullptr);
+        ASSERT_NO_FATAL_FAILURE(kav->shot("contests-8-hills"));
+        bool taken = false;
+        for (int attempt = 0; attempt < kHillAttempts && !taken; ++attempt) {
+            json tree = kav->tree();
+            const json* hill = findNode(screenNode(tree), [](const json& n) {
+                return n.value("class", std::string()) == "MenuItemSprite" && n.value("tag", -1) == 0 &&
+                       n.value("frame", std::string()).rfind("shan_", 0) == 0;
+            });
+            if (!hill) hill = findNode(screenNode(tree), withFrame("shan_jinbi00.png"));
+            ASSERT_NE(hill, nullptr) << "hill 0 is not drawn";
+            const json at = centreOf(*hill);
+            kav->expectOk({{"cmd", "touch"}, {"x", at["x"]}, {"y", at["y"]}});
+            tree = kav->tree();
+            ASSERT_NE(findNode(screenNode(tree), withText("Challenge the king of this hill?")), nullptr);
+            kav->expectOk({{"cmd", "tap"}, {"frame", "btn_msgsuccess.png"}});
+            kav->settle();
+            ASSERT_NE(expectAnswered(kav->takeNet(), kHillChallenge + 1000), nullptr);
+            ASSERT_NO_FATAL_FAILURE(watchFightToItsEnd());
+            kav->settle();
+            kav->takeNet();
+            tree = kav->tree();
+            taken = findNode(screenNode(tree), withText("You won! The hill is yours.")) != nullptr;
+            ASSERT_TRUE(taken || findNode(screenNode(tree), withText("You lost. Train hard and try again!")))
+                << "neither the won nor the lost text after the hill fight";
+            kav->expectOk({{"cmd", "tap"}, {"frame", taken ? "btn_msgsuccess.png" : "btn_msgfail.png"}});
+        }
+        ASSERT_TRUE(taken) << "the hill was not taken in " << kHillAttempts << " challenges";
+        json tree = kav->tree();
+        EXPECT_NE(findNode(screenNode(tree), withText("Your hill: Tiger")), nullptr) << "the header names the own hill";
+        ASSERT_NO_FATAL_FAILURE(kav->shot("contests-9-hill-taken"));
+
+        kav->advance(kYieldSeconds);
+        kav->expectOk({{"cmd", "tap"}, {"frame", "zslingjiang.png"}});
+        kav->settle();
+        std::vector<json> net = kav->takeNet();
+        const json* collected = expectAnswered(net, kHillCollect + 1000);
+        ASSERT_NE(collected, nullptr);
+        const std::string words = AnswerFields(bodyBytes(*collected)).text();
+        EXPECT_NE(words.find("gold"), std::string::npos) << words;
+        tree = kav->tree();
+        EXPECT_NE(findNode(screenNode(tree), withText(words)), nullptr) << "the collection is not shown";
+        ASSERT_NO_FATAL_FAILURE(kav->shot("contests-10-hill-collected"));
+        kav->expectOk({{"cmd", "tap"}, {"frame", "btn_msgsuccess.png"}});
+        ASSERT_NO_FATAL_FAILURE(backToHub());
+    }
+
     // The journal lists the challenge first (newest first); touching it replays that fight over
     // the journal, which stays when the replay ends.
     void replayFromTheJournal() {
@@ -227,10 +283,11 @@ protected:
     json tree_;
 };
 
-TEST_F(Contests, TowerFloorPodiumClaimAndJournalReplay) {
+TEST_F(Contests, TowerFloorPodiumClaimHillAndJournalReplay) {
     ASSERT_NO_FATAL_FAILURE(climbTheTower());
     ASSERT_NO_FATAL_FAILURE(claimTheAward());
     ASSERT_NO_FATAL_FAILURE(fightAChallenge());
+    ASSERT_NO_FATAL_FAILURE(takeAndCollectAHill());
     ASSERT_NO_FATAL_FAILURE(replayFromTheJournal());
     EXPECT_EQ(kav->quit(), 0);
 }

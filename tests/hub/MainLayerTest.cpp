@@ -12,6 +12,7 @@
 #include "scenes/contests/ChallengeLayer.h"
 #include "scenes/contests/HeroTowerLayer.h"
 #include "scenes/contests/PodiumLayer.h"
+#include "scenes/contests/TheKingLayer.h"
 #include "scenes/help/ClassifyHelp.h"
 #include "scenes/help/JournalLayer.h"
 #include "scenes/help/HelpLayer.h"
@@ -467,7 +468,7 @@ TEST_F(HubTest, FeaturesNotInThisBuildSayTheyAreNotAvailable) {
         int hubButton;
         int entry; // -1: the hub button itself
     } cases[] = {
-        {4, -1}, {9, -1}, {11, -1}, {13, -1}, {15, -1}, {18, -1},
+        {4, -1}, {9, -1}, {11, -1}, {13, -1}, {15, -1},
         {6, 11}, {6, 12}, {6, 13}, {7, 20}, {7, 21}, {2, 30}, {2, 31}, {2, 32},
         {10, 42}, {5, 50},
     };
@@ -486,7 +487,7 @@ TEST_F(HubTest, FeaturesNotInThisBuildSayTheyAreNotAvailable) {
     EXPECT_TRUE(logged("prop menu is clicked!"));
 }
 
-TEST_F(HubTest, TheJournalPodiumAndTowerEntriesOpenTheirScreens) {
+TEST_F(HubTest, TheContestAndJournalEntriesOpenTheirScreens) {
     quietHub();
     tapHub(3);
     frames(2);
@@ -500,6 +501,10 @@ TEST_F(HubTest, TheJournalPodiumAndTowerEntriesOpenTheirScreens) {
     tapEntry(41);
     frames(2);
     EXPECT_NE(screen<HeroTowerLayer>(), nullptr) << "hero tower";
+    quietHub();
+    tapHub(18);
+    frames(2);
+    EXPECT_NE(screen<TheKingLayer>(), nullptr) << "hill king";
 }
 
 TEST_F(HubTest, TheRoleButtonOpensTheOwnRoleSheet) {

@@ -7,6 +7,7 @@
 #include "scenes/contests/ChallengeLayer.h"
 #include "scenes/contests/HeroTowerLayer.h"
 #include "scenes/contests/PodiumLayer.h"
+#include "scenes/contests/TheKingLayer.h"
 #include "scenes/help/JournalLayer.h"
 
 stage::Layer* createHubDestination(HubDestination destination, const HubDestinationArgs& args) {
@@ -30,13 +31,14 @@ stage::Layer* createHubDestination(HubDestination destination, const HubDestinat
         return PodiumLayer::create();
     case HubDestination::HeroTower:
         return HeroTowerLayer::create();
+    case HubDestination::HillKing:
+        return TheKingLayer::create();
     case HubDestination::ChatRooms:
     case HubDestination::Pack:
     case HubDestination::Rankings:
     case HubDestination::NearbyPlayers:
     case HubDestination::Lottery:
     case HubDestination::Tournament:
-    case HubDestination::HillKing:
     case HubDestination::Shop:
     case HubDestination::Armory:
     case HubDestination::Weapons:
