@@ -6,15 +6,21 @@
 #include "server/boss/BossCommands.h"
 #include "server/character/RoleCommands.h"
 #include "server/characters/CharacterCommands.h"
+#include "server/chat/ChatCommands.h"
 #include "server/commands/CommandRegistry.h"
 #include "server/contests/ChallengeCommands.h"
+#include "server/friends/FriendCommands.h"
 #include "server/hill/HillCommands.h"
 #include "server/hub/HubCommands.h"
 #include "server/journal/JournalCommands.h"
+#include "server/mail/MailCommands.h"
+#include "server/pack/PackCommands.h"
 #include "server/podium/PodiumCommands.h"
 #include "server/skills/SkillCommands.h"
 #include "server/tower/TowerCommands.h"
+#include "server/trade/TradeCommands.h"
 #include "server/upgrade/UpgradeCommands.h"
+#include "server/weapons/WeaponCommands.h"
 
 namespace kav::server {
 
@@ -27,6 +33,12 @@ void registerAllCommands(CommandRegistry& registry) {
     registerUpgradeCommands(registry);
     registerBossCommands(registry);
     registerSkillCommands(registry);
+    registerTradeCommands(registry);
+    registerWeaponCommands(registry);
+    registerPackCommands(registry);
+    registerFriendCommands(registry);
+    registerMailCommands(registry);
+    registerChatCommands(registry);
     registerJournalCommands(registry);
     registerPodiumCommands(registry);
     registerTowerCommands(registry);

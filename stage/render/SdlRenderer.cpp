@@ -21,6 +21,7 @@
 #include "stage/node/Director.h"
 #include "stage/render/Texture.h"
 #include "stage/render/Triangulate.h"
+#include "stage/sdl/SdlPictures.h"
 
 namespace stage {
 namespace {
@@ -162,7 +163,7 @@ void SdlRenderer::drawTriangles(const Texture* texture, const Vertex* vertices, 
     }
     SDL_Texture* sdlTexture = nullptr;
     if (texture) {
-        sdlTexture = texture->textureFor(renderer_);
+        sdlTexture = sdlTextureFor(*texture, renderer_);
         if (!sdlTexture) return;
     }
     xy_.resize(static_cast<size_t>(vertexCount) * 2);

@@ -1,20 +1,17 @@
-// Pictures: loading through SDL_image into RGBA surfaces, SDL textures made per renderer on demand.
+// Pictures: decoded by the profile's picture decoder; renderers keep their own uploads.
 #include "stage/render/Texture.h"
-
-#include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <unordered_set>
 
 #include "stage/base/Log.h"
+#include "stage/render/PictureDecoder.h"
 #include "stage/services/FileUtils.h"
 
 namespace stage {
 namespace {
 
-// Every live texture, so that a renderer about to be destroyed can take its textures back first
-// (SDL frees a renderer's textures with it, which would leave our pointers dangling).
+// Every live texture, so that a renderer about to be destroyed can take its uploads back first.
 std::unordered_set<const Texture*>& liveTextures() {
     static auto* live = new std::unordered_set<const Texture*>();
     return *live;
@@ -23,82 +20,59 @@ std::unordered_set<const Texture*>& liveTextures() {
 } // namespace
 
 Texture* Texture::createFromFile(const std::string& name) {
-    std::string path = FileUtils::instance().fullPath(name);
-    if (path.empty()) {
+    if (FileUtils::instance().fullPath(name).empty()) {
         logError("Texture: picture name \"" + name + "\" is not an asset name");
         return nullptr;
     }
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) {
-        logError("Texture: cannot load picture \"" + name + "\": " + IMG_GetError());
+    std::optional<std::vector<uint8_t>> bytes = FileUtils::instance().readAsset(name);
+    if (!bytes) {
+        logError("Texture: cannot load picture \"" + name + "\": no such asset");
         return nullptr;
     }
-    return createFromSurface(loaded, name);
+    std::string error;
+    std::optional<Image> image = decodePicture(*bytes, &error);
+    if (!image) {
+        logError("Texture: cannot load picture \"" + name + "\": " + error);
+        return nullptr;
+    }
+    return createFromImage(std::move(*image), name);
 }
 
-Texture* Texture::createFromSurface(SDL_Surface* surface, std::string name) {
-    if (!surface) return nullptr;
-    SDL_Surface* rgba = surface;
-    if (surface->format->format != SDL_PIXELFORMAT_RGBA32) {
-        rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(surface);
-        if (!rgba) {
-            logError("Texture: cannot convert picture \"" + name + "\": " + SDL_GetError());
-            return nullptr;
-        }
-    }
+Texture* Texture::createFromImage(Image image, std::string name) {
+    if (image.empty()) return nullptr;
     auto* texture = new Texture();
-    texture->surface_ = rgba;
-    texture->width_ = rgba->w;
-    texture->height_ = rgba->h;
+    texture->image_ = std::move(image);
     texture->name_ = std::move(name);
     liveTextures().insert(texture);
     texture->autorelease();
     return texture;
 }
 
-Texture::~Texture() {
-    liveTextures().erase(this);
-    for (auto& [renderer, uploaded] : uploads_) SDL_DestroyTexture(uploaded);
-    if (surface_) SDL_FreeSurface(surface_);
-}
+Texture::~Texture() { liveTextures().erase(this); }
 
-Color4B Texture::pixel(int x, int y) const {
-    if (!surface_ || x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
-    const auto* row = static_cast<const uint8_t*>(surface_->pixels) + static_cast<size_t>(y) * surface_->pitch;
-    const uint8_t* p = row + static_cast<size_t>(x) * 4;
-    return {p[0], p[1], p[2], p[3]};
-}
-
-SDL_Texture* Texture::textureFor(SDL_Renderer* renderer) const {
-    if (!renderer || !surface_) return nullptr;
+TextureUpload* Texture::upload(const void* renderer) const {
     for (auto& [owner, uploaded] : uploads_) {
-        if (owner == renderer) return uploaded;
+        if (owner == renderer) return uploaded.get();
     }
-    // ARGB8888 is the layout SDL's software blitters have their fast paths for.
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_Texture* uploaded = argb ? SDL_CreateTextureFromSurface(renderer, argb) : nullptr;
-    if (argb) SDL_FreeSurface(argb);
-    if (!uploaded) {
-        logError("Texture: cannot upload \"" + name_ + "\": " + SDL_GetError());
-        return nullptr;
-    }
-    SDL_SetTextureBlendMode(uploaded, SDL_BLENDMODE_BLEND);
-    uploads_.emplace_back(renderer, uploaded);
-    return uploaded;
+    return nullptr;
 }
 
-void Texture::forgetRenderer(SDL_Renderer* renderer) {
+TextureUpload* Texture::keepUpload(const void* renderer, std::unique_ptr<TextureUpload> upload) const {
+    for (auto& [owner, uploaded] : uploads_) {
+        if (owner == renderer) {
+            uploaded = std::move(upload);
+            return uploaded.get();
+        }
+    }
+    uploads_.emplace_back(renderer, std::move(upload));
+    return uploads_.back().second.get();
+}
+
+void Texture::forgetRenderer(const void* renderer) {
     for (const Texture* texture : liveTextures()) {
         auto& uploads = texture->uploads_;
-        for (auto it = uploads.begin(); it != uploads.end();) {
-            if (it->first == renderer) {
-                SDL_DestroyTexture(it->second);
-                it = uploads.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        uploads.erase(std::remove_if(uploads.begin(), uploads.end(), [&](const auto& u) { return u.first == renderer; }),
+                      uploads.end());
     }
 }
 

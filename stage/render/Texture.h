@@ -1,7 +1,8 @@
-// A picture in memory: an RGBA pixel surface (loaded from an asset or made from rendered text)
-// and, on demand, the SDL texture for whichever SDL renderer draws it. Sizes are known without
-// any renderer, so layout is the same headless and in a window (1 pixel = 1 design point).
+// A picture in memory: its RGBA pixels (loaded from an asset or made from rendered text) and, on
+// demand, the copy each renderer uploads for itself. Sizes are known without any renderer, so
+// layout is the same headless and in a window (1 pixel = 1 design point).
 #pragma once
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -9,45 +10,50 @@
 
 #include "stage/base/Ref.h"
 #include "stage/base/Types.h"
-
-struct SDL_Surface;
-struct SDL_Texture;
-struct SDL_Renderer;
+#include "stage/render/Image.h"
 
 namespace stage {
+
+// What a renderer made of a texture for itself (a device texture); dropped with the texture, or
+// earlier when that renderer goes (Texture::forgetRenderer).
+class TextureUpload {
+public:
+    virtual ~TextureUpload() = default;
+};
 
 class Texture : public Ref {
 public:
     // The picture asset `name` (path under the asset root); null (with a log line) when missing
     // or not a picture.
     static Texture* createFromFile(const std::string& name);
-    // Takes ownership of `surface` (any format; converted to RGBA); null when surface is null.
-    static Texture* createFromSurface(SDL_Surface* surface, std::string name = {});
+    // A texture of these pixels; null when the image is empty.
+    static Texture* createFromImage(Image image, std::string name = {});
     ~Texture() override;
 
     // Pixels.
-    int width() const { return width_; }
-    int height() const { return height_; }
+    int width() const { return image_.width; }
+    int height() const { return image_.height; }
     // The size in design points (equal to the pixel size).
-    Size contentSize() const { return Size(static_cast<float>(width_), static_cast<float>(height_)); }
+    Size contentSize() const { return Size(static_cast<float>(width()), static_cast<float>(height())); }
     // The asset name it came from, or the name given at creation.
     const std::string& name() const { return name_; }
-    // The RGBA32 pixels (owned by the texture).
-    SDL_Surface* surface() const { return surface_; }
+    // The RGBA pixels.
+    const Image& image() const { return image_; }
     // One pixel (x, y from the top left); transparent black outside.
-    Color4B pixel(int x, int y) const;
+    Color4B pixel(int x, int y) const { return image_.pixel(x, y); }
 
-    // The SDL texture for `renderer`, created on first use; null if SDL refuses.
-    SDL_Texture* textureFor(SDL_Renderer* renderer) const;
-    // Drops the SDL textures made for `renderer` on every live texture (before it is destroyed).
-    static void forgetRenderer(SDL_Renderer* renderer);
+    // The upload `renderer` keeps for this texture, or null.
+    TextureUpload* upload(const void* renderer) const;
+    // Keeps `upload` for `renderer` (replacing an earlier one); returns it.
+    TextureUpload* keepUpload(const void* renderer, std::unique_ptr<TextureUpload> upload) const;
+    // Drops what `renderer` uploaded on every live texture (before that renderer is destroyed).
+    static void forgetRenderer(const void* renderer);
 
 private:
     Texture() = default;
-    SDL_Surface* surface_ = nullptr;
-    int width_ = 0, height_ = 0;
+    Image image_;
     std::string name_;
-    mutable std::vector<std::pair<SDL_Renderer*, SDL_Texture*>> uploads_;
+    mutable std::vector<std::pair<const void*, std::unique_ptr<TextureUpload>>> uploads_;
 };
 
 // Textures by asset name, loaded once and shared (the cache retains them).

@@ -7,6 +7,7 @@
 #include "scenes/contests/ChallengeBossLayer.h"
 #include "scenes/contests/ChallengeLayer.h"
 #include "scenes/fight/FightSettlementLayer.h"
+#include "scenes/social/ChatLayer.h"
 
 bool RequestFightAgain(FightSource source, stage::Node* requester) {
     switch (source) {
@@ -17,13 +18,21 @@ bool RequestFightAgain(FightSource source, stage::Node* requester) {
             return true;
         }
         return false;
+    case kFightSourceChat:
+        if (auto* chat = dynamic_cast<ChatLayer*>(requester)) {
+            chat->sendChallengeReq();
+            return true;
+        }
+        return false;
     default:
         // Nearby players, rankings, chat rooms and the martial tournament join as they are built.
         return false;
     }
 }
 
-void ResumeChatPolling(stage::Node*) {}
+void ResumeChatPolling(stage::Node* requester) {
+    if (auto* chat = dynamic_cast<ChatLayer*>(requester)) chat->resumePolling();
+}
 
 stage::Node* CreateOpponentRole(const std::string& userId) {
     return RoleLayer::createOtherRole(userId, RoleLayer::kOtherRole);

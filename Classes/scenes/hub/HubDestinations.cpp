@@ -1,14 +1,23 @@
 // The feature screens that are part of this build. A case returns null until its screen lands.
 #include "scenes/hub/HubDestinations.h"
 
+#include "scenes/character/PackLayer.h"
 #include "scenes/character/RoleLayer.h"
 #include "scenes/character/SkillLayer.h"
+#include "scenes/character/WeaponLayer.h"
 #include "scenes/contests/ChallengeBossLayer.h"
 #include "scenes/contests/ChallengeLayer.h"
 #include "scenes/contests/HeroTowerLayer.h"
 #include "scenes/contests/PodiumLayer.h"
 #include "scenes/contests/TheKingLayer.h"
 #include "scenes/help/JournalLayer.h"
+#include "scenes/trade/ArmoryLayer.h"
+#include "scenes/trade/LotteryLayer.h"
+#include "scenes/trade/ShopLayer.h"
+#include "scenes/social/ChatRoomLayer.h"
+#include "scenes/social/FriendsLayer.h"
+#include "scenes/social/InboxLayer.h"
+#include "scenes/social/LeaveMessageLayer.h"
 
 stage::Layer* createHubDestination(HubDestination destination, const HubDestinationArgs& args) {
     switch (destination) {
@@ -18,6 +27,26 @@ stage::Layer* createHubDestination(HubDestination destination, const HubDestinat
         return RoleLayer::create();
     case HubDestination::OtherRole:
         return RoleLayer::createOtherRole(args.userId);
+    case HubDestination::Shop:
+        ShopLayer::to_witch_shop = args.shop;
+        return ShopLayer::create();
+    case HubDestination::Armory:
+        return ArmoryLayer::create();
+    case HubDestination::Lottery:
+        return LotteryLayer::create();
+    case HubDestination::Weapons:
+        return WeaponLayer::create();
+    case HubDestination::Pack:
+        return PackLayer::create();
+    case HubDestination::ChatRooms:
+        return ChatRoomLayer::create();
+    case HubDestination::Friends:
+        return FriendsLayer::create();
+    case HubDestination::Inbox:
+        return InboxLayer::create();
+    case HubDestination::Suggestion:
+        LeaveMessageLayer::lmfasong_Tag = LeaveMessageLayer::kModeSuggestion;
+        return LeaveMessageLayer::create();
     case HubDestination::Skill:
         return SkillLayer::create();
     case HubDestination::Boss: {
@@ -33,20 +62,11 @@ stage::Layer* createHubDestination(HubDestination destination, const HubDestinat
         return HeroTowerLayer::create();
     case HubDestination::HillKing:
         return TheKingLayer::create();
-    case HubDestination::ChatRooms:
-    case HubDestination::Pack:
     case HubDestination::Rankings:
     case HubDestination::NearbyPlayers:
-    case HubDestination::Lottery:
     case HubDestination::Tournament:
-    case HubDestination::Shop:
-    case HubDestination::Armory:
-    case HubDestination::Weapons:
     case HubDestination::MentorStudent:
-    case HubDestination::Friends:
     case HubDestination::FactionEntry:
-    case HubDestination::Inbox:
-    case HubDestination::Suggestion:
         return nullptr;
     }
     return nullptr;
