@@ -11,8 +11,10 @@ EmbeddedServers::EmbeddedServers() = default;
 
 EmbeddedServers::~EmbeddedServers() { stop(); }
 
-bool EmbeddedServers::start(const std::string& dataDir, std::string* error, bool followedClock) {
+bool EmbeddedServers::start(const std::string& dataDir, std::string* error, bool followedClock,
+                            bool shortTournaments) {
     kav::server::ServerConfig config;
+    config.shortTournaments = shortTournaments;
     if (followedClock) {
         using namespace std::chrono;
         clock_ = std::make_shared<std::atomic<int64_t>>(

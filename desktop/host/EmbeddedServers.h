@@ -23,7 +23,9 @@ public:
     // Starts the three endpoints on free loopback ports, database in `dataDir`. False with `error`.
     // With `followedClock` the servers' time is what setClock last gave (the headless driver's
     // virtual clock), so that contests on a schedule and yields by the hour follow the script.
-    bool start(const std::string& dataDir, std::string* error, bool followedClock = false);
+    // `shortTournaments` plays each martial tournament in five minutes.
+    bool start(const std::string& dataDir, std::string* error, bool followedClock = false,
+               bool shortTournaments = false);
     // The servers' time from now on (seconds since the epoch); only with a followed clock.
     void setClock(int64_t secondsSinceEpoch);
     // Stops serving (safe to call more than once).

@@ -77,7 +77,7 @@ bool HostSession::start(stage::Size framePixels, std::string* error) {
     if (options_.embedded) {
         servers_ = std::make_unique<EmbeddedServers>();
         std::string why;
-        if (!servers_->start(options_.dataDir + "/" + kServerFolderName, &why, face_ == Face::Drive)) {
+        if (!servers_->start(options_.dataDir + "/" + kServerFolderName, &why, face_ == Face::Drive, options_.shortTournaments)) {
             return fail("the stand-in servers did not start: " + why);
         }
         accountUrl_ = servers_->accountUrl();

@@ -10,7 +10,7 @@ namespace kav::desktop {
 EmbeddedServers::EmbeddedServers() = default;
 EmbeddedServers::~EmbeddedServers() = default;
 
-bool EmbeddedServers::start(const std::string&, std::string* error, bool) {
+bool EmbeddedServers::start(const std::string&, std::string* error, bool, bool) {
     if (error) *error = "this build has no stand-in servers (use --account-url)";
     return false;
 }

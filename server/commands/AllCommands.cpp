@@ -17,6 +17,7 @@
 #include "server/pack/PackCommands.h"
 #include "server/podium/PodiumCommands.h"
 #include "server/skills/SkillCommands.h"
+#include "server/tournament/TournamentCommands.h"
 #include "server/tower/TowerCommands.h"
 #include "server/trade/TradeCommands.h"
 #include "server/upgrade/UpgradeCommands.h"
@@ -43,6 +44,7 @@ void registerAllCommands(CommandRegistry& registry) {
     registerPodiumCommands(registry);
     registerTowerCommands(registry);
     registerHillCommands(registry);
+    registerTournamentCommands(registry);
 }
 
 } // namespace kav::server

@@ -314,7 +314,8 @@ const char* const kSteps[] = {
     )sql",
     // 9: the contests: the journal of each character (its fight entries point at the recorded
     // fight), what an award on the podium pays, each character's climbs of the hero towers, the
-    // hills with their kings and the day's hill challenges of each character.
+    // hills with their kings and the day's hill challenges of each character, and the martial
+    // tournaments with their fighters and the bouts of each stage.
     R"sql(
     CREATE TABLE journal_entries (
         id           INTEGER PRIMARY KEY,               -- the entry id the client sends back
@@ -350,6 +351,29 @@ const char* const kSteps[] = {
         day          INTEGER NOT NULL,                  -- days since the epoch (UTC)
         count        INTEGER NOT NULL,
         PRIMARY KEY (character_id, day)
+    );
+    CREATE TABLE tournaments (
+        id             INTEGER PRIMARY KEY,
+        server_id      INTEGER NOT NULL,
+        cycle_start    INTEGER NOT NULL,                -- which cycle of the schedule
+        resolved_state INTEGER NOT NULL DEFAULT 0,      -- 1 once the field is drawn, then each stage fought
+        UNIQUE (server_id, cycle_start)
+    );
+    CREATE TABLE tournament_entries (
+        tournament_id INTEGER NOT NULL REFERENCES tournaments(id) ON DELETE CASCADE,
+        character_id  INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        slot          INTEGER,                          -- place in the draw; NULL before it
+        out_in_state  INTEGER,                          -- the stage he lost in; NULL while still in
+        signed_at     INTEGER NOT NULL,
+        PRIMARY KEY (tournament_id, character_id)
+    );
+    CREATE TABLE tournament_bouts (
+        tournament_id INTEGER NOT NULL REFERENCES tournaments(id) ON DELETE CASCADE,
+        state         INTEGER NOT NULL,
+        first_slot    INTEGER NOT NULL,                 -- the pair's upper place in the draw
+        winner        INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        fight_id      INTEGER NOT NULL REFERENCES fights(id),
+        PRIMARY KEY (tournament_id, state, first_slot)
     );
     )sql",
 };

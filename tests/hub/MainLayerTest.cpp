@@ -15,6 +15,7 @@
 #include "scenes/contests/HeroTowerLayer.h"
 #include "scenes/contests/PodiumLayer.h"
 #include "scenes/contests/TheKingLayer.h"
+#include "scenes/contests/WuLinLayer.h"
 #include "scenes/trade/ArmoryLayer.h"
 #include "scenes/trade/LotteryLayer.h"
 #include "scenes/trade/ShopLayer.h"
@@ -481,7 +482,7 @@ TEST_F(HubTest, FeaturesNotInThisBuildSayTheyAreNotAvailable) {
         int hubButton;
         int entry; // -1: the hub button itself
     } cases[] = {
-        {11, -1}, {13, -1}, {15, -1},
+        {11, -1}, {13, -1},
         {2, 30}, {2, 32},
         {10, 42},
     };
@@ -530,6 +531,10 @@ TEST_F(HubTest, TheContestAndJournalEntriesOpenTheirScreens) {
     tapHub(18);
     frames(2);
     EXPECT_NE(screen<TheKingLayer>(), nullptr) << "hill king";
+    quietHub();
+    tapHub(15);
+    frames(2);
+    EXPECT_NE(screen<WuLinLayer>(), nullptr) << "tournament";
 }
 
 TEST_F(HubTest, TheRoleButtonOpensTheOwnRoleSheet) {

@@ -10,6 +10,7 @@
 #include "scenes/contests/HeroTowerLayer.h"
 #include "scenes/contests/PodiumLayer.h"
 #include "scenes/contests/TheKingLayer.h"
+#include "scenes/contests/WuLinLayer.h"
 #include "scenes/help/JournalLayer.h"
 #include "scenes/trade/ArmoryLayer.h"
 #include "scenes/trade/LotteryLayer.h"
@@ -62,9 +63,10 @@ stage::Layer* createHubDestination(HubDestination destination, const HubDestinat
         return HeroTowerLayer::create();
     case HubDestination::HillKing:
         return TheKingLayer::create();
+    case HubDestination::Tournament:
+        return WuLinLayer::create();
     case HubDestination::Rankings:
     case HubDestination::NearbyPlayers:
-    case HubDestination::Tournament:
     case HubDestination::MentorStudent:
     case HubDestination::FactionEntry:
         return nullptr;
