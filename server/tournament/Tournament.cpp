@@ -57,6 +57,14 @@ std::optional<CharacterRecord> characterById(Database& db, int64_t id) {
     return findCharacterByUserId(db, userId, serverId);
 }
 
+int64_t freeComputers(Database& db, int serverId, int64_t tournamentId) {
+    Statement q = db.query(
+        "SELECT COUNT(*) FROM computer_characters k JOIN characters c ON c.id = k.character_id "
+        "WHERE c.server_id = ?1 AND c.id NOT IN (SELECT character_id FROM tournament_entries WHERE tournament_id = ?2)");
+    q.bind(1, serverId).bind(2, tournamentId);
+    return q.step() ? q.columnInt(0) : 0;
+}
+
 // Draws the field: the first players signed up, computer fighters for the empty places, shuffled.
 void drawField(ServerContext& server, int64_t tournamentId, std::mt19937_64& rng, int64_t now) {
     Database& db = server.db();
@@ -77,8 +85,11 @@ void drawField(ServerContext& server, int64_t tournamentId, std::mt19937_64& rng
         int level = 1;
         for (int64_t id : field)
             if (std::optional<CharacterRecord> c = characterById(db, id)) level = std::max(level, c->level);
-        // Enough computer fighters near the strongest player, then the nearest ones take the places.
-        for (int round = 0; round < 6; ++round) ensureComputerFighters(db, serverId, level + round, rng, now);
+        // Enough computer fighters from the strongest player's level up, then the nearest ones take
+        // the places.
+        const int64_t wanted = int64_t(kTournamentFieldSize) - int64_t(field.size());
+        for (int round = 0; round < 12 && freeComputers(db, serverId, tournamentId) < wanted; ++round)
+            ensureComputerFighters(db, serverId, level + round * (2 * kComputerLevelSpread + 1), rng, now);
         Statement q = db.query(
             "SELECT c.id FROM computer_characters k JOIN characters c ON c.id = k.character_id "
             "WHERE c.server_id = ?1 AND c.id NOT IN (SELECT character_id FROM tournament_entries WHERE tournament_id = ?2) "

@@ -4,6 +4,8 @@
 // yield collected; and the journal listing these events with the newest fight replayed over it.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #include "EntryPath.h"
@@ -27,6 +29,8 @@ constexpr int kSkipButton = 3;
 // Tables of the podium and the journal.
 constexpr int kListTable = 10001;
 constexpr int kHillButton = 18;
+constexpr int kTournamentButton = 15;
+constexpr int kTournamentState = 501, kTournamentApply = 504;
 // Game server commands and their answers.
 constexpr int kHills = 600, kHillCollect = 601, kHillChallenge = 602;
 constexpr int kTowers = 250, kEnterTower = 251, kTowerFight = 252;
@@ -289,6 +293,131 @@ TEST_F(Contests, TowerFloorPodiumClaimHillAndJournalReplay) {
     ASSERT_NO_FATAL_FAILURE(fightAChallenge());
     ASSERT_NO_FATAL_FAILURE(takeAndCollectAHill());
     ASSERT_NO_FATAL_FAILURE(replayFromTheJournal());
+    EXPECT_EQ(kav->quit(), 0);
+}
+
+// The martial tournament on the embedded servers' five-minute schedule: signed up while sign-up is
+// open, the stage picture with the pairs, the player's own bout fought against his opponent, and
+// the tournament played to its end, its champion named in the hub's news.
+class Tournament : public Contests {
+protected:
+    void SetUp() override {
+        ::setenv("KAV_SHORT_TOURNAMENTS", "1", 1);
+        Contests::SetUp();
+    }
+    void TearDown() override { ::unsetenv("KAV_SHORT_TOURNAMENTS"); }
+
+    // Opens the tournament and returns the state its answer gives (-1: closed).
+    int openTournament() {
+        kav->expectOk({{"cmd", "tap"}, {"tag", kTournamentButton}});
+        kav->settle();
+        EXPECT_EQ(kav->screen(), "WuLinLayer");
+        const std::vector<json> net = kav->takeNet();
+        const json* answered = expectAnswered(net, kTournamentState + 1000);
+        if (!answered) return -2;
+        AnswerFields fields(bodyBytes(*answered));
+        if (fields.byte() == 0) return -1;
+        return fields.byte();
+    }
+    void leaveTournament() {
+        json tree = kav->tree();
+        for (const char* button : {"btn_msgsuccess.png", "btn_msgfail.png"})
+            if (findNode(screenNode(tree), withFrame(button))) kav->expectOk({{"cmd", "tap"}, {"frame", button}});
+        kav->settle();
+        if (kav->screen() == "WuLinLayer") {
+            kav->expectOk({{"cmd", "tap"}, {"frame", "fanhui.png"}});
+            kav->settle();
+        }
+        ASSERT_EQ(kav->screen(), "MainLayer");
+        kav->takeNet();
+    }
+};
+
+TEST_F(Tournament, SignedUpPlayedThroughToTheChampionOnTheShortSchedule) {
+    // Wait on the hub for the next sign-up (the schedule runs on the servers' clock).
+    int state = openTournament();
+    for (int tries = 0; state != 0 && tries < 12; ++tries) {
+        ASSERT_NO_FATAL_FAILURE(leaveTournament());
+        kav->advance(30);
+        state = openTournament();
+    }
+    ASSERT_EQ(state, 0) << "no sign-up within six minutes";
+    ASSERT_NO_FATAL_FAILURE(kav->shot("tournament-1-signup"));
+    kav->expectOk({{"cmd", "tap"}, {"frame", "wulinbaoming.png"}});
+    kav->expectOk({{"cmd", "tap"}, {"frame", "btn_msgsuccess.png"}});
+    kav->settle();
+    std::vector<json> net = kav->takeNet();
+    ASSERT_NE(expectAnswered(net, kTournamentApply + 1000), nullptr);
+    json tree = kav->tree();
+    EXPECT_NE(findNode(screenNode(tree), withText("You are signed up.")), nullptr);
+    ASSERT_NO_FATAL_FAILURE(kav->shot("tournament-2-signed-up"));
+    ASSERT_NO_FATAL_FAILURE(leaveTournament());
+
+    // Into the first stage: the player sits in the draw beside his opponent.
+    for (int tries = 0; state < 2 && tries < 12; ++tries) {
+        kav->advance(20);
+        state = openTournament();
+        if (state < 2) {
+            ASSERT_NO_FATAL_FAILURE(leaveTournament());
+        }
+    }
+    ASSERT_EQ(state, 2) << "the first stage did not begin";
+    tree = kav->tree();
+    EXPECT_NE(findNode(screenNode(tree), withFrame("wulintop05.png")), nullptr) << "the round of 32's picture";
+    const json* me = findNode(screenNode(tree), withText(who.nickName));
+    ASSERT_NE(me, nullptr) << "the player is not in the draw";
+    ASSERT_NO_FATAL_FAILURE(kav->shot("tournament-3-stage"));
+    std::vector<const json*> plates = findNodes(screenNode(tree), [](const json& n) {
+        return n.value("class", std::string()) == "MenuItemSprite" && !findNodes(n, withFrame("wulintopbg.png")).empty();
+    });
+    ASSERT_EQ(plates.size(), 32u);
+    // The opponent's plate is the other one of the player's row.
+    const double myY = centreOf(*me)["y"], myX = centreOf(*me)["x"];
+    const json* opponent = nullptr;
+    for (const json* p : plates) {
+        const json c = centreOf(*p);
+        if (std::abs(c["y"].get<double>() - myY) < 5 && std::abs(c["x"].get<double>() - myX) > 50) opponent = p;
+    }
+    ASSERT_NE(opponent, nullptr);
+    const json at = centreOf(*opponent);
+    kav->expectOk({{"cmd", "touch"}, {"x", at["x"]}, {"y", at["y"]}});
+    kav->expectOk({{"cmd", "tap"}, {"frame", "friends_tiaozhan.png"}});
+    kav->settle();
+    net = kav->takeNet();
+    ASSERT_NE(expectAnswered(net, 1114), nullptr) << "the bout was not fought";
+    ASSERT_NO_FATAL_FAILURE(watchFightToItsEnd());
+    tree = kav->tree();
+    ASSERT_NE(findNode(screenNode(tree), withClass("FightSettlementLayer")), nullptr) << "a bout ends in the settlement";
+    ASSERT_NO_FATAL_FAILURE(kav->shot("tournament-4-bout"));
+    kav->expectOk({{"cmd", "tap"}, {"tag", kSettlementClose}});
+    kav->settle();
+    ASSERT_NO_FATAL_FAILURE(leaveTournament());
+
+    // The rest of the tournament plays by itself; the next one opens for sign-up, and the hub's
+    // news names the champion.
+    kav->advance(200);
+    state = openTournament();
+    ASSERT_EQ(state, 0) << "the next tournament did not open";
+    tree = kav->tree();
+    EXPECT_NE(findNode(screenNode(tree), withFrame("wulinbaoming.png")), nullptr) << "a new sign-up";
+    kav->expectOk({{"cmd", "tap"}, {"frame", "fanhui.png"}});
+    kav->settle();
+    ASSERT_EQ(kav->screen(), "MainLayer");
+    net = kav->takeNet();
+    const json* news = findEvent(net, "completion", 1006);
+    ASSERT_NE(news, nullptr) << "the hub did not ask for its news";
+    AnswerFields fields(bodyBytes(*news));
+    const int lines = fields.byte();
+    std::vector<std::string> said;
+    for (int i = 0; i < lines; ++i) said.push_back(fields.text());
+    fields.byte();
+    const std::string championId = fields.text(), championName = fields.text();
+    EXPECT_NE(championId, "0") << "no champion named";
+    EXPECT_FALSE(championName.empty());
+    bool announced = false;
+    for (const std::string& line : said) announced |= line.find("champion of the martial tournament") != std::string::npos;
+    EXPECT_TRUE(announced) << "the broadcast does not name the champion";
+    ASSERT_NO_FATAL_FAILURE(kav->shot("tournament-5-champion"));
     EXPECT_EQ(kav->quit(), 0);
 }
 

@@ -169,7 +169,9 @@ void WuLinLayer::printfWuLinInf() {
             const stage::Size size = item->contentSize();
             stage::Label* name = label(m_players[i].second, 24);
             if (name && name->contentSize().width < size.width) {
-                place(view, name, at);
+                // Names lie over the plates.
+                name->setPosition(at);
+                view->addChild(name, 1);
             } else {
                 BroadcastMsg* strip = BroadcastMsg::create();
                 strip->setdatas(m_players[i].second, 0.01f, size, {at.x - size.width / 2, at.y - size.height / 2},

@@ -76,6 +76,9 @@ void JournalLayer::printfJournalInf() {
     table->setTag(kTableTag);
     addChild(table);
     table->reloadData();
+    // The first entry, at the top, is in sight at first.
+    const float contentHeight = table->containerSize().height;
+    if (contentHeight > table->viewSize().height) table->setContentOffset({0, table->viewSize().height - contentHeight});
 
     // The entries lie in the table's content, entry i of n with its top at (n − i) × 120.
     stage::Node* content = table->container();
