@@ -285,12 +285,13 @@ void WuLinLayer::WuLinTopCaidan(stage::Ref* sender) {
 }
 
 void WuLinLayer::WuLinTopCaidanMenu(stage::Ref* sender) {
-    removeChildByTag(kPlayerMenuTag, true);
+    // The choice is read before its menu goes.
     auto* item = dynamic_cast<stage::Node*>(sender);
-    if (!item) return;
+    const int choice = item ? item->tag() : -1;
+    removeChildByTag(kPlayerMenuTag, true);
     if (m_selectedPlayer < 0 || m_selectedPlayer >= static_cast<int>(m_players.size())) return;
-    const std::string& userId = m_players[static_cast<size_t>(m_selectedPlayer)].first;
-    switch (item->tag()) {
+    const std::string userId = m_players[static_cast<size_t>(m_selectedPlayer)].first;
+    switch (choice) {
     case kChallengeTag:
         if (m_challengePending) return;
         m_opponentId = userId;
