@@ -218,10 +218,12 @@ TEST_F(HeroTowerTest, ALevelUpShowsItsTextAsReceivedAndRefreshes) {
 
 TEST_F(HeroTowerTest, AFightAnswerCutShortStartsNothing) {
     InTowerLayer* layer = inside();
+    Singleton<GameData>::getInstance()->setSource(kFightSourceChallenge);
     tapFrame("makewar.png");
     answer(AnswerBuilder(1252, 0).str("100158").str("Left").bytes());
     EXPECT_EQ(fightOver(layer), nullptr);
-    EXPECT_EQ(messageText(), "<none>");
+    EXPECT_EQ(messageText(), LoadText(156)) << "the answer was lost";
+    EXPECT_EQ(Singleton<GameData>::getInstance()->getSource(), kFightSourceChallenge) << "nothing of it kept";
 }
 
 TEST_F(HeroTowerTest, CollectingAsksFirstThenSaysSoAndReturnsToTheSelection) {

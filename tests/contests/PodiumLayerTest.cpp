@@ -118,13 +118,17 @@ TEST_F(PodiumTest, RefusedClaimsShowTheirTextAndKeepTheList) {
     }
 }
 
-TEST_F(PodiumTest, AListCutShortKeepsTheWholeAwardsOnly) {
+TEST_F(PodiumTest, AListCutShortChangesNothingAndSaysTheAnswerWasLost) {
+    PodiumLayer* podium = enterWith(kThree);
+    tapRow(0);
+    answer(AnswerBuilder(1201, 0).bytes());
+    confirmMessage();
     AnswerBuilder a(1200, 0);
     a.i8(3).str("a1").str("t").str("").str("d").i8(1).str("a2").str("cut");
-    run(PodiumLayer::create());
     answer(a.bytes());
-    ASSERT_EQ(screen<PodiumLayer>()->awards().size(), 1u);
-    EXPECT_EQ(screen<PodiumLayer>()->tableView()->rowCount(), 1u);
+    EXPECT_EQ(podium->awards().size(), 3u) << "the awards held stay";
+    EXPECT_EQ(podium->tableView(), nullptr);
+    EXPECT_EQ(messageText(), LoadText(156));
 }
 
 TEST_F(PodiumTest, TheBackKeyAndTheBackButtonReturnToTheHub) {

@@ -98,12 +98,17 @@ TEST_F(JournalTest, AFailedOrCutShortReplayChangesNothing) {
     JournalLayer* journal = enterWith(kThree);
     const size_t children = journal->children().size();
     Singleton<GameData>::getInstance()->setSource(kFightSourceChallenge);
-    for (std::vector<uint8_t> bytes : {AnswerBuilder(1043, 2).bytes(), AnswerBuilder(1043, 0).str("100158").bytes()}) {
+    struct Case {
+        std::vector<uint8_t> bytes;
+        std::string box; // a cut answer says it was lost
+    } cases[] = {{AnswerBuilder(1043, 2).bytes(), "<none>"}, {AnswerBuilder(1043, 0).str("100158").bytes(), LoadText(156)}};
+    for (const Case& c : cases) {
         tapRow(1);
-        answer(bytes);
+        answer(c.bytes);
         EXPECT_EQ(fightOver(journal), nullptr);
-        EXPECT_EQ(journal->children().size(), children);
-        EXPECT_EQ(messageText(), "<none>");
+        EXPECT_EQ(messageText(), c.box);
+        // Nothing besides the box, if any (the cut answer comes last: its box ends the session).
+        EXPECT_EQ(journal->children().size(), children + (c.box == "<none>" ? 0 : 1));
         EXPECT_EQ(Singleton<GameData>::getInstance()->getSource(), kFightSourceChallenge);
     }
 }

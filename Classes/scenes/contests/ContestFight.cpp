@@ -4,6 +4,8 @@
 #include "hexrig/protocol/ReadBuffer.h"
 #include "scenes/fight/FightLayer.h"
 #include "scenes/fight/FightScript.h"
+#include "hexrig/protocol/ResponseCode.h"
+#include "shell/layers/ErrorLayer.h"
 
 bool FightScriptIsWhole(const ReadBuffer& buffer) {
     ReadBuffer probe(0, buffer.GetEndian());
@@ -12,8 +14,12 @@ bool FightScriptIsWhole(const ReadBuffer& buffer) {
     return !probe.HasFailed();
 }
 
-bool StartAnswerFight(stage::Node* screen, ReadBuffer* buffer, FightSource source) {
-    if (!screen || !buffer || !FightScriptIsWhole(*buffer)) return false;
+bool StartAnswerFight(BaseLayer* screen, ReadBuffer* buffer, FightSource source) {
+    if (!screen) return false;
+    if (!buffer || !FightScriptIsWhole(*buffer)) {
+        Singleton<ErrorLayer>::getInstance()->errorHandler(kResponseCodeFailed, nullptr, screen);
+        return false;
+    }
     GameData* data = Singleton<GameData>::getInstance();
     data->setSource(source);
     data->setFightInfo(buffer);

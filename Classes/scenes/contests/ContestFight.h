@@ -4,13 +4,11 @@
 #pragma once
 #include "data/FightData.h"
 
+class BaseLayer;
 class ReadBuffer;
-namespace stage {
-class Node;
-}
 
 // True when a whole fight script (without goods-drop fields) follows the read position.
 bool FightScriptIsWhole(const ReadBuffer& buffer);
 // Sets the fight source, decodes the script, and lays a fight scene over `screen` at the fight
-// z-order; false (and nothing changed) when the script is cut short.
-bool StartAnswerFight(stage::Node* screen, ReadBuffer* buffer, FightSource source);
+// z-order; when the script is cut short nothing changes but the lost-answer box, and false.
+bool StartAnswerFight(BaseLayer* screen, ReadBuffer* buffer, FightSource source);

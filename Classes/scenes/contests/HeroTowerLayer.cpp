@@ -10,6 +10,7 @@
 #include "scenes/help/ClassifyHelp.h"
 #include "shell/App.h"
 #include "shell/layers/ErrorLayer.h"
+#include "shell/layers/ReadAnswer.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/text/SafeFormat.h"
 #include "shell/widgets/ComClass.h"
@@ -221,7 +222,7 @@ void HeroTowerLayer::sendComeInReq(int confirmed) {
 
 void HeroTowerLayer::showServerText(RecvPackage* package) {
     const std::string text = package->GetBuffer()->GetString();
-    if (package->GetBuffer()->HasFailed()) return;
+    if (AnswerCutShort(package, this)) return;
     showMessage(text.c_str(), kMessageBoxSuccess, nullptr, nullptr, nullptr);
 }
 
@@ -234,7 +235,10 @@ void HeroTowerLayer::httpResponseCallback(int code, RecvPackage* package) {
     if (status >= 1 && status <= 6 && (command == kTowersAnswer || command == kEnterAnswer)) {
         showServerText(package);
     } else if (command == kTowersAnswer && status == 0) {
-        ReadTowerList(*in, m_towers);
+        std::vector<TowerInfo> read;
+        ReadTowerList(*in, read);
+        if (AnswerCutShort(package, this)) return;
+        m_towers = std::move(read);
         // An empty list selects nothing, so entering does nothing.
         m_selectedTower = m_towers.empty() ? -1 : 0;
         loadGameResource();
@@ -244,7 +248,8 @@ void HeroTowerLayer::httpResponseCallback(int code, RecvPackage* package) {
         const std::string line2 = in->GetString();
         const std::string line3 = in->GetString();
         const int number = in->GetInt();
-        if (!in->HasFailed()) {
+        if (AnswerCutShort(package, this)) return;
+        {
             InTowerLayer* inside = InTowerLayer::create();
             if (inside) {
                 inside->setParameter(m_towers[static_cast<size_t>(m_selectedTower)].towerId, floor, line1, line2, line3,

@@ -10,6 +10,7 @@
 #include "scenes/help/ClassifyHelp.h"
 #include "shell/App.h"
 #include "shell/layers/ErrorLayer.h"
+#include "shell/layers/ReadAnswer.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/ComClass.h"
 #include "shell/widgets/FrameSprite.h"
@@ -186,7 +187,7 @@ void InTowerLayer::sendComeInReq() {
 
 void InTowerLayer::showServerText(RecvPackage* package) {
     const std::string text = package->GetBuffer()->GetString();
-    if (package->GetBuffer()->HasFailed()) return;
+    if (AnswerCutShort(package, this)) return;
     showMessage(text.c_str(), kMessageBoxSuccess, nullptr, nullptr, nullptr);
 }
 
@@ -206,7 +207,8 @@ void InTowerLayer::httpResponseCallback(int code, RecvPackage* package) {
         const std::string line2 = in->GetString();
         const std::string line3 = in->GetString();
         const int number = in->GetInt();
-        if (!in->HasFailed()) setParameter(m_towerId, floor, line1, line2, line3, number);
+        if (AnswerCutShort(package, this)) return;
+        setParameter(m_towerId, floor, line1, line2, line3, number);
     } else if (command == kFightAnswer && status == 0) {
         if (StartAnswerFight(this, in, kFightSourceTower)) {
             GameData* data = Singleton<GameData>::getInstance();

@@ -7,6 +7,7 @@
 #include "scenes/entry/HubEntrance.h"
 #include "shell/App.h"
 #include "shell/layers/ErrorLayer.h"
+#include "shell/layers/ReadAnswer.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/BackGroundLayer.h"
 #include "stage/node/Director.h"
@@ -177,6 +178,7 @@ void PodiumLayer::httpResponseCallback(int code, RecvPackage* package) {
         if (status == 0) {
             std::vector<AwardListInf> read;
             ReadAwardList(*package->GetBuffer(), read);
+            if (AnswerCutShort(package, this)) return;
             m_awards = std::move(read);
             printfAwardList();
         } else if (status == 1) {

@@ -11,6 +11,7 @@
 #include "scenes/help/ClassifyHelp.h"
 #include "shell/App.h"
 #include "shell/layers/ErrorLayer.h"
+#include "shell/layers/ReadAnswer.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/text/SafeFormat.h"
 #include "shell/widgets/BackGroundLayer.h"
@@ -425,6 +426,7 @@ void TheKingLayer::httpResponseCallback(int code, RecvPackage* package) {
         if (status == 0) {
             std::vector<TheKingInf> read;
             ReadHillList(*in, read);
+            if (AnswerCutShort(package, this)) return;
             if (read.size() > static_cast<size_t>(kMaxHills)) read.resize(kMaxHills);
             m_hills = std::move(read);
             printfHillKingInf();
@@ -435,7 +437,7 @@ void TheKingLayer::httpResponseCallback(int code, RecvPackage* package) {
         switch (status) {
         case 0: {
             const std::string text = in->GetString();
-            if (in->HasFailed()) break;
+            if (AnswerCutShort(package, this)) return;
             showMessage(text.c_str(), kMessageBoxSuccess, nullptr, nullptr, nullptr);
             refresh();
             break;
@@ -450,7 +452,7 @@ void TheKingLayer::httpResponseCallback(int code, RecvPackage* package) {
         switch (status) {
         case 0: {
             const int fought = in->GetChar();
-            if (in->HasFailed()) break;
+            if (AnswerCutShort(package, this)) return;
             if (fought == 0) {
                 refresh();
                 break;
@@ -490,6 +492,7 @@ void TheKingLayer::httpResponseCallback(int code, RecvPackage* package) {
         if (status == 0) {
             std::vector<KingRecordInf> read;
             ReadKingRecords(*in, read);
+            if (AnswerCutShort(package, this)) return;
             m_records = std::move(read);
             printfRecordInf();
         } else if (status == 1) {

@@ -11,6 +11,7 @@
 #include "scenes/social/AddFriend.h"
 #include "shell/App.h"
 #include "shell/layers/ErrorLayer.h"
+#include "shell/layers/ReadAnswer.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/BackGroundLayer.h"
 #include "shell/widgets/BroadcastMsg.h"
@@ -387,7 +388,7 @@ void WuLinLayer::httpResponseCallback(int code, RecvPackage* package) {
     if (command == kAnswer(kStateCommand)) {
         if (status == 0) {
             const int open = in->GetChar();
-            if (in->HasFailed()) return;
+            if (AnswerCutShort(package, this)) return;
             if (open == 0) {
                 showMessage(LoadText(kClosedText).c_str(), kMessageBoxSuccess, this,
                             stage::menuHandler(&WuLinLayer::backMainMenu), nullptr);
@@ -399,9 +400,9 @@ void WuLinLayer::httpResponseCallback(int code, RecvPackage* package) {
             const bool registered = in->GetChar() != 0;
             const int fee = in->GetInt();
             const int shown = in->GetInt();
-            if (in->HasFailed()) return;
             std::vector<WuLinTopData> players;
             if (state > 1) ReadWuLinPairs(*in, players);
+            if (AnswerCutShort(package, this)) return;
             m_state = state;
             m_infoText = info;
             m_registered = registered;
@@ -416,7 +417,7 @@ void WuLinLayer::httpResponseCallback(int code, RecvPackage* package) {
     } else if (command == kAnswer(kRulesCommand)) {
         if (status == 0) {
             const std::string text = in->GetString();
-            if (in->HasFailed()) return;
+            if (AnswerCutShort(package, this)) return;
             m_infoText = text;
             m_viewMode = kRulesView;
             printfWuLinInf();
@@ -427,6 +428,7 @@ void WuLinLayer::httpResponseCallback(int code, RecvPackage* package) {
         if (status == 0) {
             std::vector<WuLinTopData> records;
             ReadWuLinPairs(*in, records);
+            if (AnswerCutShort(package, this)) return;
             if (records.empty()) {
                 fail(kNoRecordsText, kMessageBoxSuccess);
                 return;

@@ -8,6 +8,7 @@
 #include "scenes/entry/HubEntrance.h"
 #include "shell/App.h"
 #include "shell/layers/ErrorLayer.h"
+#include "shell/layers/ReadAnswer.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/BackGroundLayer.h"
 #include "stage/node/Director.h"
@@ -151,6 +152,7 @@ void JournalLayer::httpResponseCallback(int code, RecvPackage* package) {
     if (command == kJournalAnswer && status == 0) {
         std::vector<JournalInf> read;
         ReadJournalList(*package->GetBuffer(), read);
+        if (AnswerCutShort(package, this)) return;
         m_entries = std::move(read);
         printfJournalInf();
     } else if (command == kReplayAnswer && status == 0) {
