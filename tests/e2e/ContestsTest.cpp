@@ -403,7 +403,14 @@ TEST_F(Tournament, SignedUpPlayedThroughToTheChampionOnTheShortSchedule) {
     kav->expectOk({{"cmd", "tap"}, {"frame", "fanhui.png"}});
     kav->settle();
     ASSERT_EQ(kav->screen(), "MainLayer");
+    // The hub asks for its news as it comes up, or on its next round.
     net = kav->takeNet();
+    for (int round = 0; round < 20 && !findEvent(net, "completion", 1006); ++round) {
+        kav->advance(1);
+        kav->settle();
+        std::vector<json> more = kav->takeNet();
+        net.insert(net.end(), more.begin(), more.end());
+    }
     const json* news = findEvent(net, "completion", 1006);
     ASSERT_NE(news, nullptr) << "the hub did not ask for its news";
     AnswerFields fields(bodyBytes(*news));
