@@ -16,7 +16,7 @@ namespace kav::desktop {
 namespace {
 
 #if defined(SDL_VIDEO_DRIVER_X11) && KAV_HAVE_X11
-::Window guardedWindow = 0;
+SDL_Window* guardedWindow = nullptr;
 bool guarding = false;
 std::function<void()> lostDisplay;
 XErrorHandler previousError = nullptr;
@@ -50,7 +50,7 @@ void guardAgainstDisplayLoss(SDL_Window* window, std::function<void()> onLostDis
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    guardedWindow = info.info.x11.window;
+    guardedWindow = window;
     lostDisplay = std::move(onLostDisplay);
     if (!guarding) {
         previousError = XSetErrorHandler(onXError);
@@ -71,7 +71,7 @@ void stopGuardingDisplay() {
     XSetIOErrorHandler(previousIOError);
     guarding = false;
     lostDisplay = {};
-    guardedWindow = 0;
+    guardedWindow = nullptr;
 #endif
 }
 
@@ -79,7 +79,13 @@ bool windowDestroyedFromOutside(const SDL_Event& event) {
 #if defined(SDL_VIDEO_DRIVER_X11) && KAV_HAVE_X11
     if (event.type != SDL_SYSWMEVENT || !event.syswm.msg || event.syswm.msg->subsystem != SDL_SYSWM_X11) return false;
     const XEvent& x = event.syswm.msg->msg.x11.event;
-    return guarding && x.type == DestroyNotify && x.xdestroywindow.window == guardedWindow;
+    if (!guarding || !guardedWindow || x.type != DestroyNotify) return false;
+    // Asked now, not at start: the window's X window may be made anew (a drawing surface of
+    // another kind), and the one it replaced is destroyed on purpose.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    return SDL_GetWindowWMInfo(guardedWindow, &info) && info.subsystem == SDL_SYSWM_X11 &&
+           x.xdestroywindow.window == info.info.x11.window;
 #else
     (void)event;
     return false;
