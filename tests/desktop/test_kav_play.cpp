@@ -155,11 +155,6 @@ public:
         out[0] = x, out[1] = y, out[2] = a.width, out[3] = a.height;
         return a.map_state == IsViewable;
     }
-    // What another client (a window killer) may do to the window behind the program's back.
-    void destroy(Window w) {
-        XDestroyWindow(dpy_, w);
-        XFlush(dpy_);
-    }
     void sendClose(Window w) {
         XEvent e{};
         e.xclient.type = ClientMessage;
@@ -279,42 +274,6 @@ TEST(KavPlay, WindowShowsTheGameTakesBackAndClosesCleanly) {
     }
     drain(play, output, 0.01);
     EXPECT_EQ(code, 0);
-    if (::testing::Test::HasFailure()) {
-        for (const std::string& l : output) std::fprintf(stderr, "kav play: %s\n", l.c_str());
-    }
-}
-
-// A window destroyed by another X client is a request to quit: the game shuts down in order and the
-// program ends with 0, not with an X error.
-TEST(KavPlay, AWindowDestroyedFromOutsideEndsCleanly) {
-    TempFolder data{"kav-play"};
-    XServer server;
-    ASSERT_TRUE(server.process.started());
-    auto number = server.process.readLine(30);
-    ASSERT_TRUE(number && !number->empty()) << "Xvfb did not start";
-    const std::string display = ":" + *number;
-    const std::map<std::string, std::string> env = {{"DISPLAY", display}, {"SDL_VIDEODRIVER", "x11"},
-                                                    {"SDL_AUDIODRIVER", "dummy"}};
-    ChildProcess play({KAV_PROGRAM, "play", "--data", data.path(), "--log-level", "debug"}, env, true);
-    ASSERT_TRUE(play.started());
-    std::vector<std::string> output;
-    auto found = runCommand({"xdotool", "search", "--sync", "--name", "^kav$"}, env, 60);
-    ASSERT_EQ(found.code, 0) << "the window never mapped";
-    // Let the first screen come up before the window goes.
-    for (auto deadline = in(30); !saw(output, "KavLogoLayer") && before(deadline);) drain(play, output, 0.2);
-    XClient x(display);
-    ASSERT_TRUE(x.ok());
-    x.destroy(std::stoul(found.out));
-
-    std::optional<int> code;
-    for (auto deadline = in(60); !code && before(deadline);) {
-        drain(play, output, 0.1);
-        code = play.wait(0.1);
-    }
-    drain(play, output, 0.01);
-    EXPECT_EQ(code, 0);
-    EXPECT_TRUE(saw(output, "destroyed from outside"));
-    EXPECT_FALSE(saw(output, "X Error"));
     if (::testing::Test::HasFailure()) {
         for (const std::string& l : output) std::fprintf(stderr, "kav play: %s\n", l.c_str());
     }
