@@ -17,6 +17,7 @@ namespace {
 
 #if defined(SDL_VIDEO_DRIVER_X11) && KAV_HAVE_X11
 SDL_Window* guardedWindow = nullptr;
+Display* guardedDisplay = nullptr;
 bool guarding = false;
 std::function<void()> lostDisplay;
 XErrorHandler previousError = nullptr;
@@ -51,6 +52,7 @@ void guardAgainstDisplayLoss(SDL_Window* window, std::function<void()> onLostDis
     SDL_VERSION(&info.version);
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
     guardedWindow = window;
+    guardedDisplay = info.info.x11.display;
     lostDisplay = std::move(onLostDisplay);
     if (!guarding) {
         previousError = XSetErrorHandler(onXError);
@@ -64,6 +66,12 @@ void guardAgainstDisplayLoss(SDL_Window* window, std::function<void()> onLostDis
 #endif
 }
 
+void settleDisplay() {
+#if defined(SDL_VIDEO_DRIVER_X11) && KAV_HAVE_X11
+    if (guarding && guardedDisplay) XSync(guardedDisplay, False);
+#endif
+}
+
 void stopGuardingDisplay() {
 #if defined(SDL_VIDEO_DRIVER_X11) && KAV_HAVE_X11
     if (!guarding) return;
@@ -72,6 +80,7 @@ void stopGuardingDisplay() {
     guarding = false;
     lostDisplay = {};
     guardedWindow = nullptr;
+    guardedDisplay = nullptr;
 #endif
 }
 

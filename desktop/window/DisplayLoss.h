@@ -12,6 +12,9 @@ namespace kav::desktop {
 // Installs the handlers for `window` (nothing on other video drivers). `onLostDisplay` runs before
 // the program exits when the display connection breaks; it must not touch the display.
 void guardAgainstDisplayLoss(SDL_Window* window, std::function<void()> onLostDisplay);
+// Waits for the display to answer what was sent so far, so that its errors (a window destroyed
+// twice) meet these handlers and not the ones SDL puts back when it quits.
+void settleDisplay();
 // Removes them again (before the window is destroyed on purpose they stay: its id may be gone).
 void stopGuardingDisplay();
 

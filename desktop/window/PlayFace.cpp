@@ -131,6 +131,9 @@ int runPlayFace(const HostOptions& options) {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // Pictures drawn at another size than their own are filtered, so scaled text keeps its strokes.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // The finished canvas goes to the window as it is (shared memory on X11): going through a GL
+    // texture instead costs more on a software GL and makes the window anew.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "kav play: SDL did not start: %s\n", SDL_GetError());
         return 1;
@@ -215,6 +218,7 @@ int runPlayFace(const HostOptions& options) {
         session.shutdown();
         runningSession = nullptr;
     }
+    settleDisplay();
     SDL_Quit();
     stopGuardingDisplay();
     return code;

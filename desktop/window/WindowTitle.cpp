@@ -12,7 +12,7 @@ std::string windowTitle(const std::string& characterName) {
         if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) name += c;
     }
     if (name.empty()) return kGameTitle;
-    return name + " \xE2\x80\x94 " + kGameTitle;
+    return name + " - " + kGameTitle;
 }
 
 std::string storedCharacterName() {

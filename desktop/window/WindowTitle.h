@@ -7,7 +7,8 @@ namespace kav::desktop {
 
 inline constexpr const char* kGameTitle = "kav";
 
-// "kav" without a character; "NAME — kav" with one.
+// "kav" without a character; "NAME - kav" with one (plain ASCII: an old X title property cannot
+// carry other characters in every locale).
 std::string windowTitle(const std::string& characterName);
 
 // The character's name the game remembers for this data folder (empty when none yet).

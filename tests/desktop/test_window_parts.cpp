@@ -76,8 +76,8 @@ TEST(Letterbox, FirstWindowSizeIsTheDesignSizeWhereTheScreenAllows) {
 
 TEST(WindowTitle, NamesTheCharacterOnceKnown) {
     EXPECT_EQ(kav::desktop::windowTitle(""), "kav");
-    EXPECT_EQ(kav::desktop::windowTitle("GoldHawk"), "GoldHawk \xE2\x80\x94 kav");
-    EXPECT_EQ(kav::desktop::windowTitle("Gold\nHawk\t"), "GoldHawk \xE2\x80\x94 kav");
+    EXPECT_EQ(kav::desktop::windowTitle("GoldHawk"), "GoldHawk - kav");
+    EXPECT_EQ(kav::desktop::windowTitle("Gold\nHawk\t"), "GoldHawk - kav");
     EXPECT_EQ(kav::desktop::windowTitle("\x01\x7f"), "kav");
 }
 
