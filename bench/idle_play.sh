@@ -1,7 +1,7 @@
 #!/bin/sh
 # The CPU an idle window costs: `kav play` on a fresh data folder under a virtual X display, left
-# alone on its first screen, then (after two clicks) on the character screen; prints the share of
-# one core each costs over a fixed time.
+# alone on its first screen, on the new character's screen (Quick start, the first server) and on
+# the hub (OK); prints the share of one core each costs over a fixed time.
 # usage: bench/idle_play.sh KAV_PROGRAM [SECONDS]
 set -eu
 kav=$1
@@ -41,4 +41,11 @@ xdotool mousemove --window "$window" 352 730 click 1
 sleep 5
 xdotool mousemove --window "$window" 240 290 click 1
 sleep 5
-measure "after quick start"
+measure "character screen"
+xdotool mousemove --window "$window" 240 569 click 1
+sleep 8
+measure "notice"
+xdotool mousemove --window "$window" 97 766 click 1
+sleep 5
+measure "newbie dialogue, typing its text (not idle)"
+if [ -n "${IDLE_PLAY_SHOT:-}" ]; then xwd -root -silent >"$IDLE_PLAY_SHOT"; fi
