@@ -1,7 +1,8 @@
 #!/bin/sh
 # The CPU an idle window costs: `kav play` on a fresh data folder under a virtual X display, left
-# alone on its first screen, on the new character's screen (Quick start, the first server) and on
-# the hub (OK); prints the share of one core each costs over a fixed time.
+# alone on its first screen, on the new character's screen (Quick start, the first server), on the
+# notice (OK), and on the newbie dialogue that follows (Back) while it types its text; prints the
+# share of one core each costs over a fixed time.
 # usage: bench/idle_play.sh KAV_PROGRAM [SECONDS]
 set -eu
 kav=$1
