@@ -13,6 +13,7 @@
 #include "server/hub/HubCommands.h"
 #include "server/mail/MailCommands.h"
 #include "server/pack/PackCommands.h"
+#include "server/rankings/RankingCommands.h"
 #include "server/skills/SkillCommands.h"
 #include "server/trade/TradeCommands.h"
 #include "server/upgrade/UpgradeCommands.h"
@@ -35,6 +36,7 @@ void registerAllCommands(CommandRegistry& registry) {
     registerFriendCommands(registry);
     registerMailCommands(registry);
     registerChatCommands(registry);
+    registerRankingCommands(registry);
 }
 
 } // namespace kav::server

@@ -20,6 +20,7 @@
 #include "scenes/help/NoticeLayer.h"
 #include "scenes/hub/SetUpLayer.h"
 #include "scenes/social/LeaveMessageLayer.h"
+#include "scenes/social/RankLayer.h"
 #include "shell/widgets/BroadcastMsg.h"
 #include "stage/sprite/Sprite.h"
 
@@ -477,7 +478,7 @@ TEST_F(HubTest, FeaturesNotInThisBuildSayTheyAreNotAvailable) {
         int hubButton;
         int entry; // -1: the hub button itself
     } cases[] = {
-        {3, -1}, {11, -1}, {12, -1}, {13, -1}, {15, -1}, {18, -1},
+        {3, -1}, {12, -1}, {13, -1}, {15, -1}, {18, -1},
         {2, 30}, {2, 32},
         {10, 41}, {10, 42},
     };
@@ -506,6 +507,13 @@ TEST_F(HubTest, ThePackAndTheWeaponsOpenTheirScreens) {
     tap(item(list(), 21));
     frames(2);
     EXPECT_NE(screen<WeaponLayer>(), nullptr);
+}
+
+TEST_F(HubTest, TheRankingsButtonOpensTheRankings) {
+    quietHub();
+    tapHub(11);
+    frames(2);
+    EXPECT_NE(screen<RankLayer>(), nullptr);
 }
 
 TEST_F(HubTest, TheRoleButtonOpensTheOwnRoleSheet) {

@@ -20,6 +20,7 @@
 #include "scenes/help/NoticeLayer.h"
 #include "scenes/hub/MainLayer.h"
 #include "scenes/hub/SetUpLayer.h"
+#include "scenes/social/RankLayer.h"
 #include "stage/ui/MenuItem.h"
 
 namespace builtscreens {
@@ -196,6 +197,17 @@ inline const std::vector<BuiltScreen>& AllBuiltScreens() {
          [] {
              return Answers{Answer(1048, 0).str("You claimed 20 coins.").bytes(),
                                 Answer(1046, 0).i8(0).str("Request sent.").bytes()};
+         }},
+        {"rankings: a page and a challenge",
+         [](ScreenRig& rig) {
+             LogIn();
+             for (auto& cache : Singleton<GameData>::getInstance()->m_rankCaches) cache.clear();
+             return RunAndWait(rig, RankLayer::create());
+         },
+         [] {
+             Answer page(1047, 0);
+             page.i8(2).i8(2).str("u-1").str("First").i32(30).str("u-2").str("Second").i32(29);
+             return Answers{page.bytes(), FightAnswer()};
          }},
     };
     return screens;

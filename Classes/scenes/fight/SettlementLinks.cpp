@@ -8,6 +8,7 @@
 #include "scenes/contests/ChallengeLayer.h"
 #include "scenes/fight/FightSettlementLayer.h"
 #include "scenes/social/ChatLayer.h"
+#include "scenes/social/RankLayer.h"
 
 bool RequestFightAgain(FightSource source, stage::Node* requester) {
     switch (source) {
@@ -24,8 +25,14 @@ bool RequestFightAgain(FightSource source, stage::Node* requester) {
             return true;
         }
         return false;
+    case kFightSourceRank:
+        if (auto* rank = dynamic_cast<RankLayer*>(requester)) {
+            rank->sendChallengeReq();
+            return true;
+        }
+        return false;
     default:
-        // Nearby players, rankings, chat rooms and the martial tournament join as they are built.
+        // Nearby players, chat rooms and the martial tournament join as they are built.
         return false;
     }
 }

@@ -14,6 +14,7 @@
 #include "scenes/social/FriendsLayer.h"
 #include "scenes/social/InboxLayer.h"
 #include "scenes/social/LeaveMessageLayer.h"
+#include "scenes/social/RankLayer.h"
 
 stage::Layer* createHubDestination(HubDestination destination, const HubDestinationArgs& args) {
     switch (destination) {
@@ -50,8 +51,9 @@ stage::Layer* createHubDestination(HubDestination destination, const HubDestinat
         if (boss) boss->setCopyID(args.bossPlace);
         return boss;
     }
-    case HubDestination::Journal:
     case HubDestination::Rankings:
+        return RankLayer::create();
+    case HubDestination::Journal:
     case HubDestination::Podium:
     case HubDestination::NearbyPlayers:
     case HubDestination::Tournament:
