@@ -152,7 +152,9 @@ void RankLayer::loadGameResource() {
         stage::MenuItemSprite* item = stage::MenuItemSprite::create(normal, pressed, this, pages);
         item->setTag(tag);
         item->setPosition((tag == kPreviousTag ? 0.4f : 0.6f) * win.width, 0.07f * win.height);
-        addChild(stage::Menu::create({item}));
+        stage::Menu* arrows = stage::Menu::create({item});
+        arrows->setPosition(0, 0);
+        addChild(arrows);
     }
     if (stage::Label* page = label("", 20)) {
         page->setColor(kParchmentInk);
