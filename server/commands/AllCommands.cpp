@@ -12,6 +12,7 @@
 #include "server/friends/FriendCommands.h"
 #include "server/hub/HubCommands.h"
 #include "server/mail/MailCommands.h"
+#include "server/mentor/MentorCommands.h"
 #include "server/pack/PackCommands.h"
 #include "server/rankings/RankingCommands.h"
 #include "server/skills/SkillCommands.h"
@@ -37,6 +38,7 @@ void registerAllCommands(CommandRegistry& registry) {
     registerMailCommands(registry);
     registerChatCommands(registry);
     registerRankingCommands(registry);
+    registerMentorCommands(registry);
 }
 
 } // namespace kav::server

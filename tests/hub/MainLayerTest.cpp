@@ -20,6 +20,7 @@
 #include "scenes/help/NoticeLayer.h"
 #include "scenes/hub/SetUpLayer.h"
 #include "scenes/social/LeaveMessageLayer.h"
+#include "scenes/social/MentorStudentLayer.h"
 #include "scenes/social/RankLayer.h"
 #include "shell/widgets/BroadcastMsg.h"
 #include "stage/sprite/Sprite.h"
@@ -479,7 +480,7 @@ TEST_F(HubTest, FeaturesNotInThisBuildSayTheyAreNotAvailable) {
         int entry; // -1: the hub button itself
     } cases[] = {
         {3, -1}, {12, -1}, {13, -1}, {15, -1}, {18, -1},
-        {2, 30}, {2, 32},
+        {2, 32},
         {10, 41}, {10, 42},
     };
     for (const Case& c : cases) {
@@ -509,11 +510,16 @@ TEST_F(HubTest, ThePackAndTheWeaponsOpenTheirScreens) {
     EXPECT_NE(screen<WeaponLayer>(), nullptr);
 }
 
-TEST_F(HubTest, TheRankingsButtonOpensTheRankings) {
+TEST_F(HubTest, TheRankingsAndTheMentorEntryOpenTheirScreens) {
     quietHub();
     tapHub(11);
     frames(2);
     EXPECT_NE(screen<RankLayer>(), nullptr);
+    quietHub();
+    tapHub(2);
+    tapEntry(30);
+    frames(2);
+    EXPECT_NE(screen<MentorStudentLayer>(), nullptr);
 }
 
 TEST_F(HubTest, TheRoleButtonOpensTheOwnRoleSheet) {

@@ -20,6 +20,7 @@
 #include "scenes/help/NoticeLayer.h"
 #include "scenes/hub/MainLayer.h"
 #include "scenes/hub/SetUpLayer.h"
+#include "scenes/social/MentorStudentLayer.h"
 #include "scenes/social/RankLayer.h"
 #include "stage/ui/MenuItem.h"
 
@@ -208,6 +209,20 @@ inline const std::vector<BuiltScreen>& AllBuiltScreens() {
              Answer page(1047, 0);
              page.i8(2).i8(2).str("u-1").str("First").i32(30).str("u-2").str("Second").i32(29);
              return Answers{page.bytes(), FightAnswer()};
+         }},
+        {"mentor and students: the slots, collecting, leaving",
+         [](ScreenRig& rig) {
+             LogIn();
+             return RunAndWait(rig, MentorStudentLayer::create());
+         },
+         [] {
+             contesttest::AnswerBuilder list(1018, 0);
+             list.str("m-1").str("Master").i8(30).i16(5).i8(2).i16(1).i16(4).i16(5).i16(6).i32(10).i32(20);
+             list.i8(1).str("s-1").str("Pupil").i8(3).i16(5).i8(0).i16(1).i16(4).i16(5).i16(6).i32(1).i32(2);
+             std::vector<uint8_t> leave = FightAnswer();
+             leave[2] = 1113 >> 8;
+             leave[3] = 1113 & 0xFF;
+             return Answers{list.bytes(), Answer(1005, 0).i32(12).bytes(), leave};
          }},
     };
     return screens;

@@ -14,6 +14,7 @@
 #include "scenes/social/FriendsLayer.h"
 #include "scenes/social/InboxLayer.h"
 #include "scenes/social/LeaveMessageLayer.h"
+#include "scenes/social/MentorStudentLayer.h"
 #include "scenes/social/RankLayer.h"
 
 stage::Layer* createHubDestination(HubDestination destination, const HubDestinationArgs& args) {
@@ -53,12 +54,13 @@ stage::Layer* createHubDestination(HubDestination destination, const HubDestinat
     }
     case HubDestination::Rankings:
         return RankLayer::create();
+    case HubDestination::MentorStudent:
+        return MentorStudentLayer::create();
     case HubDestination::Journal:
     case HubDestination::Podium:
     case HubDestination::NearbyPlayers:
     case HubDestination::Tournament:
     case HubDestination::HillKing:
-    case HubDestination::MentorStudent:
     case HubDestination::FactionEntry:
     case HubDestination::HeroTower:
         return nullptr;
