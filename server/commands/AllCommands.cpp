@@ -13,6 +13,7 @@
 #include "server/hub/HubCommands.h"
 #include "server/mail/MailCommands.h"
 #include "server/mentor/MentorCommands.h"
+#include "server/nearby/NearbyCommands.h"
 #include "server/pack/PackCommands.h"
 #include "server/rankings/RankingCommands.h"
 #include "server/skills/SkillCommands.h"
@@ -39,6 +40,7 @@ void registerAllCommands(CommandRegistry& registry) {
     registerChatCommands(registry);
     registerRankingCommands(registry);
     registerMentorCommands(registry);
+    registerNearbyCommands(registry);
 }
 
 } // namespace kav::server

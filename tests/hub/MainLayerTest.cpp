@@ -479,7 +479,7 @@ TEST_F(HubTest, FeaturesNotInThisBuildSayTheyAreNotAvailable) {
         int hubButton;
         int entry; // -1: the hub button itself
     } cases[] = {
-        {3, -1}, {12, -1}, {13, -1}, {15, -1}, {18, -1},
+        {3, -1}, {12, -1}, {15, -1}, {18, -1},
         {2, 32},
         {10, 41}, {10, 42},
     };

@@ -8,6 +8,7 @@
 #include "scenes/contests/ChallengeLayer.h"
 #include "scenes/fight/FightSettlementLayer.h"
 #include "scenes/social/ChatLayer.h"
+#include "scenes/social/NearUserLayer.h"
 #include "scenes/social/RankLayer.h"
 
 bool RequestFightAgain(FightSource source, stage::Node* requester) {
@@ -25,6 +26,12 @@ bool RequestFightAgain(FightSource source, stage::Node* requester) {
             return true;
         }
         return false;
+    case kFightSourceNearUser:
+        if (auto* near = dynamic_cast<NearUserLayer*>(requester)) {
+            near->sendFightReq();
+            return true;
+        }
+        return false;
     case kFightSourceRank:
         if (auto* rank = dynamic_cast<RankLayer*>(requester)) {
             rank->sendChallengeReq();
@@ -32,7 +39,7 @@ bool RequestFightAgain(FightSource source, stage::Node* requester) {
         }
         return false;
     default:
-        // Nearby players, chat rooms and the martial tournament join as they are built.
+        // Chat rooms and the martial tournament join as they are built.
         return false;
     }
 }

@@ -15,6 +15,7 @@
 #include "scenes/social/InboxLayer.h"
 #include "scenes/social/LeaveMessageLayer.h"
 #include "scenes/social/MentorStudentLayer.h"
+#include "scenes/social/NearUserLayer.h"
 #include "scenes/social/RankLayer.h"
 
 stage::Layer* createHubDestination(HubDestination destination, const HubDestinationArgs& args) {
@@ -56,9 +57,10 @@ stage::Layer* createHubDestination(HubDestination destination, const HubDestinat
         return RankLayer::create();
     case HubDestination::MentorStudent:
         return MentorStudentLayer::create();
+    case HubDestination::NearbyPlayers:
+        return NearUserLayer::create();
     case HubDestination::Journal:
     case HubDestination::Podium:
-    case HubDestination::NearbyPlayers:
     case HubDestination::Tournament:
     case HubDestination::HillKing:
     case HubDestination::FactionEntry:
