@@ -9,6 +9,7 @@
 #include "server/chat/ChatCommands.h"
 #include "server/commands/CommandRegistry.h"
 #include "server/contests/ChallengeCommands.h"
+#include "server/factions/FactionCommands.h"
 #include "server/friends/FriendCommands.h"
 #include "server/hub/HubCommands.h"
 #include "server/mail/MailCommands.h"
@@ -38,6 +39,7 @@ void registerAllCommands(CommandRegistry& registry) {
     registerFriendCommands(registry);
     registerMailCommands(registry);
     registerChatCommands(registry);
+    registerFactionCommands(registry);
     registerRankingCommands(registry);
     registerMentorCommands(registry);
     registerNearbyCommands(registry);

@@ -1,5 +1,5 @@
-// The game server's rankings, computed from the stored characters (and factions, once the server
-// keeps them): by level, by wins, and of factions. Rows are ordered by their value and then by
+// The game server's rankings, computed from the stored characters and factions: by level, by wins,
+// and of factions by power. Rows are ordered by their value and then by
 // the order they were made in, so equal values always come out in the same order and a page never
 // repeats or skips a row between requests. Call inside a Transaction.
 #pragma once

@@ -5,6 +5,8 @@
 #include "fight/FightScriptBuilder.h"
 
 #include "scenes/character/RoleLayer.h"
+#include "scenes/factions/FactionMessageLayer.h"
+#include "shell/layers/MaskLayer.h"
 #include "scenes/fight/FightLayer.h"
 #include "scenes/social/AddFriend.h"
 #include "scenes/social/RankLayer.h"
@@ -241,6 +243,17 @@ TEST_F(RankTest, AFactionRowUsesItsLeader) {
     touchRow(0);
     choose(RankLayer::kAddFriendTag);
     EXPECT_EQ(AddFriend::otherUserID, "lead1");
+    child<AddFriend>(r)->removeFromParent();
+    // View: the faction's hall as an overlay, for a visitor from the rankings.
+    touchRow(1);
+    choose(RankLayer::kViewTag);
+    MaskLayer* mask = child<MaskLayer>(r);
+    ASSERT_NE(mask, nullptr);
+    FactionMessageLayer* hall = child<FactionMessageLayer>(mask);
+    ASSERT_NE(hall, nullptr);
+    EXPECT_EQ(hall->factionId(), 702);
+    EXPECT_EQ(hall->viewer(), kFactionRankingVisitor);
+    EXPECT_EQ(r->state(), RankLayer::kStateOverlay);
 }
 
 TEST_F(RankTest, RefusalsAndTheBackKey) {

@@ -120,6 +120,50 @@ TEST_F(RankingServer, ARankingStopsAt127Rows) {
     EXPECT_TRUE(page(me, 1, 8).rows.empty());
 }
 
+TEST_F(RankingServer, FactionsAreRankedByPowerWithTheirLeader) {
+    Login me = quickRegister();
+    createCharacter(me, "Viewer");
+    addPlayers(3, 10, 0); // r0, r1, r2
+    {
+        auto db = Database::open(databasePath(dataDir.string()));
+        Transaction tx(*db);
+        auto id = [&](const char* name) {
+            Statement q = db->query("SELECT id FROM characters WHERE name = ?1");
+            q.bind(1, std::string(name));
+            const int64_t v = q.step() ? q.columnInt(0) : 0;
+            q.run();
+            return v;
+        };
+        const int64_t r0 = id("r0"), r1 = id("r1"), r2 = id("r2");
+        struct F {
+            const char* name;
+            int64_t leader;
+            std::vector<int64_t> members;
+        } factions[] = {{"Small", r0, {r0}}, {"Big", r1, {r1, r2}}};
+        for (const F& f : factions) {
+            db->query("INSERT INTO factions (server_id, name, leader_character, created_at) VALUES (1, ?1, ?2, 0)")
+                .bind(1, std::string(f.name))
+                .bind(2, f.leader)
+                .run();
+            const int64_t fid = db->lastInsertId();
+            for (int64_t m : f.members)
+                db->query("INSERT INTO faction_members (character_id, faction_id, joined_at) VALUES (?1, ?2, 0)")
+                    .bind(1, m)
+                    .bind(2, fid)
+                    .run();
+        }
+        tx.commit();
+    }
+    const Page p = page(me, 3, 1);
+    EXPECT_EQ(p.total, 2);
+    ASSERT_EQ(p.rows.size(), 2u);
+    EXPECT_EQ(p.rows[0].name, "Big");
+    EXPECT_EQ(p.rows[0].userId, "r1") << "the leader's id";
+    EXPECT_EQ(p.rows[0].value, 200);
+    EXPECT_EQ(p.rows[1].name, "Small");
+    EXPECT_EQ(p.rows[1].value, 100);
+}
+
 TEST_F(RankingServer, TheFactionRankingIsEmptyWithoutFactionsAndBadRequestsAreRefused) {
     Login me = quickRegister();
     createCharacter(me, "Viewer");

@@ -1,5 +1,10 @@
-// The faction hall joins here once it is built; until then the rankings' view button on a faction
-// row does nothing.
+// The rankings show a faction's hall to a visitor who came from the faction ranking.
 #include "scenes/social/FactionHallLink.h"
 
-stage::Node* CreateFactionHallForVisitor(int) { return nullptr; }
+#include "scenes/factions/FactionMessageLayer.h"
+
+stage::Node* CreateFactionHallForVisitor(int factionId) {
+    FactionMessageLayer* hall = FactionMessageLayer::create();
+    if (hall) hall->setFactionID(factionId, kFactionRankingVisitor);
+    return hall;
+}

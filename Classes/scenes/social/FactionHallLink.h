@@ -1,5 +1,5 @@
 // Where the social screens reach the faction hall: the hall of a faction shown to a visitor from
-// the rankings (viewer 3). Null while the hall is not part of this build.
+// the rankings (viewer 3), or null when it cannot be made.
 #pragma once
 
 namespace stage {
