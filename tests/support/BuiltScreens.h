@@ -40,6 +40,8 @@
 #include "scenes/social/InboxLayer.h"
 #include "scenes/social/LeaveMessageLayer.h"
 #include "scenes/social/MentorStudentLayer.h"
+#include "scenes/social/NearUserLayer.h"
+#include "shell/bridge/HostNotifications.h"
 #include "scenes/social/RankLayer.h"
 #include "scenes/trade/ArmoryLayer.h"
 #include "scenes/trade/ArmoryStorageLayer.h"
@@ -516,6 +518,21 @@ inline const std::vector<BuiltScreen>& AllBuiltScreens() {
              leave[2] = 1113 >> 8;
              leave[3] = 1113 & 0xFF;
              return Answers{list.bytes(), Answer(1005, 0).i32(12).bytes(), leave};
+         }},
+        {"nearby players: place, list, fight, friend",
+         [](ScreenRig& rig) {
+             LogIn();
+             Singleton<GameData>::getInstance()->m_nearFetchTime = 0;
+             rig.run(NearUserLayer::create());
+             HostNotifications::postLocation("48.85", "2.35");
+             ScreenRig::frames(1);
+             return Waiting(rig);
+         },
+         [] {
+             Fields list(1081, 0);
+             list.i8(1).str("n-1").str("Ann").i8(7).i8(0).i16(1).i16(2).i16(3).i16(4).i32(3).i32(4).str("Clan");
+             std::vector<uint8_t> fight = FightAnswer();
+             return Answers{Answer(1080, 0).bytes(), list.bytes(), fight, Answer(1046, 0).i8(0).str("Why not.").bytes()};
          }},
     };
     return screens;
