@@ -4,6 +4,7 @@
 #include "server/ServerContext.h"
 #include "server/characters/Progression.h"
 #include "server/fight/FightSimulator.h"
+#include "server/mentor/MentorLinks.h"
 #include "server/storage/Database.h"
 
 #include <algorithm>
@@ -35,6 +36,7 @@ FightResult fightCharacters(ServerContext& server, CharacterRecord& player, cons
     result.experienceGained =
         outcome.leftWon ? experienceForWin(player.level, opponent.level) : experienceForLoss(opponent.level);
     result.levelsGained = addExperience(player.level, player.experience, result.experienceGained);
+    creditMentorShare(db, player.id, result.experienceGained);
     player.life = lifeForLevel(player.level);
     player.fights += 1;
     if (outcome.leftWon) player.wins += 1;
