@@ -9,6 +9,7 @@
 #include "server/chat/ChatCommands.h"
 #include "server/commands/CommandRegistry.h"
 #include "server/contests/ChallengeCommands.h"
+#include "server/factions/FactionCommands.h"
 #include "server/friends/FriendCommands.h"
 #include "server/hub/HubCommands.h"
 #include "server/mail/MailCommands.h"
@@ -35,6 +36,7 @@ void registerAllCommands(CommandRegistry& registry) {
     registerFriendCommands(registry);
     registerMailCommands(registry);
     registerChatCommands(registry);
+    registerFactionCommands(registry);
 }
 
 } // namespace kav::server

@@ -312,6 +312,31 @@ const char* const kSteps[] = {
         PRIMARY KEY (room_id, character_id)
     );
     )sql",
+    // 9: factions, their members (a character in at most one) and the applications to join them.
+    R"sql(
+    CREATE TABLE factions (
+        id               INTEGER PRIMARY KEY AUTOINCREMENT, -- the public number; never given out twice
+        server_id        INTEGER NOT NULL,
+        name             TEXT NOT NULL COLLATE NOCASE,
+        leader_character INTEGER NOT NULL UNIQUE REFERENCES characters(id) ON DELETE CASCADE,
+        notice           TEXT NOT NULL DEFAULT '',
+        created_at       INTEGER NOT NULL,
+        UNIQUE (server_id, name)
+    );
+    CREATE TABLE faction_members (
+        character_id INTEGER PRIMARY KEY REFERENCES characters(id) ON DELETE CASCADE,
+        faction_id   INTEGER NOT NULL REFERENCES factions(id) ON DELETE CASCADE,
+        joined_at    INTEGER NOT NULL
+    );
+    CREATE INDEX faction_members_by_faction ON faction_members(faction_id, joined_at);
+    CREATE TABLE faction_applications (
+        faction_id   INTEGER NOT NULL REFERENCES factions(id) ON DELETE CASCADE,
+        character_id INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        applied_at   INTEGER NOT NULL,
+        PRIMARY KEY (faction_id, character_id)
+    );
+    CREATE INDEX faction_applications_by_character ON faction_applications(character_id);
+    )sql",
 };
 
 int userVersion(Database& db) {

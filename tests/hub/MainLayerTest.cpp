@@ -12,6 +12,7 @@
 #include "scenes/character/WeaponLayer.h"
 #include "scenes/contests/ChallengeBossLayer.h"
 #include "scenes/contests/ChallengeLayer.h"
+#include "scenes/factions/FactionLoginLayer.h"
 #include "scenes/trade/ArmoryLayer.h"
 #include "scenes/trade/LotteryLayer.h"
 #include "scenes/trade/ShopLayer.h"
@@ -478,7 +479,7 @@ TEST_F(HubTest, FeaturesNotInThisBuildSayTheyAreNotAvailable) {
         int entry; // -1: the hub button itself
     } cases[] = {
         {3, -1}, {11, -1}, {12, -1}, {13, -1}, {15, -1}, {18, -1},
-        {2, 30}, {2, 32},
+        {2, 30},
         {10, 41}, {10, 42},
     };
     for (const Case& c : cases) {
@@ -555,6 +556,14 @@ TEST_F(HubTest, TheBossPlacesOpenTheBossScreenOfTheirPlace) {
         EXPECT_EQ(boss->placeId(), place - 59);
         EXPECT_FALSE(boss->factionBoss());
     }
+}
+
+TEST_F(HubTest, TheFactionEntryOpensTheFactionEntryScreen) {
+    quietHub();
+    tapHub(2);
+    tapEntry(32);
+    frames(2);
+    EXPECT_NE(screen<FactionLoginLayer>(), nullptr);
 }
 
 TEST_F(HubTest, TheHeroHallsSkillEntryOpensTheSkillScreen) {

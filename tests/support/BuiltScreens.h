@@ -23,8 +23,13 @@
 #include "scenes/entry/KavLogoLayer.h"
 #include "scenes/entry/LogingLayer.h"
 #include "scenes/entry/UserRegisterLayer.h"
-#include "scenes/fight/FightSettlementLayer.h"
+#include "scenes/factions/FactionApplyLayer.h"
+#include "scenes/factions/FactionListLayer.h"
+#include "scenes/factions/FactionLoginLayer.h"
+#include "scenes/factions/FactionMessageLayer.h"
+#include "scenes/factions/FactionYQLayer.h"
 #include "scenes/fight/FightLayer.h"
+#include "scenes/fight/FightSettlementLayer.h"
 #include "scenes/help/NoticeLayer.h"
 #include "scenes/hub/MainLayer.h"
 #include "scenes/hub/SetUpLayer.h"
@@ -445,6 +450,46 @@ inline const std::vector<BuiltScreen>& AllBuiltScreens() {
              return TapItem(rig, LeaveMessageLayer::kSendMessageTag) && Waiting(rig);
          },
          [] { return Answers{Fields(1060, 0).bytes()}; }},
+        {"faction entry: the own faction",
+         [](ScreenRig& rig) {
+             LogIn();
+             return RunAndWait(rig, FactionLoginLayer::create());
+         },
+         [] { return Answers{Answer(1025, 0).i32(7).str("Iron").str("u-1").bytes()}; }},
+        {"faction list: a page",
+         [](ScreenRig& rig) {
+             LogIn();
+             return RunAndWait(rig, FactionListLayer::create());
+         },
+         [] { return Answers{Answer(1020, 0).i32(12).i8(2).i32(1).str("Iron").i8(2).i32(5).i32(2).str("Jade").i8(1).i32(3).bytes()}; }},
+        {"faction hall: the faction",
+         [](ScreenRig& rig) {
+             LogIn();
+             FactionMessageLayer* hall = FactionMessageLayer::create();
+             hall->setFactionID(7, kFactionMember);
+             return RunAndWait(rig, hall);
+         },
+         [] {
+             contesttest::AnswerBuilder a(1025, 0);
+             a.i32(7).str("Iron").str("u-1").str("Anna").i32(2).i32(2).str("Meet at dawn").i32(250).i16(3).i16(30);
+             return Answers{a.bytes()};
+         }},
+        {"faction applications: a page",
+         [](ScreenRig& rig) {
+             LogIn();
+             return RunAndWait(rig, FactionApplyLayer::create());
+         },
+         [] { return Answers{Answer(1023, 0).i32(1).i8(1).str("u-9").str("Bert").i32(4).str("12-25").bytes()}; }},
+        {"faction members: a page and a fight",
+         [](ScreenRig& rig) {
+             LogIn();
+             FactionYQLayer* members = FactionYQLayer::create();
+             members->setFactionID(7, true);
+             return RunAndWait(rig, members);
+         },
+         [] {
+             return Answers{Answer(1028, 0).i32(1).i8(1).str("u-9").str("Bert").i8(4).i32(50).i8(0).bytes(), FightAnswer()};
+         }},
     };
     return screens;
 }

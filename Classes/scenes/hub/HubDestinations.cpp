@@ -7,6 +7,7 @@
 #include "scenes/character/WeaponLayer.h"
 #include "scenes/contests/ChallengeBossLayer.h"
 #include "scenes/contests/ChallengeLayer.h"
+#include "scenes/factions/FactionLoginLayer.h"
 #include "scenes/trade/ArmoryLayer.h"
 #include "scenes/trade/LotteryLayer.h"
 #include "scenes/trade/ShopLayer.h"
@@ -45,6 +46,8 @@ stage::Layer* createHubDestination(HubDestination destination, const HubDestinat
         return LeaveMessageLayer::create();
     case HubDestination::Skill:
         return SkillLayer::create();
+    case HubDestination::FactionEntry:
+        return FactionLoginLayer::create();
     case HubDestination::Boss: {
         ChallengeBossLayer* boss = ChallengeBossLayer::create();
         if (boss) boss->setCopyID(args.bossPlace);
@@ -57,7 +60,6 @@ stage::Layer* createHubDestination(HubDestination destination, const HubDestinat
     case HubDestination::Tournament:
     case HubDestination::HillKing:
     case HubDestination::MentorStudent:
-    case HubDestination::FactionEntry:
     case HubDestination::HeroTower:
         return nullptr;
     }
