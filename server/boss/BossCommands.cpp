@@ -10,8 +10,8 @@
 
 #include "server/ServerContext.h"
 #include "server/boss/BossRoster.h"
-#include "server/character/Stamina.h"
 #include "server/characters/CharacterStore.h"
+#include "server/characters/Stamina.h"
 #include "server/commands/CommandContext.h"
 #include "server/commands/CommandRegistry.h"
 #include "server/commands/Reply.h"

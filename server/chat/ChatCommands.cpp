@@ -13,8 +13,8 @@
 #include "server/chat/ChatCommands.h"
 
 #include "server/ServerContext.h"
-#include "server/character/Stamina.h"
 #include "server/characters/CharacterStore.h"
+#include "server/characters/Stamina.h"
 #include "server/chat/ChatRooms.h"
 #include "server/commands/CommandContext.h"
 #include "server/commands/CommandRegistry.h"

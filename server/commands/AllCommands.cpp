@@ -4,7 +4,6 @@
 // the schema steps in storage/Schema.cpp.
 #include "server/accounts/AccountCommands.h"
 #include "server/boss/BossCommands.h"
-#include "server/character/RoleCommands.h"
 #include "server/characters/CharacterCommands.h"
 #include "server/chat/ChatCommands.h"
 #include "server/commands/CommandRegistry.h"
@@ -20,6 +19,7 @@
 #include "server/pack/PackCommands.h"
 #include "server/podium/PodiumCommands.h"
 #include "server/rankings/RankingCommands.h"
+#include "server/role/RoleCommands.h"
 #include "server/skills/SkillCommands.h"
 #include "server/tournament/TournamentCommands.h"
 #include "server/tower/TowerCommands.h"

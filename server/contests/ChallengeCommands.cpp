@@ -3,9 +3,8 @@
 #include "server/contests/ChallengeCommands.h"
 
 #include "server/ServerContext.h"
-#include "server/character/RoleSheet.h"
-#include "server/character/Stamina.h"
 #include "server/characters/CharacterStore.h"
+#include "server/characters/Stamina.h"
 #include "server/commands/CommandContext.h"
 #include "server/commands/CommandRegistry.h"
 #include "server/commands/Reply.h"
@@ -16,8 +15,9 @@
 #include "server/contests/FriendRequests.h"
 #include "server/fight/FightService.h"
 #include "server/journal/Journal.h"
-#include "server/tournament/Tournament.h"
+#include "server/role/RoleSheet.h"
 #include "server/storage/Database.h"
+#include "server/tournament/Tournament.h"
 
 #include <algorithm>
 #include <random>

@@ -11,8 +11,8 @@
 #include "server/friends/FriendCommands.h"
 
 #include "server/ServerContext.h"
-#include "server/character/Stamina.h"
 #include "server/characters/CharacterStore.h"
+#include "server/characters/Stamina.h"
 #include "server/commands/CommandContext.h"
 #include "server/commands/CommandRegistry.h"
 #include "server/commands/Reply.h"

@@ -12,10 +12,9 @@
 #include "server/mentor/MentorCommands.h"
 
 #include "server/ServerContext.h"
-#include "server/character/RoleSheet.h"
-#include "server/character/Stamina.h"
 #include "server/characters/CharacterStore.h"
 #include "server/characters/Progression.h"
+#include "server/characters/Stamina.h"
 #include "server/commands/CommandContext.h"
 #include "server/commands/CommandRegistry.h"
 #include "server/commands/Reply.h"
@@ -23,6 +22,7 @@
 #include "server/fight/FightService.h"
 #include "server/friends/Friendships.h"
 #include "server/mentor/MentorLinks.h"
+#include "server/role/RoleSheet.h"
 #include "server/storage/Database.h"
 
 namespace kav::server {

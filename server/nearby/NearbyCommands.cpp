@@ -11,7 +11,6 @@
 #include "server/nearby/NearbyCommands.h"
 
 #include "server/ServerContext.h"
-#include "server/character/RoleSheet.h"
 #include "server/characters/CharacterStore.h"
 #include "server/commands/CommandContext.h"
 #include "server/commands/CommandRegistry.h"
@@ -19,6 +18,7 @@
 #include "server/commands/Request.h"
 #include "server/contests/ComputerFighters.h"
 #include "server/nearby/Places.h"
+#include "server/role/RoleSheet.h"
 #include "server/storage/Database.h"
 
 #include <random>

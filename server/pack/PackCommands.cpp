@@ -3,9 +3,9 @@
 #include "server/pack/PackCommands.h"
 
 #include "server/ServerContext.h"
-#include "server/character/Stamina.h"
 #include "server/characters/CharacterStore.h"
 #include "server/characters/Progression.h"
+#include "server/characters/Stamina.h"
 #include "server/characters/Wallet.h"
 #include "server/commands/CommandContext.h"
 #include "server/commands/CommandRegistry.h"

@@ -5,9 +5,9 @@
 #include "ServerTestSupport.h"
 
 #include "server/ServerContext.h"
-#include "server/character/Stamina.h"
 #include "server/characters/CharacterStore.h"
 #include "server/characters/Progression.h"
+#include "server/characters/Stamina.h"
 #include "server/fight/FightSimulator.h"
 #include "server/inventory/Inventory.h"
 #include "server/storage/Database.h"

@@ -1,5 +1,5 @@
 // Stamina kept as the points at a moment, grown back lazily when read.
-#include "server/character/Stamina.h"
+#include "server/characters/Stamina.h"
 
 #include "server/characters/CharacterStore.h"
 #include "server/storage/Database.h"

@@ -1,5 +1,5 @@
 // Attributes from the level tables.
-#include "server/character/RoleSheet.h"
+#include "server/role/RoleSheet.h"
 
 #include "server/characters/CharacterStore.h"
 #include "server/characters/Progression.h"

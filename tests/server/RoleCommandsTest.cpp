@@ -3,10 +3,10 @@
 // back, and the refusals.
 #include "ServerTestSupport.h"
 
-#include "server/character/RoleSheet.h"
-#include "server/character/Stamina.h"
 #include "server/characters/CharacterStore.h"
 #include "server/characters/Progression.h"
+#include "server/characters/Stamina.h"
+#include "server/role/RoleSheet.h"
 
 namespace kav::server::testing {
 namespace {

@@ -1,16 +1,16 @@
 // Game server command 10. Its first field names whose sheet is wanted (any player's), so the
 // asker is known by the token alone.
-#include "server/character/RoleCommands.h"
+#include "server/role/RoleCommands.h"
 
 #include "server/ServerContext.h"
-#include "server/character/RoleSheet.h"
-#include "server/character/Stamina.h"
 #include "server/characters/CharacterStore.h"
+#include "server/characters/Stamina.h"
 #include "server/commands/CommandContext.h"
 #include "server/commands/CommandRegistry.h"
 #include "server/commands/Reply.h"
-#include "server/factions/FactionStore.h"
 #include "server/commands/Request.h"
+#include "server/factions/FactionStore.h"
+#include "server/role/RoleSheet.h"
 #include "server/storage/Database.h"
 
 #include <string>
