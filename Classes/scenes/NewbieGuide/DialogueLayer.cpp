@@ -1,4 +1,5 @@
 // The story dialogue: its lines, the fade, the end steps and the gift boxes.
+#include "shell/widgets/GameStyle.h"
 #include "scenes/NewbieGuide/DialogueLayer.h"
 
 #include "data/GameData.h"
@@ -24,7 +25,7 @@
 #include <cstdio>
 
 namespace {
-const char* const kFont = "DroidSansFallback";
+const char* const kFont = kGameFont;
 constexpr float kLineFontSize = 24;
 constexpr float kGiftFontSize = 20;
 constexpr float kGiftTextWidth = 280;

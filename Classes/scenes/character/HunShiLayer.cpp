@@ -1,4 +1,5 @@
 // The soul-stone screen: building, the grid, and commands 16, 31 and 33.
+#include "shell/widgets/GameStyle.h"
 #include "scenes/character/HunShiLayer.h"
 
 #include "data/GameData.h"
@@ -36,7 +37,7 @@ constexpr int kCombineQuestionText = 136;
 constexpr int kCombinedText = 139;
 constexpr float kDescriptionWidth = 280;
 
-const char* const kFont = "DroidSansFallback";
+const char* const kFont = kGameFont;
 
 const PackRecord* itemRecord(int id) { return Singleton<packConfiguration>::getInstance()->getSysConf(id); }
 

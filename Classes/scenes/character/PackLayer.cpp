@@ -1,4 +1,5 @@
 // The pack screen: building, the grid and its selection, and commands 15 and 41.
+#include "shell/widgets/GameStyle.h"
 #include "scenes/character/PackLayer.h"
 
 #include <algorithm>
@@ -34,7 +35,7 @@ constexpr int kUseQuestionEndText = 151;
 constexpr int kUsedText = 152;
 constexpr float kDescriptionWidth = 280;
 
-const char* const kFont = "DroidSansFallback";
+const char* const kFont = kGameFont;
 
 const PackRecord* itemRecord(int id) { return Singleton<packConfiguration>::getInstance()->getSysConf(id); }
 

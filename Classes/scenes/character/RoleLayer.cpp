@@ -1,4 +1,5 @@
 // The role sheet: the frame, command 10, drawing the sheet, the buttons and closing.
+#include "shell/widgets/GameStyle.h"
 #include "scenes/character/RoleLayer.h"
 
 #include <cstdio>
@@ -50,9 +51,8 @@ constexpr float kCaptionFontSize = 16;
 // Lines that lie on the parchment rather than in a panel are drawn dark to be read.
 constexpr float kStatusPictureScale = 1.8f;
 constexpr int kAttributeRows = 11;
-const char* const kFont = "DroidSansFallback";
+const char* const kFont = kGameFont;
 
-stage::Size winSize() { return stage::Director::instance().winSize(); }
 GameData* gameData() { return Singleton<GameData>::getInstance(); }
 
 stage::Label* addLabel(stage::Node* parent, const std::string& text, float size, stage::Vec2 at, stage::Vec2 anchor) {

@@ -1,5 +1,6 @@
 // The skill screen: building, the places, selection, the upgrade with its confirmation, the
 // guide's steps here, and commands 13 and 30.
+#include "shell/widgets/GameStyle.h"
 #include "scenes/character/SkillLayer.h"
 
 #include "data/GameData.h"
@@ -41,7 +42,7 @@ constexpr int kHintText = 313;
 // The texts of the upgrade's refusals, by status 1 .. 7.
 constexpr int kRefusalTexts[] = {28, 131, 133, 134, 129, 132, 135};
 
-const char* const kFont = "DroidSansFallback";
+const char* const kFont = kGameFont;
 const char* const kUnknownPlace = "wenhao.png";
 const char* const kPlaceFrame = "iconkuang.png";
 const char* const kSelectionFrame = "icon_kuang01.png";
@@ -53,7 +54,6 @@ constexpr stage::Rect kGuideUpgrade(266, 116, 170, 78);
 constexpr stage::Rect kGuideConfirm(296, 280, 52, 52);
 constexpr int kGuideDialogue = 5;
 
-stage::Size winSize() { return stage::Director::instance().winSize(); }
 const SkillRecord* skillRecord(int id) { return Singleton<SkillConfiguration>::getInstance()->getSysConf(id); }
 
 stage::Label* leftLabel(float size, stage::Vec2 at) {

@@ -1,4 +1,5 @@
 // The weapon screen: building, the list and the slots, the pop-up menu and commands 11, 30 and 32.
+#include "shell/widgets/GameStyle.h"
 #include "scenes/character/WeaponLayer.h"
 
 #include <algorithm>
@@ -61,10 +62,9 @@ const stage::Vec2 kSlotDescriptionAt[2] = {{160, 385}, {160, 285}};
 constexpr float kBadgeScale = 1.5f;
 constexpr float kEffectWidth = 340, kSlotDescriptionWidth = 280;
 
-const char* const kFont = "DroidSansFallback";
+const char* const kFont = kGameFont;
 const char* const kEmptyPlace = "wenhao.png";
 
-stage::Size winSize() { return stage::Director::instance().winSize(); }
 
 const WeaponRecord* weaponRecord(int id) { return Singleton<weaponConfiguration>::getInstance()->getSysConf(id); }
 const PackRecord* itemRecord(int id) { return Singleton<packConfiguration>::getInstance()->getSysConf(id); }

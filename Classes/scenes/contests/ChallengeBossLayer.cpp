@@ -1,5 +1,6 @@
 // The boss screen: the frame, the plaques and their bosses, the guide's steps here, and commands
 // 3 and 111.
+#include "shell/widgets/GameStyle.h"
 #include "scenes/contests/ChallengeBossLayer.h"
 
 #include "data/GameData.h"
@@ -37,7 +38,7 @@ constexpr int kWarningText = 282;
 constexpr int kTiredText = 161;
 constexpr int kNoFightsLeftText = 275;
 
-const char* const kFont = "DroidSansFallback";
+const char* const kFont = kGameFont;
 constexpr int kBossZ = 1;
 
 // The guide's rectangles on this screen (x, y, width, height).
@@ -45,7 +46,6 @@ constexpr stage::Rect kGuideFirstPlaque(40, 477, 123, 150);
 constexpr stage::Rect kGuideSecondPlaque(180, 477, 123, 150);
 constexpr stage::Rect kGuideChallenge(37, 6, 125, 59);
 
-stage::Size winSize() { return stage::Director::instance().winSize(); }
 
 stage::Label* inkLabel(const std::string& text, float size, stage::Size box = {}) {
     stage::Label* label = stage::Label::create(text, kFont, size, box, stage::TextHAlign::Center);

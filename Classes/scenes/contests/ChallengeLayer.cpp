@@ -1,5 +1,6 @@
 // The challenge screen: building, the list and its rows, the pop-up, touches and commands 44, 114
 // and 46.
+#include "shell/widgets/GameStyle.h"
 #include "scenes/contests/ChallengeLayer.h"
 
 #include <cstdio>
@@ -48,10 +49,9 @@ constexpr float kPopupDrop = 115;
 // Touches on the list (design points).
 constexpr float kListMinX = 50, kListMaxX = 430, kListMinY = 140, kListMaxY = 675;
 
-const char* const kFont = "DroidSansFallback";
+const char* const kFont = kGameFont;
 // The row's texts lie on the light row frame and are drawn dark; the level sits in its dark box.
 
-stage::Size winSize() { return stage::Director::instance().winSize(); }
 float rowFontSize() { return winSize().width / 30; }
 
 std::string percentText(long long percent) {

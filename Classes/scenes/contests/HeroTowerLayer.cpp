@@ -1,4 +1,5 @@
 // The hero tower's selection screen: building, selection, entering and commands 250 and 251.
+#include "shell/widgets/GameStyle.h"
 #include "scenes/contests/HeroTowerLayer.h"
 
 #include "data/GameData.h"
@@ -38,14 +39,13 @@ constexpr int kValueText = 176;
 constexpr int kWarningText = 177;
 constexpr int kPriceQuestionText = 178;
 
-const char* const kFont = "DroidSansFallback";
+const char* const kFont = kGameFont;
 constexpr float kFontSize = 24;
 constexpr stage::Color3B kCaptionColor{255, 222, 123};
 constexpr stage::Color3B kPriceColor{88, 226, 104};
 constexpr stage::Color3B kValueColor{255, 90, 0};
 constexpr stage::Color3B kWarningColor{255, 0, 0};
 
-stage::Size winSize() { return stage::Director::instance().winSize(); }
 
 stage::Label* addLabel(stage::Node* parent, const std::string& text, stage::Vec2 at, stage::Color3B color,
                        stage::Vec2 anchor = {0.5f, 0.5f}) {

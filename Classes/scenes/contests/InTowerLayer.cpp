@@ -1,4 +1,5 @@
 // Inside a hero tower: building, the floor fight, the reward and commands 251 .. 253.
+#include "shell/widgets/GameStyle.h"
 #include "scenes/contests/InTowerLayer.h"
 
 #include "data/GameData.h"
@@ -36,11 +37,10 @@ constexpr int kCollectQuestionText = 198;
 constexpr int kFloorLostText = 199;
 constexpr int kCollectedText = 200;
 
-const char* const kFont = "DroidSansFallback";
+const char* const kFont = kGameFont;
 constexpr float kFontSize = 24;
 constexpr stage::Color3B kValueColor{255, 97, 0};
 
-stage::Size winSize() { return stage::Director::instance().winSize(); }
 
 stage::Label* addLabel(stage::Node* parent, const std::string& text, stage::Vec2 at, stage::Color3B color,
                        float size = kFontSize, stage::Size box = {}, stage::Vec2 anchor = {0, 0.5f}) {

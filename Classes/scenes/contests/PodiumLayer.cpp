@@ -1,4 +1,5 @@
 // The podium: the frame, the award table with its entries, the claim and commands 200 and 201.
+#include "shell/widgets/GameStyle.h"
 #include "scenes/contests/PodiumLayer.h"
 
 #include "data/UserInfo.h"
@@ -26,11 +27,10 @@ constexpr int kFirstKindText = 204;
 constexpr int kRefusalBaseText = 210; // also the word after the date
 constexpr int kClaimedText = 258;
 
-const char* const kFont = "DroidSansFallback";
+const char* const kFont = kGameFont;
 constexpr float kFontSize = 20;
 constexpr stage::Color3B kAwardTextColor{255, 0, 0};
 
-stage::Size winSize() { return stage::Director::instance().winSize(); }
 
 stage::Label* entryLabel(const std::string& text, stage::Size box) {
     stage::Label* label = stage::Label::create(text, kFont, kFontSize, box, stage::TextHAlign::Left,

@@ -1,5 +1,6 @@
 // The hill-king screen: building, the hills and records views, the confirmations and commands
 // 600 .. 604 and 43.
+#include "shell/widgets/GameStyle.h"
 #include "scenes/contests/TheKingLayer.h"
 
 #include "data/GameData.h"
@@ -51,7 +52,7 @@ constexpr int kProtectedText = 436;
 constexpr int kLeaveQuestionText = 437;
 constexpr int kNoRecordsText = 438;
 
-const char* const kFont = "DroidSansFallback";
+const char* const kFont = kGameFont;
 constexpr stage::Color3B kHillNameColor{125, 27, 28};
 constexpr stage::Color3B kOwnKingColor{255, 0, 0};
 constexpr uint8_t kBackingOpacity = 180;
@@ -61,7 +62,6 @@ constexpr float kContentWidth = 390;
 constexpr float kHillHeightShare = 105;
 constexpr float kRecordWidth = 390, kRecordStep = 115, kRecordHeightShare = 116;
 
-stage::Size winSize() { return stage::Director::instance().winSize(); }
 
 stage::Label* label(const std::string& text, float size, stage::Size box = {},
                     stage::TextHAlign align = stage::TextHAlign::Left) {

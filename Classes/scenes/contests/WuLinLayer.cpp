@@ -1,4 +1,5 @@
 // The martial tournament: building, the views, the player menu and commands 501 .. 505 and 114.
+#include "shell/widgets/GameStyle.h"
 #include "scenes/contests/WuLinLayer.h"
 
 #include "data/GameData.h"
@@ -47,7 +48,7 @@ constexpr int kPlayersText = 412;
 constexpr int kRecordsTitleText = 413;
 constexpr int kSignUpClosedText = 416;
 
-const char* const kFont = "DroidSansFallback";
+const char* const kFont = kGameFont;
 constexpr float kTableWidth = 380, kTableHeight = 510;
 constexpr float kRecordWidth = 350, kRecordHeight = 120;
 constexpr int kRoleZ = 2;

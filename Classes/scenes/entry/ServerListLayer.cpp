@@ -1,4 +1,5 @@
 // The server list screen.
+#include "shell/widgets/GameStyle.h"
 #include "scenes/entry/ServerListLayer.h"
 
 #include <string>
@@ -55,13 +56,13 @@ stage::MenuItemSprite* ServerListLayer::serverButton(const ServerListInfo& serve
         rowPicture(), rowPicture(), this, stage::menuHandler(&ServerListLayer::ServerListCallback));
     button->setTag(tag);
     stage::Size size = button->contentSize();
-    stage::Label* name = stage::Label::create(server.name, "DroidSansFallback", kNameFontSize);
+    stage::Label* name = stage::Label::create(server.name, kGameFont, kNameFontSize);
     if (!name) return button;
     name->setColor(nameColor);
     name->setPosition(size.width / 2, size.height / 2);
     button->addChild(name);
     if (server.state == kServerStateNew) {
-        if (stage::Label* mark = stage::Label::create("NEW", "DroidSansFallback", kNewFontSize)) {
+        if (stage::Label* mark = stage::Label::create("NEW", kGameFont, kNewFontSize)) {
             mark->setColor(kNewColor);
             mark->setAnchorPoint({0, 0.5f});
             mark->setPosition((size.width + name->contentSize().width) / 2, size.height * 0.7f);
@@ -79,7 +80,7 @@ void ServerListLayer::loadGameResource() {
     }
 
     float titleWidth = 0;
-    if (stage::Label* title = stage::Label::create(LoadText(kTitleText), "DroidSansFallback", kNameFontSize)) {
+    if (stage::Label* title = stage::Label::create(LoadText(kTitleText), kGameFont, kNameFontSize)) {
         title->setAnchorPoint({0, 0.5f});
         title->setPosition(0.1f * win.width, 0.8f * win.height);
         addChild(title);

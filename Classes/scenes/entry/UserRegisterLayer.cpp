@@ -1,4 +1,5 @@
 // The registration and character creation screen.
+#include "shell/widgets/GameStyle.h"
 #include "scenes/entry/UserRegisterLayer.h"
 
 #include <string>
@@ -51,7 +52,7 @@ void addFrame(stage::Node* parent, const char* frame, float x, float y) {
 }
 
 void addLabel(stage::Node* parent, int textId, float x, float y, stage::Vec2 anchor) {
-    if (stage::Label* label = stage::Label::create(LoadText(textId), "DroidSansFallback", kLabelFontSize)) {
+    if (stage::Label* label = stage::Label::create(LoadText(textId), kGameFont, kLabelFontSize)) {
         label->setAnchorPoint(anchor);
         label->setPosition(x, y);
         parent->addChild(label);

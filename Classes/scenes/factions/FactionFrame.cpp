@@ -1,4 +1,5 @@
 // The faction screens' shared pieces.
+#include "shell/widgets/GameStyle.h"
 #include "scenes/factions/FactionFrame.h"
 
 #include <cstdio>
@@ -14,7 +15,7 @@
 namespace factionframe {
 namespace {
 
-const char* const kFont = "DroidSansFallback";
+const char* const kFont = kGameFont;
 constexpr float kNameX = 62, kRightX = 418, kHeaderY = 642;
 constexpr float kRowWidth = 356, kRowHeight = 44;
 

@@ -1,4 +1,5 @@
 // The fight scene: building, the step-by-step replay, the two buttons and the end.
+#include "shell/widgets/GameStyle.h"
 #include "scenes/fight/FightLayer.h"
 
 #include "data/GameData.h"
@@ -26,7 +27,6 @@ constexpr float kStartDelay = 0.5f;
 constexpr float kEndDelay = 1.0f;
 constexpr float kFastSpeed = 0.3f;
 
-stage::Size winSize() { return stage::Director::instance().winSize(); }
 
 // A picture button of one sheet frame ("wenhao.png" when the frame is missing).
 stage::MenuItemSprite* pictureButton(const char* frame, int tag, stage::Ref* target, stage::MenuHandler handler) {
@@ -38,7 +38,7 @@ stage::MenuItemSprite* pictureButton(const char* frame, int tag, stage::Ref* tar
 }
 
 void addLabel(stage::Node* parent, const char* text, stage::Vec2 at) {
-    if (stage::Label* label = stage::Label::create(text, "DroidSansFallback", winSize().width / 23)) {
+    if (stage::Label* label = stage::Label::create(text, kGameFont, winSize().width / 23)) {
         label->setPosition(at);
         parent->addChild(label);
     }

@@ -1,4 +1,5 @@
 // The fight settlement: building, the buttons, commands 48 and 46 and closing.
+#include "shell/widgets/GameStyle.h"
 #include "scenes/fight/FightSettlementLayer.h"
 
 #include "data/GameData.h"
@@ -28,7 +29,6 @@ constexpr int kRequestCapacity = 64;
 constexpr int kNoRewardText = 283;
 constexpr int kFriendRefusedText = 261;
 
-stage::Size winSize() { return stage::Director::instance().winSize(); }
 GameData* gameData() { return Singleton<GameData>::getInstance(); }
 
 // The boss fight and the friend challenge show only the claim and back buttons.
@@ -87,7 +87,7 @@ void FightSettlementLayer::loadGameResource() {
 
 void FightSettlementLayer::addResultText() {
     const std::string text = gameData()->getUpgradeStr();
-    stage::Label* label = stage::Label::create(text, "DroidSansFallback", 25, stage::Size(345, 0));
+    stage::Label* label = stage::Label::create(text, kGameFont, 25, stage::Size(345, 0));
     if (!label) return;
     label->setAnchorPoint({0, 0.5f});
     label->setPosition(70, 185);

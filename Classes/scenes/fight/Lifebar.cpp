@@ -1,4 +1,5 @@
 // The life bar.
+#include "shell/widgets/GameStyle.h"
 #include "scenes/fight/Lifebar.h"
 
 #include "stage/actions/IntervalActions.h"
@@ -28,7 +29,7 @@ Lifebar::Lifebar(stage::Node* node, int life, float width, stage::Vec2 point)
     if (m_full <= 0) bar->setScaleX(0);
     if (m_parent) m_parent->addChild(bar, kLifebarZ);
 
-    if (stage::Label* label = stage::Label::create("", "DroidSansFallback", 12)) {
+    if (stage::Label* label = stage::Label::create("", kGameFont, 12)) {
         m_label = label;
         label->setColor(stage::colors::white);
         label->setPosition(onLeft ? stage::Vec2(point.x + width / 2, point.y) : stage::Vec2(point.x - width / 2, point.y));

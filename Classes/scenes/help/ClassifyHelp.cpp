@@ -1,4 +1,5 @@
 // The contextual help button and its panel.
+#include "shell/widgets/GameStyle.h"
 #include "scenes/help/ClassifyHelp.h"
 
 #include "data/GameData.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kFont = "DroidSansFallback";
+constexpr const char* kFont = kGameFont;
 constexpr int kCloseText = 391;
 constexpr uint8_t kPanelOpacity = 200;
 

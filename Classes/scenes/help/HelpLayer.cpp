@@ -1,4 +1,5 @@
 // The help screen.
+#include "shell/widgets/GameStyle.h"
 #include "scenes/help/HelpLayer.h"
 
 #include <algorithm>
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kFont = "DroidSansFallback";
+constexpr const char* kFont = kGameFont;
 constexpr int kBackTag = 0;
 // The lines are written in dark ink on the parchment, the headings in red-brown.
 const stage::Color3B kHeadingInk{150, 40, 20};

@@ -1,4 +1,5 @@
 // The journal: the frame, the entry table, the replays and commands 42 and 43.
+#include "shell/widgets/GameStyle.h"
 #include "scenes/help/JournalLayer.h"
 
 #include "data/UserInfo.h"
@@ -23,10 +24,9 @@ constexpr short kJournalAnswer = JournalLayer::kJournalCommand + kGameAnswerOffs
 constexpr short kReplayAnswer = JournalLayer::kReplayCommand + kGameAnswerOffset;
 
 constexpr int kFirstKindText = 185;
-const char* const kFont = "DroidSansFallback";
+const char* const kFont = kGameFont;
 constexpr float kFontSize = 20;
 
-stage::Size winSize() { return stage::Director::instance().winSize(); }
 
 } // namespace
 

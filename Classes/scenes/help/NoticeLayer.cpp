@@ -1,4 +1,5 @@
 // The notice screen and the daily reward.
+#include "shell/widgets/GameStyle.h"
 #include "scenes/help/NoticeLayer.h"
 
 #include <string>
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr const char* kFont = "DroidSansFallback";
+constexpr const char* kFont = kGameFont;
 constexpr int kPopupTitleText = 397;
 constexpr int kFirstCurrencyText = 25;
 constexpr int kSecondCurrencyText = 26;

@@ -1,5 +1,6 @@
 // The hub's life: creation and layout, entering the stage, its two requests and their answers,
 // the broadcast banner and the winner's name.
+#include "shell/widgets/GameStyle.h"
 #include "scenes/hub/MainLayer.h"
 
 #include "data/GameData.h"
@@ -40,7 +41,7 @@ constexpr int kNoticeButtonTag = 16;
 constexpr int kHillButtonTag = 18;
 constexpr int kChampionCaptionText = 414;
 constexpr int kNoWinnerText = 415;
-constexpr const char* kFont = "DroidSansFallback";
+constexpr const char* kFont = kGameFont;
 const stage::Color3B kWinnerColor{255, 0, 0};
 
 // The account and server the hub's news belongs to; another pair starts with no news.

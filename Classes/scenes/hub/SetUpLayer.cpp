@@ -1,4 +1,5 @@
 // The settings screen: its layout, the music switch, the two account requests and their answers.
+#include "shell/widgets/GameStyle.h"
 #include "scenes/hub/SetUpLayer.h"
 
 #include <optional>
@@ -25,7 +26,7 @@
 
 namespace {
 
-constexpr const char* kFont = "DroidSansFallback";
+constexpr const char* kFont = kGameFont;
 constexpr const char* kMusicFile = "Sound/BackgroundMusic.ogg";
 constexpr int kUserNameBoxTag = 60;
 constexpr int kPasswordBoxTag = 61;

@@ -1,5 +1,6 @@
 // A chat room: creation, building, the message list, polling and the answers. The buttons and
 // the selection of a player are in ChatLayerMenu.cpp.
+#include "shell/widgets/GameStyle.h"
 #include "scenes/social/ChatLayer.h"
 
 #include <algorithm>
@@ -45,9 +46,8 @@ constexpr float kFontSize = 24;
 constexpr float kChannelWidth = 96;
 constexpr float kNicknameWidth = 300;
 constexpr float kBannerWidth = 200;
-const char* const kFont = "DroidSansFallback";
+const char* const kFont = kGameFont;
 
-stage::Size winSize() { return stage::Director::instance().winSize(); }
 
 stage::Color3B channelColour(int channel) {
     switch (channel) {

@@ -1,4 +1,5 @@
 // The chat hall: building, the room list and commands 301, 302 and 303.
+#include "shell/widgets/GameStyle.h"
 #include "scenes/social/ChatRoomLayer.h"
 
 #include <algorithm>
@@ -24,11 +25,10 @@ constexpr int kGoneText = 315;
 constexpr int kHallClosedText = 316;
 constexpr int kRoomTextBase = 315; // 317, 318, 319 for statuses 2, 3, 4
 constexpr int kQuietText = 331, kLivelyText = 332, kCrowdedText = 333;
-const char* const kFont = "DroidSansFallback";
+const char* const kFont = kGameFont;
 // The right edge of a room's panel in the list (its frame runs from 15, 320 wide), less a margin.
 constexpr float kPanelRight = 15 + 320 - 8;
 
-stage::Size winSize() { return stage::Director::instance().winSize(); }
 
 } // namespace
 

@@ -1,4 +1,5 @@
 // The friends screen: building, the list and its pop-up, and commands 2, 12, 110 and 112.
+#include "shell/widgets/GameStyle.h"
 #include "scenes/social/FriendsLayer.h"
 
 #include <algorithm>
@@ -50,9 +51,8 @@ constexpr int kStudentMode = 1;
 // The pop-up's panel and the area that belongs to it (design points, from the window size).
 constexpr float kPopupWidth = 170, kPopupHeight = 240;
 
-const char* const kFont = "DroidSansFallback";
+const char* const kFont = kGameFont;
 
-stage::Size winSize() { return stage::Director::instance().winSize(); }
 
 stage::Label* label(const std::string& text, float size, stage::Size box = {}) {
     stage::Label* l = stage::Label::create(text, kFont, size, box);

@@ -1,4 +1,5 @@
 // The inbox: building, the cards and command 61.
+#include "shell/widgets/GameStyle.h"
 #include "scenes/social/InboxLayer.h"
 
 #include "data/UserInfo.h"
@@ -22,9 +23,8 @@ constexpr short kInboxAnswer = InboxLayer::kInboxCommand + kGameAnswerOffset;
 constexpr int kBusyText = 28;
 constexpr int kCannotAnswerText = 54;
 const char* const kNetworkError = "net work error!";
-const char* const kFont = "DroidSansFallback";
+const char* const kFont = kGameFont;
 
-stage::Size winSize() { return stage::Director::instance().winSize(); }
 
 } // namespace
 

@@ -1,4 +1,5 @@
 // The message form: building by mode, the typing rules, and commands 60 and 34.
+#include "shell/widgets/GameStyle.h"
 #include "scenes/social/LeaveMessageLayer.h"
 
 #include "data/UserInfo.h"
@@ -30,9 +31,8 @@ constexpr int kMessageSentText = 259;
 constexpr int kSuggestionSentText = 260;
 constexpr int kTooLongText = 265;
 
-const char* const kFont = "DroidSansFallback";
+const char* const kFont = kGameFont;
 
-stage::Size winSize() { return stage::Director::instance().winSize(); }
 
 // The characters of `text`, whole UTF-8 characters (a character cut short counts as one byte).
 std::vector<std::string> characters(const std::string& text) {

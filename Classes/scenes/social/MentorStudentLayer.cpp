@@ -1,4 +1,5 @@
 // The mentor and students screen: the four slots, their actions, and commands 18, 4, 5 and 113.
+#include "shell/widgets/GameStyle.h"
 #include "scenes/social/MentorStudentLayer.h"
 
 #include <cstdio>
@@ -43,9 +44,8 @@ constexpr int kCollectedLastText = 168;
 constexpr int kLeftText = 279;
 constexpr int kStayedText = 280;
 
-const char* const kFont = "DroidSansFallback";
+const char* const kFont = kGameFont;
 
-stage::Size winSize() { return stage::Director::instance().winSize(); }
 
 float slotOffset(int slot) { return slot == 0 ? 0.0f : 50.0f; }
 

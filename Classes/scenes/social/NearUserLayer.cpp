@@ -1,5 +1,6 @@
 // The nearby players screen: the location round trip, the cards, the floating pop-up, and
 // commands 80, 81, 114 and 46.
+#include "shell/widgets/GameStyle.h"
 #include "scenes/social/NearUserLayer.h"
 
 #include <algorithm>
@@ -41,10 +42,9 @@ constexpr int kTiredText = 161;
 constexpr int kNoChallengesText = 219;
 constexpr int kFriendSentText = 261;
 
-const char* const kFont = "DroidSansFallback";
+const char* const kFont = kGameFont;
 const stage::Color3B kFactionBlue{16, 162, 255};
 
-stage::Size winSize() { return stage::Director::instance().winSize(); }
 
 // The list area: touches there move the pop-up's anchor.
 const stage::Rect kListArea(50, 140, 380, 535);

@@ -1,4 +1,5 @@
 // The rankings screen: building, the tabs and pages, the row pop-up, and commands 47 and 114.
+#include "shell/widgets/GameStyle.h"
 #include "scenes/social/RankLayer.h"
 
 #include <algorithm>
@@ -48,9 +49,8 @@ constexpr int kTiredText = 161;
 constexpr float kPopupWidth = 170, kPopupHeight = 240;
 constexpr float kShadeWidth = 100, kShadeHeight = 56;
 
-const char* const kFont = "DroidSansFallback";
+const char* const kFont = kGameFont;
 
-stage::Size winSize() { return stage::Director::instance().winSize(); }
 
 stage::Label* label(const std::string& text, float size, stage::Size box = {}) {
     return stage::Label::create(text, kFont, size, box);

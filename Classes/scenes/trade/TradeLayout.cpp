@@ -1,3 +1,4 @@
+#include "shell/widgets/GameStyle.h"
 #include "scenes/trade/TradeLayout.h"
 
 #include "shell/text/LanguageResource.h"
@@ -9,7 +10,7 @@
 namespace trade {
 namespace {
 
-const char* const kFont = "DroidSansFallback";
+const char* const kFont = kGameFont;
 constexpr int kPriceText = 24;
 constexpr int kFirstCurrencyText = 25;
 constexpr int kSecondCurrencyText = 26;
@@ -17,19 +18,6 @@ constexpr int kWearText = 225;
 constexpr int kUnbreakableText = 226;
 
 } // namespace
-
-stage::Size winSize() { return stage::Director::instance().winSize(); }
-
-stage::Label* addLabel(stage::Node* parent, const std::string& text, float size, stage::Vec2 at, stage::Vec2 anchor,
-                       stage::Size box, stage::TextHAlign align, bool ink) {
-    stage::Label* label = stage::Label::create(text, kFont, size, box, align, stage::TextVAlign::Center);
-    if (!label) return nullptr;
-    label->setAnchorPoint(anchor);
-    label->setPosition(at);
-    if (ink) label->setColor(kParchmentInk);
-    parent->addChild(label);
-    return label;
-}
 
 stage::Sprite* addPicture(stage::Node* parent, const std::string& frame, stage::Vec2 at, float scale) {
     stage::Sprite* picture = frameSpriteOrNull(frame);

@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "shell/widgets/GameStyle.h"
 #include "stage/base/Types.h"
 #include "stage/text/Label.h"
 
@@ -13,13 +14,13 @@ class Sprite;
 
 namespace trade {
 
-// The window in design points.
-stage::Size winSize();
-// A label in the game font, anchored at `anchor` and placed at `at` in `parent`, in parchment ink
-// unless `ink` is false; null (and nothing added) when no font opens.
-stage::Label* addLabel(stage::Node* parent, const std::string& text, float size, stage::Vec2 at,
-                       stage::Vec2 anchor = {0, 0.5f}, stage::Size box = {},
-                       stage::TextHAlign align = stage::TextHAlign::Left, bool ink = true);
+// The window size and the label helper are the shell's (shell/widgets/GameStyle.h).
+using ::winSize;
+inline stage::Label* addLabel(stage::Node* parent, const std::string& text, float size, stage::Vec2 at,
+                              stage::Vec2 anchor = {0, 0.5f}, stage::Size box = {},
+                              stage::TextHAlign align = stage::TextHAlign::Left, bool ink = true) {
+    return addGameLabel(parent, text, size, at, anchor, box, align, ink);
+}
 // The frame `frame` centred at `at` in `parent`, or null when the frame is missing.
 stage::Sprite* addPicture(stage::Node* parent, const std::string& frame, stage::Vec2 at, float scale = 1);
 // "Price:120 gold": text 24, the price and text 25 for currency 1, else text 26.

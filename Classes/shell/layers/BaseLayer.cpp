@@ -1,4 +1,5 @@
 // The screen base: message box, waiting overlay, timeout notice.
+#include "shell/widgets/GameStyle.h"
 #include "shell/layers/BaseLayer.h"
 
 #include "data/GameData.h"
@@ -20,7 +21,6 @@ namespace {
 constexpr int kScreenTouchPriority = -128;
 constexpr float kPressedScale = 1.1f;
 
-stage::Size winSize() { return stage::Director::instance().winSize(); }
 
 // The box frame at the window centre with the text centred in a box of (frame width × widthShare)
 // by (frame height / 2); a missing frame picture gives an empty frame so the buttons still work.
@@ -30,7 +30,7 @@ stage::Sprite* addFrameWithText(stage::Node* mask, const char* text, float width
     frame->setPosition(winSize().width / 2, winSize().height / 2);
     mask->addChild(frame);
     stage::Size fs = frame->contentSize();
-    stage::Label* label = stage::Label::create(text, "DroidSansFallback", 20,
+    stage::Label* label = stage::Label::create(text, kGameFont, 20,
                                                stage::Size(fs.width * widthShare, fs.height / 2),
                                                stage::TextHAlign::Center, stage::TextVAlign::Center);
     if (label) {

@@ -1,4 +1,5 @@
 // The parchment background and the pop-up builders.
+#include "shell/widgets/GameStyle.h"
 #include "shell/widgets/BackGroundLayer.h"
 
 #include "shell/App.h"
@@ -14,7 +15,6 @@ std::string BackGroundLayer::biaotiname;
 
 namespace {
 
-stage::Size winSize() { return stage::Director::instance().winSize(); }
 
 
 // Scale that makes `sprite` `length` points wide (or high); 1 for a frame of no size.

@@ -1,4 +1,5 @@
 // The scrolling banner.
+#include "shell/widgets/GameStyle.h"
 #include "shell/widgets/BroadcastMsg.h"
 
 #include <utility>
@@ -38,8 +39,8 @@ void BroadcastMsg::LoadResource() {
     clip->setAnchorPoint({0, 0});
     clip->setPosition(0, 0);
 
-    m_first = stage::Label::create(m_text, "DroidSansFallback", m_fontSize);
-    m_second = stage::Label::create(m_text, "DroidSansFallback", m_fontSize);
+    m_first = stage::Label::create(m_text, kGameFont, m_fontSize);
+    m_second = stage::Label::create(m_text, kGameFont, m_fontSize);
     if (!m_first || !m_second) {
         m_first = m_second = nullptr;
         addChild(clip);

@@ -1,4 +1,5 @@
 // Framed buttons and backgrounds.
+#include "shell/widgets/GameStyle.h"
 #include "shell/widgets/ComClass.h"
 
 #include "shell/widgets/FrameSprite.h"
@@ -9,7 +10,6 @@
 
 namespace {
 
-stage::Size winSize() { return stage::Director::instance().winSize(); }
 
 
 void addFieldBackground(stage::Node* bg, bool decorated, const char* title) {
