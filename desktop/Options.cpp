@@ -68,12 +68,20 @@ ParsedOptions parseHostOptions(const std::vector<std::string>& args, bool forPla
         } else if (name == "--embedded") {
             if (hasInlineValue) { parsed.error = "--embedded takes no value"; return parsed; }
             embeddedAsked = true;
+        } else if (name == "--live" && !forPlay) {
+            if (hasInlineValue) { parsed.error = "--live takes no value"; return parsed; }
+            o.live = true;
+        } else if ((name == "--record" && forPlay) || (name == "--replay" && !forPlay)) {
+            if (!takeValue()) return parsed;
+            if (value.empty()) { parsed.error = name + " needs a file"; return parsed; }
+            (forPlay ? o.recordPath : o.replayPath) = value;
         } else if (name == "--data" || name == "--assets" || name == "--account-url" || name == "--channel" ||
                    name == "--version" || name == "--location") {
             if (!takeValue()) return parsed;
             if (name == "--data") {
                 if (value.empty()) { parsed.error = "--data needs a folder"; return parsed; }
                 o.dataDir = value;
+                o.dataGiven = true;
             } else if (name == "--assets") {
                 if (value.empty()) { parsed.error = "--assets needs a folder"; return parsed; }
                 o.assetDir = value;
@@ -105,6 +113,10 @@ ParsedOptions parseHostOptions(const std::vector<std::string>& args, bool forPla
         }
     }
 
+    if (o.live && o.replayPath.empty()) {
+        parsed.error = "--live goes with --replay FILE";
+        return parsed;
+    }
     if (embeddedAsked && !o.accountUrl.empty()) {
         parsed.error = "--embedded and --account-url exclude each other";
         return parsed;
@@ -126,7 +138,12 @@ std::string usageText() {
            "  --version N         the installed version the host reports (default 1)\n"
            "  --location A,B      the two location texts the host reports (default 0.0,0.0)\n"
            "  --embedded          start the stand-in servers inside the process (always for play\n"
-           "                      unless --account-url is given)\n";
+           "                      unless --account-url is given)\n"
+           "  --record FILE       play: write the session to FILE (JSON lines) for a replay\n"
+           "  --replay FILE       drive: replay a recorded session on the virtual clock with its\n"
+           "                      recorded answers, then read commands as usual\n"
+           "  --live              drive: with --replay, talk to the servers (--embedded or\n"
+           "                      --account-url) instead of the recorded answers\n";
 }
 
 } // namespace kav::desktop

@@ -6,11 +6,20 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
+#include "desktop/driver/SceneJson.h"
 #include "desktop/host/HostSession.h"
+#include "desktop/replay/LastFrame.h"
+#include "desktop/replay/SessionRecorder.h"
 #include "desktop/window/WindowInput.h"
 #include "stage/base/Log.h"
+#include "stage/base/Random.h"
+#include "stage/base/WallClock.h"
+#include "stage/crypto/SecretStore.h"
+#include "stage/services/ReadFile.h"
 #include "stage/node/Director.h"
+#include "stage/node/Scene.h"
 #include "stage/render/SdlRenderer.h"
 #include "stage/render/Texture.h"
 #include "stage/ui/TextInput.h"
@@ -69,15 +78,46 @@ int runPlayFace(const HostOptions& options) {
     int code = 0;
     {
         Window window;
-        HostSession session(options, Face::Play);
+        HostOptions started = options;
+        std::unique_ptr<SessionRecorder> recorder;
+        LastFrame lastFrame;
         std::string error;
+        if (!options.recordPath.empty()) {
+            // A recorded session runs in whole frames of 1/60 s with the wall clock following them,
+            // so that the driver replays it frame for frame.
+            recorder = std::make_unique<SessionRecorder>();
+            if (!recorder->open(options.recordPath, &error)) {
+                std::fprintf(stderr, "kav play: %s\n", error.c_str());
+                SDL_Quit();
+                return 1;
+            }
+            started.seed = stage::Random::freshSeed();
+            const double startedAt = stage::wallClockSeconds();
+            stage::setWallClockSource([startedAt] { return startedAt + stage::Director::instance().totalTime(); });
+            stage::KeyFileSecretStore key(options.dataDir + "/secret.key");
+            nlohmann::json start = {{"seed", *started.seed}, {"wallClock", startedAt}, {"channel", options.channel},
+                                    {"version", options.version},
+                                    {"location", {options.locationFirst, options.locationSecond}}};
+            recorder->describeStart(std::move(start),
+                                    stage::readWholeFile(options.dataDir + "/store.kv").value_or(std::string()), &key);
+        }
+        HostSession session(started, Face::Play);
+        if (recorder) {
+            SessionRecorder* r = recorder.get();
+            session.setHttpClientWrapper([r](std::shared_ptr<stage::HttpClient> inner) { return r->wrap(std::move(inner)); });
+        }
         if (!window.open(&error) || !session.start(window.size(), &error)) {
             std::fprintf(stderr, "kav play: %s\n", error.c_str());
             code = 1;
         } else {
+            if (recorder) {
+                recorder->begin(session.accountUrl());
+                stage::logDebug("kav play: recording the session to " + recorder->path());
+            }
             stage::Director& director = stage::Director::instance();
             stage::SdlRenderer renderer(window.renderer());
             WindowInput input(session);
+            input.setRecorder(recorder.get());
             // The system's text input (and its input method) is open only while an input has the focus.
             auto textInputFollowsFocus = [](bool focused) {
                 if (focused) SDL_StartTextInput(); else SDL_StopTextInput();
@@ -94,12 +134,17 @@ int runPlayFace(const HostOptions& options) {
                 Uint64 now = SDL_GetPerformanceCounter();
                 double dt = std::clamp(static_cast<double>(now - last) / ticksPerSecond, 0.0, kMaxFrameSeconds);
                 last = now;
+                if (recorder) dt = 1.0 / 60.0;
 
                 renderer.beginFrame();
                 director.setRenderer(&renderer);
                 director.mainLoop(dt);
                 director.setRenderer(nullptr);
                 renderer.endFrame();
+                if (recorder) {
+                    recorder->frameDone();
+                    lastFrame.keep(window.renderer());
+                }
                 SDL_RenderPresent(window.renderer());
 
                 // Without vertical sync (or while hidden) the loop paces itself to the frame interval.
@@ -110,8 +155,16 @@ int runPlayFace(const HostOptions& options) {
             }
             stage::TextInput::setFocusListener({});
             stage::logDebug("kav play: the window closes");
+            if (recorder) recorder->end(nodeToJson(director.runningScene()));
         }
         session.shutdown();
+        if (recorder) {
+            recorder->finish();
+            if (!lastFrame.save(recorder->path() + ".png", &error)) {
+                stage::logError("kav play: the last frame was not saved: " + error);
+            }
+            stage::setWallClockSource({});
+        }
     }
     SDL_Quit();
     return code;

@@ -8,12 +8,15 @@
 namespace kav::desktop {
 
 class HostSession;
+class SessionRecorder;
 
 class WindowInput {
 public:
     explicit WindowInput(HostSession& session) : session_(session) {}
     // Handles one SDL event.
     void handle(const SDL_Event& event);
+    // Every input the game receives is also told to `recorder` (none: not recorded).
+    void setRecorder(SessionRecorder* recorder) { recorder_ = recorder; }
     // The window was closed (or the program asked to quit).
     bool quitRequested() const { return quit_; }
 
@@ -22,6 +25,7 @@ private:
     void window(const SDL_WindowEvent& window);
 
     HostSession& session_;
+    SessionRecorder* recorder_ = nullptr;
     bool quit_ = false;
     bool fingerDown_ = false;
 };

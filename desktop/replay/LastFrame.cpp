@@ -1,0 +1,36 @@
+// The window's last frame.
+#include "desktop/replay/LastFrame.h"
+
+#include <SDL_image.h>
+
+namespace kav::desktop {
+
+LastFrame::~LastFrame() {
+    if (frame_) SDL_FreeSurface(frame_);
+}
+
+void LastFrame::keep(SDL_Renderer* renderer) {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0 || w <= 0 || h <= 0) return;
+    if (frame_ && (frame_->w != w || frame_->h != h)) {
+        SDL_FreeSurface(frame_);
+        frame_ = nullptr;
+    }
+    if (!frame_) frame_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+    if (!frame_) return;
+    SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, frame_->pixels, frame_->pitch);
+}
+
+bool LastFrame::save(const std::string& path, std::string* error) const {
+    if (!frame_) {
+        if (error) *error = "no frame was drawn";
+        return false;
+    }
+    if (IMG_SavePNG(frame_, path.c_str()) != 0) {
+        if (error) *error = IMG_GetError();
+        return false;
+    }
+    return true;
+}
+
+} // namespace kav::desktop
