@@ -68,7 +68,6 @@ bool SessionRecorder::open(const std::string& path, std::string* error) {
 }
 
 void SessionRecorder::describeStart(json session, const std::string& storeText, stage::SecretStore* secrets) {
-    secrets_ = secrets;
     json store = json::object();
     for (const auto& [key, value] : stage::KeyValueStore::parse(storeText)) {
         if (const bool* b = std::get_if<bool>(&value)) {
@@ -139,13 +138,15 @@ void SessionRecorder::noteFocusedPassword() {
 }
 
 void SessionRecorder::noteStoredSecrets() {
-    if (!secrets_) return;
+    // The session's own store, under the same key as the one the start was read with.
+    stage::SecretStore* secrets = stage::SecretStore::shared();
+    if (!secrets) return;
     for (const auto& [key, value] : stage::KeyValueStore::instance().entries()) {
         const std::string* text = std::get_if<std::string>(&value);
         if (!text || !looksSealed(*text)) continue;
         if (std::find(sealedSeen_.begin(), sealedSeen_.end(), *text) != sealedSeen_.end()) continue;
         sealedSeen_.push_back(*text);
-        if (std::optional<std::string> plain = secrets_->open(*text)) mask_.add(*plain);
+        if (std::optional<std::string> plain = secrets->open(*text)) mask_.add(*plain);
     }
 }
 

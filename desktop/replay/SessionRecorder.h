@@ -27,7 +27,8 @@ public:
     bool open(const std::string& path, std::string* error);
 
     // Before the session starts: what it starts from. `store` is the key/value store's text,
-    // `secrets` opens its sealed entries (their plain text joins the mask, never the file).
+    // `secrets` opens its sealed entries (their plain text joins the mask, never the file); it is
+    // used only during the call.
     void describeStart(nlohmann::json session, const std::string& storeText, stage::SecretStore* secrets);
     // Once the session has started: writes the start line and whatever the launch already sent.
     void begin(const std::string& accountUrl);
@@ -66,7 +67,6 @@ private:
     std::vector<std::string> held_;     // lines made before the start line could be written
     long framesDone_ = 0, framesWritten_ = 0;
     SecretMask mask_;
-    stage::SecretStore* secrets_ = nullptr;
     std::vector<std::string> sealedSeen_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
