@@ -183,7 +183,10 @@ std::optional<Recording> readRecording(const std::string& path, std::string* err
     }
     std::stringstream all;
     all << in.rdbuf();
-    const std::string text = all.str();
+    return parseRecording(all.str(), path, error);
+}
+
+std::optional<Recording> parseRecording(const std::string& text, const std::string& path, std::string* error) {
     Recording r;
     size_t begin = 0, number = 0;
     while (begin < text.size()) {

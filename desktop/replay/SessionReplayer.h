@@ -27,6 +27,8 @@ struct Recording {
 // Reads a recording; nothing, with `error`, when the file is missing or its first line is not a
 // session start. A last line without its line break is dropped; a bad whole line is an error.
 std::optional<Recording> readRecording(const std::string& path, std::string* error);
+// The same for a recording's text; `path` names it in the messages.
+std::optional<Recording> parseRecording(const std::string& text, const std::string& path, std::string* error);
 
 // The options a replay runs with: the recorded ones, over `given` (its folders, --live servers).
 HostOptions replayOptions(const Recording& recording, const HostOptions& given);
