@@ -11,9 +11,11 @@ struct SharedAudio {
     std::shared_ptr<AudioEngine> fallback = std::make_shared<RecordingAudio>();
 };
 
+// Never destroyed: an application torn down while the process exits (the phone library's is held
+// by a static) still stops its music through it after function statics are gone.
 SharedAudio& sharedAudio() {
-    static SharedAudio audio;
-    return audio;
+    static SharedAudio* audio = new SharedAudio;
+    return *audio;
 }
 
 } // namespace

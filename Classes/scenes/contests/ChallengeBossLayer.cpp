@@ -8,10 +8,12 @@
 #include "hexrig/protocol/HttpConnect.h"
 #include "scenes/NewbieGuide/NewbieGuideLayer.h"
 #include "scenes/entry/HubEntrance.h"
+#include "scenes/fight/FightAnswer.h"
 #include "scenes/fight/FightLayer.h"
 #include "scenes/hub/HubDestinations.h"
 #include "shell/App.h"
 #include "shell/layers/ErrorLayer.h"
+#include "shell/layers/ReadAnswer.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/ComClass.h"
 #include "shell/widgets/FrameSprite.h"
@@ -246,7 +248,10 @@ void ChallengeBossLayer::httpResponseCallback(int code, RecvPackage* package) {
     const short status = package->GetStatus();
     if (command == kListAnswer) {
         if (status == 0) {
-            ReadBossList(*package->GetBuffer(), m_bosses);
+            std::vector<BossInfo> bosses;
+            ReadBossList(*package->GetBuffer(), bosses);
+            if (AnswerCutShort(package, this)) return;
+            m_bosses = std::move(bosses);
             printfBossInf();
         }
     } else if (command == kFightAnswer) {
@@ -261,6 +266,7 @@ void ChallengeBossLayer::httpResponseCallback(int code, RecvPackage* package) {
 }
 
 void ChallengeBossLayer::startFight(RecvPackage* package) {
+    if (FightScriptCutShort(package, this, true)) return;
     GameData* data = Singleton<GameData>::getInstance();
     data->setSource(kFightSourceBoss);
     data->setFightInfo(package->GetBuffer());
