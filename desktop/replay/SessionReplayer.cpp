@@ -26,6 +26,8 @@ namespace {
 
 // How long a live replay waits for a server's answer that the recording had by then.
 constexpr double kLiveAnswerSeconds = 30;
+// A day of frames: more in one line is no recording of ours.
+constexpr long kMostFramesALine = 24L * 3600 * 60;
 
 std::string hexByte(uint8_t b) {
     static const char digits[] = "0123456789abcdef";
@@ -307,18 +309,33 @@ json SessionReplayer::run(Driver& driver) {
                 std::string d = firstTreeDifference(line.value("tree", json::object()), tree, "");
                 if (!d.empty()) stopped = "the replay ends on another scene tree than the window: " + d;
             }
-        } else if (cmd == "frames" || cmd == "touch-down" || cmd == "touch-move" || cmd == "touch-up" ||
+        } else if (cmd == "frames") {
+            // Frame by frame, so that the replay stops on the very frame a request went astray.
+            long n = line.contains("n") && line["n"].is_number_integer() ? line["n"].get<long>() : -1;
+            if (n < 0 || n > kMostFramesALine) {
+                stopped = "line " + std::to_string(done + 2) + ": \"n\" must be between 0 and " +
+                          std::to_string(kMostFramesALine);
+            }
+            for (long i = 0; i < n && stopped.empty(); ++i) {
+                driver.runFrame();
+                ++frames;
+                if (!live_ && !client_->firstDifference().is_null()) break;
+            }
+        } else if (cmd == "touch-down" || cmd == "touch-move" || cmd == "touch-up" ||
                    cmd == "back" || cmd == "type" || cmd == "erase" || cmd == "submit") {
             json answer = driver.handleLine(line.dump());
             if (!answer.value("ok", false)) stopped = "line " + std::to_string(done + 2) + " (" + cmd + ") failed: " +
                                                       answer.value("error", std::string());
-            if (cmd == "frames") frames += line.value("n", 0L);
         } else {
             stopped = "line " + std::to_string(done + 2) + ": '" + cmd + "' is not something a session records";
         }
         if (!stopped.empty()) break;
         ++done;
         if (!live_ && !client_->firstDifference().is_null()) break;
+    }
+    if (stopped.empty() && client_->firstDifference().is_null() && !live_ && !recording_.cutShort &&
+        client_->sent() < recording_.requests.size()) {
+        stopped = "request " + std::to_string(client_->sent()) + " was recorded but the game never sent it";
     }
     json summary = {{"lines", done}, {"of", recording_.lines.size()}, {"frames", frames},
                     {"requests", client_->sent()}, {"cutShort", recording_.cutShort}};
