@@ -193,7 +193,8 @@ protected:
         const std::map<std::string, std::string> env = {{"DISPLAY", ":" + *number},
                                                         {"SDL_VIDEODRIVER", "x11"},
                                                         {"SDL_AUDIODRIVER", "dummy"},
-                                                        {"SDL_RENDER_DRIVER", "software"}};
+                                                        {"SDL_RENDER_DRIVER", "software"},
+                                                        {"SDL_FRAMEBUFFER_ACCELERATION", "0"}};
         ChildProcess play({KAV_PROGRAM, "play", "--data", data, "--record", recording}, env, true);
         ASSERT_TRUE(play.started());
         auto found = runCommand({"xdotool", "search", "--sync", "--name", "kav"}, env, 60);
@@ -251,9 +252,10 @@ protected:
         play.signal(SIGTERM);   // the window closes as when its close button is pressed
         std::optional<int> code;
         for (int i = 0; i < 600 && !code; ++i) {
-            play.readLine(0.05);
+            if (auto line = play.readLine(0.05)) std::fprintf(stderr, "kav play: %s\n", line->c_str());
             code = play.wait(0.05);
         }
+        while (auto line = play.readLine(0.05)) std::fprintf(stderr, "kav play: %s\n", line->c_str());
         EXPECT_EQ(code, 0);
         xvfb.signal(SIGTERM);
         xvfb.wait(30);
