@@ -56,6 +56,7 @@ bench: build
 	KAV_ASSETS=$(BUILD)/assets ./$(BUILD)/bench/guide-bench
 	./$(BUILD)/bench/server-load
 	./$(BUILD)/bench/server-http-bench
+	KAV_ASSETS=$(BUILD)/assets ./bench/idle_play.sh $(BUILD)/desktop/kav 10
 
 # libFuzzer targets (clang), each run for FUZZ_SECONDS on its own.
 FUZZ_SECONDS ?= 10

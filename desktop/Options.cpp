@@ -4,6 +4,10 @@
 #include <charconv>
 #include <cstdlib>
 
+#ifndef KAV_PROGRAM_VERSION
+#define KAV_PROGRAM_VERSION "0.0.0"
+#endif
+
 #ifndef KAV_ASSET_DIR
 #define KAV_ASSET_DIR "assets"
 #endif
@@ -65,6 +69,14 @@ ParsedOptions parseHostOptions(const std::vector<std::string>& args, bool forPla
 
         if (name == "--help" || name == "-h") {
             parsed.help = true;
+        } else if (name == "--short-tournaments") {
+            if (hasInlineValue) { parsed.error = "--short-tournaments takes no value"; return parsed; }
+            o.shortTournaments = true;
+        } else if (name == "--version" && !hasInlineValue &&
+                   (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)) {
+            // Alone, it asks for the program's version; with a number, it is the installed version
+            // the host reports (kept under this name for the scripts that pass it).
+            parsed.version = true;
         } else if (name == "--embedded") {
             if (hasInlineValue) { parsed.error = "--embedded takes no value"; return parsed; }
             embeddedAsked = true;
@@ -76,7 +88,7 @@ ParsedOptions parseHostOptions(const std::vector<std::string>& args, bool forPla
             if (value.empty()) { parsed.error = name + " needs a file"; return parsed; }
             (forPlay ? o.recordPath : o.replayPath) = value;
         } else if (name == "--data" || name == "--assets" || name == "--account-url" || name == "--channel" ||
-                   name == "--version" || name == "--location") {
+                   name == "--version" || name == "--host-version" || name == "--location") {
             if (!takeValue()) return parsed;
             if (name == "--data") {
                 if (value.empty()) { parsed.error = "--data needs a folder"; return parsed; }
@@ -93,9 +105,9 @@ ParsedOptions parseHostOptions(const std::vector<std::string>& args, bool forPla
                 o.accountUrl = value;
             } else if (name == "--channel") {
                 o.channel = value;
-            } else if (name == "--version") {
+            } else if (name == "--version" || name == "--host-version") {
                 if (!parseInt(value, o.version)) {
-                    parsed.error = "--version needs a whole number, not '" + value + "'";
+                    parsed.error = name + " needs a whole number, not '" + value + "'";
                     return parsed;
                 }
             } else {
@@ -125,25 +137,76 @@ ParsedOptions parseHostOptions(const std::vector<std::string>& args, bool forPla
     return parsed;
 }
 
+std::string versionText() { return std::string("kav ") + KAV_PROGRAM_VERSION + "\n"; }
+
+namespace {
+
+const char* const kHostOptions =
+    "  --data DIR           the user's data folder: the remembered account, settings and, with the\n"
+    "                       servers inside, their database (default $XDG_DATA_HOME/kav, else\n"
+    "                       ~/.local/share/kav); delete it to start afresh\n"
+    "  --assets DIR         the compiled content (default $KAV_ASSETS, else the build's assets)\n"
+    "  --account-url URL    the account server to play against (http:// or https://)\n"
+    "  --embedded           start the stand-in servers inside the process\n"
+    "  --channel ID         the distribution channel the host reports (default desktop)\n"
+    "  --host-version N     the installed version the host reports (default 1; --version N too)\n"
+    "  --location A,B       the two location texts the host reports (default 0.0,0.0)\n"
+    "  --short-tournaments  the servers inside play each martial tournament in five minutes\n"
+    "  --log-level LEVEL    what the log shows on standard error: debug, error (default) or none\n"
+    "  --version            print the program's version\n"
+    "  --help               this text\n";
+
+} // namespace
+
+std::string faceUsageText(const std::string& face) {
+    if (face == "play") {
+        return std::string("usage: kav play [options]\n"
+                           "The game in a window. The mouse is the finger, Escape (and Backspace outside a text\n"
+                           "box) the Back key; typing goes to the focused text box. The stand-in servers run\n"
+                           "inside unless --account-url is given.\n"
+                           "options:\n") +
+               kHostOptions +
+               "  --record FILE        write the session to FILE (JSON lines) for `kav drive --replay`\n";
+    }
+    if (face == "drive") {
+        return std::string("usage: kav drive [options]\n"
+                           "The game without a window on a virtual clock: one JSON command a line on standard\n"
+                           "input, one JSON answer line each on standard output. Without --account-url the\n"
+                           "servers are elsewhere only if --embedded is left out.\n"
+                           "options:\n") +
+               kHostOptions +
+               "  --replay FILE        replay a session recorded by `kav play --record` on the virtual\n"
+               "                       clock with its recorded answers, then read commands as usual\n"
+               "  --live               with --replay: talk to the servers (--embedded or --account-url)\n"
+               "                       instead of the recorded answers\n";
+    }
+    if (face == "server") {
+        return "usage: kav server [options]\n"
+               "The stand-in account, game and support servers alone, until interrupted (Ctrl-C or\n"
+               "SIGTERM). The first line printed is the account URL clients take (kav play\n"
+               "--account-url URL).\n"
+               "options:\n"
+               "  --data DIR           the servers' data folder (default $XDG_DATA_HOME/kav/server, else\n"
+               "                       ~/.local/share/kav/server); delete it to start afresh\n"
+               "  --host ADDRESS       the address to listen on (default 127.0.0.1)\n"
+               "  --account-port N     the account server's port (0 or absent: a free port)\n"
+               "  --game-port N        the game server's port (0 or absent: a free port)\n"
+               "  --support-port N     the support server's port (0 or absent: a free port)\n"
+               "  --newest-version N   the newest client version the update check announces\n"
+               "  --short-tournaments  play each martial tournament in five minutes\n"
+               "  --log-level LEVEL    what the log shows on standard error: debug, error (default) or none\n"
+               "  --version            print the program's version\n"
+               "  --help               this text\n";
+    }
+    return usageText();
+}
+
 std::string usageText() {
-    return "usage: kav play  [options]   play in a window (stand-in servers run inside unless --account-url)\n"
-           "       kav drive [options]   headless; JSON commands on standard input, one answer line each\n"
-           "       kav server [--data DIR] [--host ADDR] [--account-port N] [--game-port N] [--support-port N]\n"
-           "                             the stand-in servers alone; prints the account URL first\n"
-           "options of play and drive:\n"
-           "  --data DIR          the user's data folder (default $XDG_DATA_HOME/kav or ~/.local/share/kav)\n"
-           "  --assets DIR        the asset folder (default $KAV_ASSETS, else the build's assets)\n"
-           "  --account-url URL   the account server to play against\n"
-           "  --channel ID        the distribution channel the host reports (default desktop)\n"
-           "  --version N         the installed version the host reports (default 1)\n"
-           "  --location A,B      the two location texts the host reports (default 0.0,0.0)\n"
-           "  --embedded          start the stand-in servers inside the process (always for play\n"
-           "                      unless --account-url is given)\n"
-           "  --record FILE       play: write the session to FILE (JSON lines) for a replay\n"
-           "  --replay FILE       drive: replay a recorded session on the virtual clock with its\n"
-           "                      recorded answers, then read commands as usual\n"
-           "  --live              drive: with --replay, talk to the servers (--embedded or\n"
-           "                      --account-url) instead of the recorded answers\n";
+    return "usage: kav play   [options]   play in a window (stand-in servers run inside unless --account-url)\n"
+           "       kav drive  [options]   headless; JSON commands on standard input, one answer line each\n"
+           "       kav server [options]   the stand-in servers alone; prints the account URL first\n"
+           "       kav --version          the program's version\n"
+           "Each face lists its options with --help (kav play --help).\n";
 }
 
 } // namespace kav::desktop

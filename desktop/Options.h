@@ -17,6 +17,7 @@ struct HostOptions {
     std::string locationFirst = "0.0";   // what the host answers to a location request
     std::string locationSecond = "0.0";
     bool embedded = false;      // start the stand-in servers inside the process
+    bool shortTournaments = false; // the embedded servers play each tournament in five minutes
     bool dataGiven = false;     // --data was on the command line
     std::optional<uint64_t> seed;   // the random source's seed; a fresh one when none
     std::string recordPath;     // play: --record FILE
@@ -29,6 +30,7 @@ struct ParsedOptions {
     HostOptions options;
     std::string error;          // empty when the command line is good
     bool help = false;          // --help was asked for
+    bool version = false;       // --version without a number: print the program's version
 };
 
 // Reads the options that follow the face name. `forPlay` makes embedded servers the default unless
@@ -40,7 +42,12 @@ std::string defaultDataDir();
 // $KAV_ASSETS, else the asset folder the build wrote.
 std::string defaultAssetDir();
 
-// The usage text of the whole program.
+// The program's version ("kav 1.2.0").
+std::string versionText();
+
+// The usage text of the whole program (an overview of the faces and the common options).
 std::string usageText();
+// The usage text of one face: "play", "drive" or "server" (the whole program's for any other).
+std::string faceUsageText(const std::string& face);
 
 } // namespace kav::desktop

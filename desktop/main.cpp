@@ -1,10 +1,12 @@
 // The `kav` program: `kav play` (the game in a window), `kav drive` (the game headless, driven by
 // JSON lines) and `kav server` (the stand-in servers alone).
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "desktop/LogLevel.h"
 #include "desktop/Options.h"
 #include "desktop/driver/DriveFace.h"
 #include "desktop/window/PlayFace.h"
@@ -12,6 +14,16 @@
 #if KAV_HAVE_SERVER
 #include "server/ServerCommand.h"
 #endif
+
+namespace {
+
+bool asks(const std::vector<std::string>& args, std::initializer_list<const char*> names) {
+    return std::any_of(args.begin(), args.end(), [&](const std::string& a) {
+        return std::any_of(names.begin(), names.end(), [&](const char* n) { return a == n; });
+    });
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     using namespace kav::desktop;
@@ -24,28 +36,57 @@ int main(int argc, char** argv) {
         std::fputs(usageText().c_str(), stdout);
         return 0;
     }
-    if (face == "server") {
-#if KAV_HAVE_SERVER
-        return kav::server::runServerCommand(argc - 1, argv + 1);
-#else
-        std::fputs("kav: this build has no stand-in servers\n", stderr);
-        return 1;
-#endif
+    if (face == "--version" || face == "-V" || face == "version") {
+        std::fputs(versionText().c_str(), stdout);
+        return 0;
     }
-    if (face != "play" && face != "drive") {
+    if (face != "play" && face != "drive" && face != "server") {
         std::fprintf(stderr, "kav: unknown face '%s'\n%s", face.c_str(), usageText().c_str());
         return 2;
     }
 
     std::vector<std::string> args(argv + 2, argv + argc);
+    LogLevel level = LogLevel::Error;
+    std::string error;
+    if (!takeLogLevel(args, level, &error)) {
+        std::fprintf(stderr, "kav %s: %s\n", face.c_str(), error.c_str());
+        return 2;
+    }
+    applyLogLevel(level);
+
+    if (face == "server") {
+        if (asks(args, {"--help", "-h"})) {
+            std::fputs(faceUsageText(face).c_str(), stdout);
+            return 0;
+        }
+        if (asks(args, {"--version"})) {
+            std::fputs(versionText().c_str(), stdout);
+            return 0;
+        }
+#if KAV_HAVE_SERVER
+        std::vector<char*> serverArgv{argv[1]};
+        for (std::string& a : args) serverArgv.push_back(a.data());
+        serverArgv.push_back(nullptr);
+        return kav::server::runServerCommand(static_cast<int>(serverArgv.size()) - 1, serverArgv.data());
+#else
+        std::fputs("kav: this build has no stand-in servers\n", stderr);
+        return 1;
+#endif
+    }
+
     ParsedOptions parsed = parseHostOptions(args, face == "play");
     if (parsed.help) {
-        std::fputs(usageText().c_str(), stdout);
+        std::fputs(faceUsageText(face).c_str(), stdout);
         return 0;
     }
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "kav %s: %s\n%s", face.c_str(), parsed.error.c_str(), usageText().c_str());
+        std::fprintf(stderr, "kav %s: %s\n(kav %s --help lists the options)\n", face.c_str(), parsed.error.c_str(),
+                     face.c_str());
         return 2;
+    }
+    if (parsed.version) {
+        std::fputs(versionText().c_str(), stdout);
+        return 0;
     }
     return face == "play" ? runPlayFace(parsed.options) : runDriveFace(parsed.options, std::cin, std::cout);
 }

@@ -56,6 +56,10 @@ public:
     using HttpClientWrapper = std::function<std::shared_ptr<stage::HttpClient>(std::shared_ptr<stage::HttpClient>)>;
     void setHttpClientWrapper(HttpClientWrapper wrapper) { wrapHttp_ = std::move(wrapper); }
 
+    // The headless driver's embedded servers take their time from the driver's clock: call after
+    // each frame (nothing in the window or without embedded servers).
+    void syncServerClock();
+
     // The recorders of the headless driver (null in the window).
     RecordingHttpClient* netRecorder() const { return netRecorder_.get(); }
     stage::RecordingAudio* recordingAudio() const { return recordingAudio_.get(); }

@@ -1,5 +1,8 @@
-// The window face: an SDL window whose renderer draws the design area stretched exactly to it, on
-// the real clock, with the mouse as the finger and the keyboard for Back and typing.
+// The window face: an SDL window showing the design area at one scale in both directions, centred
+// between bars; the frame is drawn by a software renderer onto a canvas of the area's size and
+// copied into the window's own surface. A frame that draws exactly what the one before drew is
+// neither drawn nor presented, so a still screen costs only its update. Real clock, the mouse as
+// the finger, the keyboard for Back and typing.
 #include "desktop/window/PlayFace.h"
 
 #include <SDL.h>
@@ -12,7 +15,11 @@
 #include "desktop/host/HostSession.h"
 #include "desktop/replay/LastFrame.h"
 #include "desktop/replay/SessionRecorder.h"
+#include "desktop/window/DisplayLoss.h"
+#include "desktop/window/FrameRecorder.h"
+#include "desktop/window/Letterbox.h"
 #include "desktop/window/WindowInput.h"
+#include "desktop/window/WindowTitle.h"
 #include "stage/base/Log.h"
 #include "stage/base/Random.h"
 #include "stage/base/WallClock.h"
@@ -20,57 +27,123 @@
 #include "stage/services/ReadFile.h"
 #include "stage/node/Director.h"
 #include "stage/node/Scene.h"
+#include "stage/render/OffscreenCanvas.h"
 #include "stage/render/SdlRenderer.h"
-#include "stage/render/Texture.h"
 #include "stage/ui/TextInput.h"
 
 namespace kav::desktop {
 namespace {
 
-constexpr int kInitialWidth = 432;
-constexpr int kInitialHeight = 720;
 // A frame never counts for more than this, so a stall (a dragged window, a debugger) does not make
 // the game jump ahead.
 constexpr double kMaxFrameSeconds = 0.25;
+// Room kept for the window's title bar and frame when the screen is too small for the design size.
+constexpr int kDecorationAllowance = 48;
+// How often the title looks for the character's name.
+constexpr double kTitleCheckSeconds = 0.5;
 
 class Window {
 public:
     ~Window() {
-        if (sdl_) stage::Texture::forgetRenderer(sdl_);
-        if (sdl_) SDL_DestroyRenderer(sdl_);
+        canvas_.reset();
         if (window_) SDL_DestroyWindow(window_);
     }
+
     bool open(std::string* error) {
-        window_ = SDL_CreateWindow("kav", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kInitialWidth, kInitialHeight,
+        stage::Size design = stage::Director::instance().designSize();
+        SDL_Rect usable{0, 0, 0, 0};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
+        int w = 0, h = 0;
+        initialWindowSize(design, usable.w, std::max(usable.h - kDecorationAllowance, 0), &w, &h);
+        window_ = SDL_CreateWindow(kGameTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                    SDL_WINDOW_RESIZABLE);
         if (!window_) {
             *error = std::string("cannot open the window: ") + SDL_GetError();
             return false;
         }
-        sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (!sdl_) {
+        SDL_SetWindowMinimumSize(window_, std::max(1, static_cast<int>(design.width / 4)),
+                                 std::max(1, static_cast<int>(design.height / 4)));
+        if (!layout()) {
             *error = std::string("cannot draw into the window: ") + SDL_GetError();
             return false;
         }
         return true;
     }
-    // The window's size in pixels, which is what mouse positions are measured in.
-    stage::Size size() const {
+
+    SDL_Window* sdlWindow() const { return window_; }
+    // What the window last showed of the design area (null before the first frame).
+    SDL_Surface* lastFrame() const { return canvas_ && canvas_->valid() ? canvas_->surface() : nullptr; }
+    const Letterbox& area() const { return area_; }
+
+    // Fits the canvas to the window's current size; false when there is nothing to draw on.
+    bool layout() {
         int w = 0, h = 0;
         SDL_GetWindowSize(window_, &w, &h);
-        return {static_cast<float>(std::max(w, 1)), static_cast<float>(std::max(h, 1))};
+        Letterbox area = Letterbox::fit(stage::Director::instance().designSize(), w, h);
+        if (!canvas_ || area.width != area_.width || area.height != area_.height) {
+            canvas_.reset();   // its textures go back before a new canvas uploads its own
+            canvas_ = std::make_unique<stage::OffscreenCanvas>(area.width, area.height);
+            if (!canvas_->valid()) return false;
+            // The canvas is copied as it is: its alpha says nothing about the window.
+            SDL_SetSurfaceBlendMode(canvas_->surface(), SDL_BLENDMODE_NONE);
+        }
+        area_ = area;
+        windowW_ = w;
+        windowH_ = h;
+        barsDrawn_ = false;
+        return true;
     }
-    SDL_Renderer* renderer() const { return sdl_; }
+
+    // Draws `frame` onto the canvas and shows it in the window.
+    void present(const FrameRecorder& frame) {
+        if (!canvas_ || !canvas_->valid()) return;
+        stage::SdlRenderer& renderer = canvas_->renderer();
+        renderer.beginFrame();
+        frame.replay(renderer);
+        renderer.endFrame();
+        SDL_RenderPresent(renderer.sdlRenderer());
+
+        SDL_Surface* target = SDL_GetWindowSurface(window_);
+        if (!target) return;
+        SDL_Rect place{area_.x, area_.y, area_.width, area_.height};
+        if (!barsDrawn_) {
+            SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+        }
+        SDL_BlitSurface(canvas_->surface(), nullptr, target, &place);
+        if (!barsDrawn_) {
+            SDL_UpdateWindowSurface(window_);
+            barsDrawn_ = true;
+        } else {
+            SDL_UpdateWindowSurfaceRects(window_, &place, 1);
+        }
+    }
+
+    void setTitle(const std::string& title) {
+        if (title != title_) SDL_SetWindowTitle(window_, title.c_str());
+        title_ = title;
+    }
 
 private:
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* sdl_ = nullptr;
+    std::unique_ptr<stage::OffscreenCanvas> canvas_;
+    Letterbox area_;
+    int windowW_ = 0, windowH_ = 0;
+    bool barsDrawn_ = false;
+    std::string title_ = kGameTitle;
 };
+
+HostSession* runningSession = nullptr;
 
 } // namespace
 
 int runPlayFace(const HostOptions& options) {
+    // A click on a window without the focus both focuses it and reaches the game.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Pictures drawn at another size than their own are filtered, so scaled text keeps its strokes.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // The finished canvas goes to the window as it is (shared memory on X11): going through a GL
+    // texture instead costs more on a software GL and makes the window anew.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "kav play: SDL did not start: %s\n", SDL_GetError());
         return 1;
@@ -80,7 +153,6 @@ int runPlayFace(const HostOptions& options) {
         Window window;
         HostOptions started = options;
         std::unique_ptr<SessionRecorder> recorder;
-        LastFrame lastFrame;
         std::string error;
         if (!options.recordPath.empty()) {
             // A recorded session runs in whole frames of 1/60 s with the wall clock following them,
@@ -106,7 +178,17 @@ int runPlayFace(const HostOptions& options) {
             SessionRecorder* r = recorder.get();
             session.setHttpClientWrapper([r](std::shared_ptr<stage::HttpClient> inner) { return r->wrap(std::move(inner)); });
         }
-        if (!window.open(&error) || !session.start(window.size(), &error)) {
+        bool opened = window.open(&error);
+        if (opened) {
+            guardAgainstDisplayLoss(window.sdlWindow(), [] {
+                if (runningSession) runningSession->shutdown();
+            });
+            stage::Director::instance().setFrameSize(
+                {static_cast<float>(window.area().width), static_cast<float>(window.area().height)});
+        }
+        runningSession = &session;
+        if (!opened || !session.start({static_cast<float>(window.area().width),
+                                       static_cast<float>(window.area().height)}, &error)) {
             std::fprintf(stderr, "kav play: %s\n", error.c_str());
             code = 1;
         } else {
@@ -115,8 +197,9 @@ int runPlayFace(const HostOptions& options) {
                 stage::logDebug("kav play: recording the session to " + recorder->path());
             }
             stage::Director& director = stage::Director::instance();
-            stage::SdlRenderer renderer(window.renderer());
+            FrameRecorder frame;
             WindowInput input(session);
+            input.setArea(window.area());
             input.setRecorder(recorder.get());
             // The system's text input (and its input method) is open only while an input has the focus.
             auto textInputFollowsFocus = [](bool focused) {
@@ -126,47 +209,70 @@ int runPlayFace(const HostOptions& options) {
             stage::TextInput::setFocusListener(textInputFollowsFocus);
             Uint64 last = SDL_GetPerformanceCounter();
             const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+            double sinceTitleCheck = kTitleCheckSeconds;
             while (!input.quitRequested() && !director.hasEnded()) {
                 SDL_Event event;
-                while (SDL_PollEvent(&event)) input.handle(event);
-                director.setFrameSize(window.size());
+                while (SDL_PollEvent(&event)) {
+                    if (windowDestroyedFromOutside(event)) {
+                        stage::logDebug("kav play: the window was destroyed from outside");
+                        input.requestQuit();
+                        continue;
+                    }
+                    input.handle(event);
+                }
+                if (input.quitRequested()) break;
+                bool redraw = input.takeRedrawRequest();
+                if (input.takeLayoutRequest()) {
+                    if (!window.layout()) break;
+                    input.setArea(window.area());
+                    director.setFrameSize(
+                        {static_cast<float>(window.area().width), static_cast<float>(window.area().height)});
+                    redraw = true;
+                }
 
                 Uint64 now = SDL_GetPerformanceCounter();
                 double dt = std::clamp(static_cast<double>(now - last) / ticksPerSecond, 0.0, kMaxFrameSeconds);
                 last = now;
                 if (recorder) dt = 1.0 / 60.0;
 
-                renderer.beginFrame();
-                director.setRenderer(&renderer);
+                frame.beginFrame();
+                director.setRenderer(&frame);
                 director.mainLoop(dt);
                 director.setRenderer(nullptr);
-                renderer.endFrame();
-                if (recorder) {
-                    recorder->frameDone();
-                    lastFrame.keep(window.renderer());
-                }
-                SDL_RenderPresent(window.renderer());
+                if (redraw || frame.changed()) window.present(frame);
+                if (recorder) recorder->frameDone();
 
-                // Without vertical sync (or while hidden) the loop paces itself to the frame interval.
+                sinceTitleCheck += dt;
+                if (sinceTitleCheck >= kTitleCheckSeconds) {
+                    sinceTitleCheck = 0;
+                    window.setTitle(windowTitle(storedCharacterName()));
+                }
+
+                // The loop paces itself to the frame interval (slower while hidden).
                 double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticksPerSecond;
                 double wait = director.animationInterval() - spent;
                 if (session.inBackground()) wait = 0.1;
-                if (wait > 0.002) SDL_Delay(static_cast<Uint32>(wait * 1000));
+                if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000));
             }
             stage::TextInput::setFocusListener({});
             stage::logDebug("kav play: the window closes");
-            if (recorder) recorder->end(nodeToJson(director.runningScene()));
+            if (recorder) {
+                recorder->end(nodeToJson(director.runningScene()));
+                if (!savePicture(window.lastFrame(), recorder->path() + ".png", &error)) {
+                    stage::logError("kav play: the last frame was not saved: " + error);
+                }
+            }
         }
         session.shutdown();
+        runningSession = nullptr;
         if (recorder) {
             recorder->finish();
-            if (!lastFrame.save(recorder->path() + ".png", &error)) {
-                stage::logError("kav play: the last frame was not saved: " + error);
-            }
             stage::setWallClockSource({});
         }
     }
+    settleDisplay();
     SDL_Quit();
+    stopGuardingDisplay();
     return code;
 }
 

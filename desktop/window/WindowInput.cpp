@@ -18,11 +18,11 @@ void back(stage::KeyDispatcher& keys, SessionRecorder* recorder) {
     keys.dispatchBack();
 }
 
-stage::Vec2 toDesign(int x, int y) {
-    return stage::Director::instance().framePointToDesign({static_cast<float>(x), static_cast<float>(y)});
-}
-
 } // namespace
+
+stage::Vec2 WindowInput::toDesign(int x, int y) const {
+    return area_.toDesign(stage::Director::instance().designSize(), x, y);
+}
 
 void WindowInput::handle(const SDL_Event& event) {
     stage::TouchDispatcher& touches = stage::Director::instance().touchDispatcher();
@@ -34,7 +34,7 @@ void WindowInput::handle(const SDL_Event& event) {
         window(event.window);
         break;
     case SDL_MOUSEBUTTONDOWN:
-        if (event.button.button == SDL_BUTTON_LEFT && !fingerDown_) {
+        if (event.button.button == SDL_BUTTON_LEFT && !fingerDown_ && area_.contains(event.button.x, event.button.y)) {
             fingerDown_ = true;
             stage::Vec2 at = toDesign(event.button.x, event.button.y);
             if (recorder_) recorder_->touch("down", at);
@@ -95,6 +95,13 @@ void WindowInput::window(const SDL_WindowEvent& window) {
     case SDL_WINDOWEVENT_CLOSE:
         quit_ = true;
         break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        layout_ = true;
+        redraw_ = true;
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        redraw_ = true;
+        break;
     case SDL_WINDOWEVENT_MINIMIZED:
         if (fingerDown_) {
             fingerDown_ = false;
@@ -104,6 +111,7 @@ void WindowInput::window(const SDL_WindowEvent& window) {
         break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_SHOWN:
+        redraw_ = true;
         session_.enterForeground();
         break;
     default:

@@ -68,14 +68,14 @@ struct SdlMixerAudio::Impl {
 SdlMixerAudio::SdlMixerAudio() : impl_(std::make_unique<Impl>()) {
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            logError(std::string("audio: no audio system, staying silent: ") + SDL_GetError());
+            logDebug(std::string("audio: no audio system, staying silent: ") + SDL_GetError());
             return;
         }
         impl_->startedSdlAudio = true;
     }
     Mix_Init(MIX_INIT_OGG);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        logError(std::string("audio: no audio device, staying silent: ") + Mix_GetError());
+        logDebug(std::string("audio: no audio device, staying silent: ") + Mix_GetError());
         return;
     }
     impl_->open = true;

@@ -155,6 +155,11 @@ public:
         out[0] = x, out[1] = y, out[2] = a.width, out[3] = a.height;
         return a.map_state == IsViewable;
     }
+    // What another client (a window killer) may do to the window behind the program's back.
+    void destroy(Window w) {
+        XDestroyWindow(dpy_, w);
+        XFlush(dpy_);
+    }
     void sendClose(Window w) {
         XEvent e{};
         e.xclient.type = ClientMessage;
@@ -173,7 +178,7 @@ private:
 
 // Xvfb, ended with SIGTERM so that it removes its lock file and socket.
 struct XServer {
-    ChildProcess process{{"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}};
+    ChildProcess process{{"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}};
     ~XServer() {
         process.signal(SIGTERM);
         process.wait(30);
@@ -212,7 +217,7 @@ TEST(KavPlay, WindowShowsTheGameTakesBackAndClosesCleanly) {
                                                     {"SDL_RENDER_DRIVER", "software"},
                                                     {"SDL_FRAMEBUFFER_ACCELERATION", "0"}};
 
-    ChildProcess play({KAV_PROGRAM, "play", "--data", data.path()}, env, true);
+    ChildProcess play({KAV_PROGRAM, "play", "--data", data.path(), "--log-level", "debug"}, env, true);
     ASSERT_TRUE(play.started());
     std::vector<std::string> output;
 
@@ -222,6 +227,13 @@ TEST(KavPlay, WindowShowsTheGameTakesBackAndClosesCleanly) {
     const Window window = std::stoul(found.out);
     XClient x(display);
     ASSERT_TRUE(x.ok());
+    {
+        // The design size fits this screen, so the window opens at it.
+        int g[4] = {0, 0, 0, 0};
+        for (auto deadline = in(30); !x.geometry(window, g) && before(deadline);) drain(play, output, 0.1);
+        EXPECT_EQ(g[2], 480);
+        EXPECT_EQ(g[3], 800);
+    }
 
     // Screenshots of the whole display until the window's area shows the first screen's colours.
     bool shown = false;
@@ -267,6 +279,45 @@ TEST(KavPlay, WindowShowsTheGameTakesBackAndClosesCleanly) {
     }
     drain(play, output, 0.01);
     EXPECT_EQ(code, 0);
+    if (::testing::Test::HasFailure()) {
+        for (const std::string& l : output) std::fprintf(stderr, "kav play: %s\n", l.c_str());
+    }
+}
+
+// A returning player's window is titled with his character's name, so that two windows tell their
+// players apart. A window destroyed by another X client is a request to quit: the game shuts down in
+// order and the program ends with 0, not with an X error.
+TEST(KavPlay, TitleNamesTheCharacterAndADestroyedWindowEndsCleanly) {
+    TempFolder data{"kav-play"};
+    // The name the character was created with, as the game stores it.
+    std::ofstream(data.path() + "/store.kv") << "s userNickName=GoldHawk\n";
+    XServer server;
+    ASSERT_TRUE(server.process.started());
+    auto number = server.process.readLine(30);
+    ASSERT_TRUE(number && !number->empty()) << "Xvfb did not start";
+    const std::string display = ":" + *number;
+    const std::map<std::string, std::string> env = {{"DISPLAY", display}, {"SDL_VIDEODRIVER", "x11"},
+                                                    {"SDL_AUDIODRIVER", "dummy"}};
+    ChildProcess play({KAV_PROGRAM, "play", "--data", data.path(), "--log-level", "debug"}, env, true);
+    ASSERT_TRUE(play.started());
+    std::vector<std::string> output;
+    // Once the first screen is up the window is the one the game keeps.
+    for (auto deadline = in(60); !saw(output, "KavLogoLayer") && before(deadline);) drain(play, output, 0.2);
+    auto found = runCommand({"xdotool", "search", "--sync", "--name", "^GoldHawk - kav$"}, env, 60);
+    ASSERT_EQ(found.code, 0) << "no window titled with the character's name";
+    XClient x(display);
+    ASSERT_TRUE(x.ok());
+    x.destroy(std::stoul(found.out));
+
+    std::optional<int> code;
+    for (auto deadline = in(60); !code && before(deadline);) {
+        drain(play, output, 0.1);
+        code = play.wait(0.1);
+    }
+    drain(play, output, 0.01);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(saw(output, "destroyed from outside"));
+    EXPECT_FALSE(saw(output, "X Error"));
     if (::testing::Test::HasFailure()) {
         for (const std::string& l : output) std::fprintf(stderr, "kav play: %s\n", l.c_str());
     }

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "desktop/LogLevel.h"
 #include "desktop/Options.h"
 
 using kav::desktop::parseHostOptions;
@@ -79,6 +80,7 @@ TEST(HostOptions, BadCommandLinesSayWhatIsWrong) {
         {{"--account-url", "http://x", "--embedded"}, "exclude each other"},
         {{"--location", "nocomma"}, "comma"},
         {{"--embedded=yes"}, "takes no value"},
+        {{"--host-version", "v2"}, "--host-version needs a whole number"},
         {{"--bogus"}, "unknown option '--bogus'"},
         {{"stray"}, "unknown option 'stray'"},
         {{"--replay"}, "--replay needs a value"},
@@ -104,6 +106,68 @@ TEST(HostOptions, RecordingBelongsToPlayAndReplayToDrive) {
     EXPECT_TRUE(drive.options.live);
     EXPECT_FALSE(drive.options.dataGiven);
     EXPECT_TRUE(parseHostOptions({"--data", "/d"}, false).options.dataGiven);
+}
+
+// Alone (last, or before another option) --version asks for the program's version; with a value it
+// is still the installed version the host reports, as scripts pass it.
+TEST(HostOptions, VersionAloneAsksForTheProgramsVersion) {
+    struct Case { std::vector<std::string> args; bool asksVersion; int hostVersion; };
+    const Case cases[] = {
+        {{"--version"}, true, 1},
+        {{"--version", "--data", "/d"}, true, 1},
+        {{"--data", "/d", "--version"}, true, 1},
+        {{"--version", "7"}, false, 7},
+        {{"--version=8"}, false, 8},
+        {{"--host-version", "9"}, false, 9},
+    };
+    for (const Case& c : cases) {
+        auto parsed = parseHostOptions(c.args, false);
+        ASSERT_EQ(parsed.error, "") << c.args[0];
+        EXPECT_EQ(parsed.version, c.asksVersion) << c.args.size() << " " << c.args[0];
+        EXPECT_EQ(parsed.options.version, c.hostVersion) << c.args[0];
+    }
+    EXPECT_EQ(kav::desktop::versionText().rfind("kav ", 0), 0u);
+}
+
+// Each face's help names every option that face reads.
+TEST(HostOptions, EachFacesHelpListsItsOptions) {
+    const std::pair<const char*, std::vector<const char*>> faces[] = {
+        {"play", {"--data", "--assets", "--account-url", "--embedded", "--channel", "--host-version", "--location",
+                  "--log-level", "--version", "--help"}},
+        {"drive", {"--data", "--assets", "--account-url", "--embedded", "--log-level"}},
+        {"server", {"--data", "--host", "--account-port", "--game-port", "--support-port", "--newest-version",
+                    "--log-level"}},
+    };
+    for (const auto& [face, options] : faces) {
+        std::string help = kav::desktop::faceUsageText(face);
+        EXPECT_EQ(help.rfind(std::string("usage: kav ") + face, 0), 0u) << help;
+        for (const char* option : options) EXPECT_NE(help.find(option), std::string::npos) << face << " " << option;
+    }
+}
+
+TEST(LogLevelOption, IsTakenOutOfTheArgumentsWhereverItStands) {
+    using kav::desktop::LogLevel;
+    struct Case { std::vector<std::string> args; bool ok; LogLevel level; std::vector<std::string> rest; };
+    const Case cases[] = {
+        {{"--data", "/d"}, true, LogLevel::Error, {"--data", "/d"}},
+        {{"--log-level", "debug", "--data", "/d"}, true, LogLevel::Debug, {"--data", "/d"}},
+        {{"--data", "/d", "--log-level=none"}, true, LogLevel::None, {"--data", "/d"}},
+        {{"--log-level", "none", "--log-level", "error"}, true, LogLevel::Error, {}},
+        {{"--log-level"}, false, LogLevel::Error, {}},
+        {{"--log-level", "loud"}, false, LogLevel::Error, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        LogLevel level = LogLevel::Error;
+        std::string error;
+        EXPECT_EQ(kav::desktop::takeLogLevel(args, level, &error), c.ok) << error;
+        if (!c.ok) {
+            EXPECT_NE(error.find("--log-level"), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(level, c.level);
+        EXPECT_EQ(args, c.rest);
+    }
 }
 
 } // namespace

@@ -187,7 +187,9 @@ protected:
         steps = scoutSession(scout);
         ASSERT_FALSE(steps.empty()) << "the headless scout did not get through the session";
 
-        ChildProcess xvfb({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x1024x24", "-nolisten", "tcp"});
+        // A screen lower than the design size: the window shows the design area scaled down, and
+        // clicks and the last frame are converted through its scale.
+        ChildProcess xvfb({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
         auto number = xvfb.readLine(30);
         ASSERT_TRUE(number && !number->empty()) << "Xvfb did not start";
         const std::map<std::string, std::string> env = {{"DISPLAY", ":" + *number},

@@ -20,11 +20,21 @@
 #include "scenes/character/WeaponLayer.h"
 #include "scenes/contests/ChallengeBossLayer.h"
 #include "scenes/contests/ChallengeLayer.h"
+#include "scenes/contests/HeroTowerLayer.h"
+#include "scenes/contests/PodiumLayer.h"
+#include "scenes/contests/TheKingLayer.h"
+#include "scenes/contests/WuLinLayer.h"
+#include "scenes/help/JournalLayer.h"
 #include "scenes/entry/KavLogoLayer.h"
 #include "scenes/entry/LogingLayer.h"
 #include "scenes/entry/UserRegisterLayer.h"
-#include "scenes/fight/FightSettlementLayer.h"
+#include "scenes/factions/FactionApplyLayer.h"
+#include "scenes/factions/FactionListLayer.h"
+#include "scenes/factions/FactionLoginLayer.h"
+#include "scenes/factions/FactionMessageLayer.h"
+#include "scenes/factions/FactionYQLayer.h"
 #include "scenes/fight/FightLayer.h"
+#include "scenes/fight/FightSettlementLayer.h"
 #include "scenes/help/NoticeLayer.h"
 #include "scenes/hub/MainLayer.h"
 #include "scenes/hub/SetUpLayer.h"
@@ -106,6 +116,13 @@ inline std::vector<uint8_t> FightAnswer() {
     return bytes;
 }
 
+// A fight answer of `command` whose script follows the fields of `before`.
+inline std::vector<uint8_t> FightAnswerOf(short command, const std::vector<uint8_t>& before = {}) {
+    contesttest::AnswerBuilder a(command, 0);
+    a.raw(before);
+    a.raw(BuildFightScript(ScriptContent{}));
+    return a.bytes();
+}
 inline std::vector<uint8_t> RoleAnswer() {
     Answer a(RoleLayer::kRoleCommand + 1000, 0);
     a.str("Pan").i32(12).i32(3).i32(5);
@@ -238,6 +255,67 @@ inline const std::vector<BuiltScreen>& AllBuiltScreens() {
              contesttest::AnswerBuilder list(1044, 0);
              list.i8(1).str("201").str("Op201").i8(10).i8(0).i16(1).i16(2).i16(3).i16(4).i32(1).i32(2);
              return Answers{list.bytes(), FightAnswer(), Answer(1046, 0).i8(0).str("Request sent to Op201.").bytes()};
+         }},
+        {"podium: awards and a claim",
+         [](ScreenRig& rig) {
+             LogIn();
+             return RunAndWait(rig, PodiumLayer::create());
+         },
+         [] {
+             contesttest::AnswerBuilder list(1200, 0);
+             list.i8(1).str("7").str("Champion").str("").str("2026-12-25").i8(2);
+             return Answers{list.bytes(), Answer(1201, 0).bytes()};
+         }},
+        {"journal: entries and a replay",
+         [](ScreenRig& rig) {
+             LogIn();
+             return RunAndWait(rig, JournalLayer::create());
+         },
+         [] {
+             contesttest::AnswerBuilder list(1042, 0);
+             list.i8(2).str("1").str("You beat Ann.").str("12:00").i8(0).str("2").str("Sold.").str("12:01").i8(3);
+             return Answers{list.bytes(), FightAnswerOf(1043)};
+         }},
+        {"hero tower: towers and entering",
+         [](ScreenRig& rig) {
+             LogIn();
+             return RunAndWait(rig, HeroTowerLayer::create());
+         },
+         [] {
+             contesttest::AnswerBuilder list(1250, 0);
+             list.i8(2).i32(1).str("Hero").i32(0).str("Free").i32(3).i8(0).i32(2).str("Warlord").i32(30).str("Paid").i32(0).i8(1);
+             contesttest::AnswerBuilder refused(1250, 2);
+             refused.str("No towers today.");
+             return Answers{list.bytes(), refused.bytes()};
+         }},
+        {"hill king: hills, collect, challenge, records, replay",
+         [](ScreenRig& rig) {
+             LogIn();
+             return RunAndWait(rig, TheKingLayer::create());
+         },
+         [] {
+             contesttest::AnswerBuilder hills(1600, 0);
+             hills.i8(2).i8(1).str("Tiger").i8(1).i8(5).str("u-42").str("Me").str("Lv 3").i16(10);
+             hills.i8(2).str("Crane").i8(2).i8(0).str("-1").str("").str("").i16(1).i8(1).str("Tiger");
+             contesttest::AnswerBuilder records(1604, 0);
+             records.i8(1).str("9").str("Took Tiger");
+             return Answers{hills.bytes(), Answer(1601, 0).str("You collected 10 gold.").bytes(),
+                            FightAnswerOf(1602, {1}), records.bytes(), FightAnswerOf(1043)};
+         }},
+        {"tournament: state, rules, records, bouts and replays",
+         [](ScreenRig& rig) {
+             LogIn();
+             return RunAndWait(rig, WuLinLayer::create());
+         },
+         [] {
+             contesttest::AnswerBuilder stage(1501, 0);
+             stage.i8(1).i8(2).i8(0).i32(10).i32(32).i8(2).str("u1").str("Ann").str("u2").str("Bob");
+             contesttest::AnswerBuilder signUp(1501, 0);
+             signUp.i8(1).i8(0).str("Sign up!").i8(0).i32(10).i32(3);
+             contesttest::AnswerBuilder records(1503, 0);
+             records.i8(1).str("5").str("Beat Ann");
+             return Answers{stage.bytes(), signUp.bytes(), Answer(1502, 0).str("Rules.").bytes(), records.bytes(),
+                            FightAnswerOf(1114), FightAnswerOf(1505)};
          }},
         {"settlement: claim and friend request",
          [](ScreenRig& rig) {
@@ -445,6 +523,46 @@ inline const std::vector<BuiltScreen>& AllBuiltScreens() {
              return TapItem(rig, LeaveMessageLayer::kSendMessageTag) && Waiting(rig);
          },
          [] { return Answers{Fields(1060, 0).bytes()}; }},
+        {"faction entry: the own faction",
+         [](ScreenRig& rig) {
+             LogIn();
+             return RunAndWait(rig, FactionLoginLayer::create());
+         },
+         [] { return Answers{Answer(1025, 0).i32(7).str("Iron").str("u-1").bytes()}; }},
+        {"faction list: a page",
+         [](ScreenRig& rig) {
+             LogIn();
+             return RunAndWait(rig, FactionListLayer::create());
+         },
+         [] { return Answers{Answer(1020, 0).i32(12).i8(2).i32(1).str("Iron").i8(2).i32(5).i32(2).str("Jade").i8(1).i32(3).bytes()}; }},
+        {"faction hall: the faction",
+         [](ScreenRig& rig) {
+             LogIn();
+             FactionMessageLayer* hall = FactionMessageLayer::create();
+             hall->setFactionID(7, kFactionMember);
+             return RunAndWait(rig, hall);
+         },
+         [] {
+             contesttest::AnswerBuilder a(1025, 0);
+             a.i32(7).str("Iron").str("u-1").str("Anna").i32(2).i32(2).str("Meet at dawn").i32(250).i16(3).i16(30);
+             return Answers{a.bytes()};
+         }},
+        {"faction applications: a page",
+         [](ScreenRig& rig) {
+             LogIn();
+             return RunAndWait(rig, FactionApplyLayer::create());
+         },
+         [] { return Answers{Answer(1023, 0).i32(1).i8(1).str("u-9").str("Bert").i32(4).str("12-25").bytes()}; }},
+        {"faction members: a page and a fight",
+         [](ScreenRig& rig) {
+             LogIn();
+             FactionYQLayer* members = FactionYQLayer::create();
+             members->setFactionID(7, true);
+             return RunAndWait(rig, members);
+         },
+         [] {
+             return Answers{Answer(1028, 0).i32(1).i8(1).str("u-9").str("Bert").i8(4).i32(50).i8(0).bytes(), FightAnswer()};
+         }},
     };
     return screens;
 }

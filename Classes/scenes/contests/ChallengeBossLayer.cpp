@@ -222,10 +222,7 @@ void ChallengeBossLayer::menuChallengedCallback(stage::Ref*) {
 }
 
 void ChallengeBossLayer::menubreakCallback(stage::Ref*) {
-    stage::Layer* next = nullptr;
-    if (m_factionBoss) next = createHubDestination(HubDestination::FactionEntry);
-    // Until the faction screens are part of the build the faction boss also leads back to the hub.
-    if (!next) next = createHubScreen();
+    stage::Layer* next = m_factionBoss ? createHubDestination(HubDestination::FactionEntry) : createHubScreen();
     Singleton<App>::getInstance()->replace(next);
 }
 
