@@ -15,8 +15,11 @@
 #include "server/hub/HubCommands.h"
 #include "server/journal/JournalCommands.h"
 #include "server/mail/MailCommands.h"
+#include "server/mentor/MentorCommands.h"
+#include "server/nearby/NearbyCommands.h"
 #include "server/pack/PackCommands.h"
 #include "server/podium/PodiumCommands.h"
+#include "server/rankings/RankingCommands.h"
 #include "server/skills/SkillCommands.h"
 #include "server/tournament/TournamentCommands.h"
 #include "server/tower/TowerCommands.h"
@@ -47,6 +50,9 @@ void registerAllCommands(CommandRegistry& registry) {
     registerTowerCommands(registry);
     registerHillCommands(registry);
     registerTournamentCommands(registry);
+    registerRankingCommands(registry);
+    registerMentorCommands(registry);
+    registerNearbyCommands(registry);
 }
 
 } // namespace kav::server

@@ -130,7 +130,9 @@ void challenge(CommandContext& ctx, Request& in, Reply& out) {
 
 // ---- 48 claim the reward ----
 // Request: string qelId; string token; char kind (0 after a boss fight, 1 after any other).
-// Answer 1048, status 0: string what the claim brought (a defeat's claim brings nothing).
+// Answer 1048, status 0: string what the claim brought (a defeat's claim brings nothing). Every
+//   reward still waiting is paid, whatever its kind: a win whose settlement was left without the
+//   claim is paid at the next claim, after a challenge or a boss fight alike.
 // Status 2: nothing waits to be claimed (already claimed, or no fight yet).
 constexpr int kNothingToClaim = 2;
 
@@ -142,7 +144,7 @@ void claimReward(CommandContext& ctx, Request& in, Reply& out) {
     Transaction tx(db);
     std::optional<CharacterRecord> player = findCharacter(db, ctx.player().accountId, ctx.server.config().serverId);
     if (!player) return out.fail(kNothingToClaim);
-    ClaimResult claim = claimRewards(db, *player, kind, ctx.server.now());
+    ClaimResult claim = claimRewards(db, *player, ctx.server.now());
     if (!claim.anything) return out.fail(kNothingToClaim);
     out.writeString(claimText(claim));
     tx.commit();

@@ -40,23 +40,22 @@ void addWaitingReward(Database& db, int64_t characterId, int kind, int64_t fight
         .run();
 }
 
-ClaimResult claimRewards(Database& db, CharacterRecord& character, int kind, int64_t now) {
+ClaimResult claimRewards(Database& db, CharacterRecord& character, int64_t now) {
     ClaimResult claim;
     {
         Statement q = db.query(
             "SELECT COUNT(*), COALESCE(SUM(coins), 0) FROM fight_rewards "
-            "WHERE character_id = ?1 AND kind = ?2 AND claimed_at IS NULL");
-        q.bind(1, character.id).bind(2, kind);
+            "WHERE character_id = ?1 AND claimed_at IS NULL");
+        q.bind(1, character.id);
         if (q.step()) {
             claim.anything = q.columnInt(0) > 0;
             claim.coins = q.columnInt(1);
         }
     }
     if (!claim.anything) return claim;
-    db.query("UPDATE fight_rewards SET claimed_at = ?3 WHERE character_id = ?1 AND kind = ?2 AND claimed_at IS NULL")
+    db.query("UPDATE fight_rewards SET claimed_at = ?2 WHERE character_id = ?1 AND claimed_at IS NULL")
         .bind(1, character.id)
-        .bind(2, kind)
-        .bind(3, now)
+        .bind(2, now)
         .run();
     character.coins += claim.coins;
     saveCharacterProgress(db, character);

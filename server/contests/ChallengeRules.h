@@ -29,8 +29,9 @@ struct ClaimResult {
     bool anything = false; // some reward was waiting
     int64_t coins = 0;     // the coins it brought (added to the character)
 };
-// Takes every reward of `kind` waiting for the character and adds its coins.
-ClaimResult claimRewards(Database& db, CharacterRecord& character, int kind, int64_t now);
+// Takes every reward waiting for the character, of every kind and from every fight not claimed
+// before (a settlement left without its claim loses nothing), and adds their coins.
+ClaimResult claimRewards(Database& db, CharacterRecord& character, int64_t now);
 // The text the player is shown for a claim.
 std::string claimText(const ClaimResult& claim);
 

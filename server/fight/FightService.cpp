@@ -4,6 +4,7 @@
 #include "server/ServerContext.h"
 #include "server/characters/Progression.h"
 #include "server/fight/FightSimulator.h"
+#include "server/mentor/MentorLinks.h"
 #include "server/storage/Database.h"
 
 #include <algorithm>
@@ -23,6 +24,21 @@ int64_t experienceForLoss(int opponentLevel) { return 3 + opponentLevel / 2; }
 
 std::string levelUpText(int level) { return "Level up! You are now level " + std::to_string(level) + "."; }
 
+void recordFightOfBoth(Database& db, CharacterRecord& player, const CharacterRecord& opponent, bool playerWon) {
+    // Counted in place, so that a copy of the defender read earlier never overwrites his record.
+    auto count = [&db](int64_t characterId, bool won) {
+        db.query("UPDATE characters SET fights = fights + 1, wins = wins + ?2 WHERE id = ?1")
+            .bind(1, characterId)
+            .bind(2, won ? 1 : 0)
+            .run();
+    };
+    count(player.id, playerWon);
+    player.fights += 1;
+    if (playerWon) player.wins += 1;
+    // A boss has no row of its own (id 0): only stored characters keep a record.
+    if (opponent.id != 0 && opponent.id != player.id) count(opponent.id, !playerWon);
+}
+
 FightResult fightCharacters(ServerContext& server, CharacterRecord& player, const CharacterRecord& opponent,
                             bool bossFight) {
     Database& db = server.db();
@@ -35,10 +51,10 @@ FightResult fightCharacters(ServerContext& server, CharacterRecord& player, cons
     result.experienceGained =
         outcome.leftWon ? experienceForWin(player.level, opponent.level) : experienceForLoss(opponent.level);
     result.levelsGained = addExperience(player.level, player.experience, result.experienceGained);
+    creditMentorShare(db, player.id, result.experienceGained);
     player.life = lifeForLevel(player.level);
-    player.fights += 1;
-    if (outcome.leftWon) player.wins += 1;
     saveCharacterProgress(db, player);
+    recordFightOfBoth(db, player, opponent, outcome.leftWon);
 
     FightScript& script = result.script;
     script.left = sideOf(left);

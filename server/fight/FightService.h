@@ -10,6 +10,7 @@
 
 namespace kav::server {
 
+class Database;
 class ServerContext;
 
 struct FightResult {
@@ -25,6 +26,11 @@ struct FightResult {
 int64_t experienceForWin(int playerLevel, int opponentLevel);
 // Experience for losing against an opponent of `opponentLevel`.
 int64_t experienceForLoss(int opponentLevel);
+
+// Counts one fight for both sides: the player's fights and wins (also in `player`) and, when the
+// opponent is a stored character rather than a boss, the defender's. Every fight between two
+// characters is recorded through here. Call inside a Transaction.
+void recordFightOfBoth(Database& db, CharacterRecord& player, const CharacterRecord& opponent, bool playerWon);
 
 // Runs `player` (left side) against `opponent`, saves the player's new level, experience, life and
 // record, and records the fight. Call inside a Transaction; `player` is updated in place.

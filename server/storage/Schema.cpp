@@ -401,6 +401,21 @@ const char* const kSteps[] = {
         PRIMARY KEY (tournament_id, state, first_slot)
     );
     )sql",
+    // 11: the rankings' orders, the experience students earn for their mentor, and where each
+    // player was last seen for the nearby list.
+    R"sql(
+    CREATE INDEX characters_by_level ON characters(server_id, level DESC, experience DESC, id);
+    CREATE INDEX characters_by_wins ON characters(server_id, wins DESC, fights, id);
+    ALTER TABLE mentor_links ADD COLUMN earned INTEGER NOT NULL DEFAULT 0; -- not collected yet
+    CREATE TABLE character_places (
+        character_id INTEGER PRIMARY KEY REFERENCES characters(id) ON DELETE CASCADE,
+        server_id    INTEGER NOT NULL,
+        latitude     REAL NOT NULL,                     -- degrees
+        longitude    REAL NOT NULL,
+        seen_at      INTEGER NOT NULL
+    );
+    CREATE INDEX character_places_by_place ON character_places(server_id, latitude, longitude);
+    )sql",
 };
 
 int userVersion(Database& db) {

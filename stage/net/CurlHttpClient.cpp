@@ -133,8 +133,10 @@ struct CurlHttpClient::Worker {
             return;
         }
         exchange->easy = easy;
-        exchange->headers = curl_slist_append(nullptr, "Content-Type: application/octet-stream");
-        // No "Expect: 100-continue" round trip before larger bodies.
+        // The body goes out bare: an empty value removes a header the library would add on its
+        // own (a form content type, "Accept: */*", and "Expect: 100-continue" before larger bodies).
+        exchange->headers = curl_slist_append(nullptr, "Content-Type:");
+        exchange->headers = curl_slist_append(exchange->headers, "Accept:");
         exchange->headers = curl_slist_append(exchange->headers, "Expect:");
 
         const HttpRequest& request = exchange->request;

@@ -516,6 +516,47 @@ TEST_F(ChallengeTest, TheSettlementsFightAgainRepeatsTheChallenge) {
     EXPECT_TRUE(waiting());
 }
 
+TEST_F(ChallengeTest, AfterASkippedFightAndItsClaimTheScreenAnswersAgain) {
+    enterWith(FiveOpponents());
+    tapRow0();
+    choose(ChallengeLayer::kFightTag);
+    ScriptContent fight;
+    fight.messages = {{0, 1, 1, 0, 1}, {1, 4, 0, 0, 400}, {2, 8, 0, 0, 0}};
+    answer(AnswerBuilder(1114, 0).raw(BuildFightScript(fight)).bytes());
+    frames(2);
+    stage::Node* skip = FindFrame(layer(), "tiaoguozhangdou.png");
+    ASSERT_NE(skip, nullptr);
+    tap(skip);
+    FightSettlementLayer* settlement = nullptr;
+    for (int i = 0; i < 120 && !settlement; ++i) {
+        frames(1);
+        for (stage::Node* child : layer()->children())
+            if (auto* s = dynamic_cast<FightSettlementLayer*>(child)) settlement = s;
+    }
+    ASSERT_NE(settlement, nullptr);
+    frames(2);
+    tap(FindNode(settlement, [](stage::Node* n) { return n->tag() == FightSettlementLayer::kClaimTag; }));
+    frames(1);
+    answer(AnswerBuilder(1048, 0).str("You received 12 gold.").bytes());
+    stage::Node* box = settlement->getChildByTag(BaseLayer::kMessageBoxTag);
+    ASSERT_NE(box, nullptr);
+    tap(FindFrame(box, "btn_msgsuccess.png"));
+    frames(2);
+    for (stage::Node* child : layer()->children()) {
+        EXPECT_EQ(dynamic_cast<FightSettlementLayer*>(child), nullptr) << "the claim's OK closes the settlement";
+        EXPECT_EQ(dynamic_cast<FightLayer*>(child), nullptr) << "the fight has gone";
+    }
+    // The list takes touches again and the back button leaves for the hub.
+    tapAt(240, 520);
+    frames(1);
+    EXPECT_EQ(layer()->selectedRow(), 1);
+    tapAt(240, 760);
+    frames(1);
+    tap(FindFrame(layer(), "fanhui.png"));
+    frames(2);
+    EXPECT_EQ(screen<ChallengeLayer>(), nullptr) << "back still leaves the challenge screen";
+}
+
 // ---- Pictures --------------------------------------------------------------------------------
 
 TEST_F(ChallengeTest, Screenshot) {

@@ -215,5 +215,33 @@ TEST_F(ChallengeFight, HubToFightToSettlementToClaimAndBack) {
     EXPECT_EQ(kav->quit(), 0);
 }
 
+// Skipping the fight, claiming and confirming leaves a challenge screen that answers as before:
+// the Back key is still delivered to it and its back button still leads to the hub.
+TEST_F(ChallengeFight, SkipClaimAndTheScreenStillAnswers) {
+    ASSERT_NO_FATAL_FAILURE(openChallenge());
+    ASSERT_NO_FATAL_FAILURE(challengeTopRow());
+    kav->expectOk({{"cmd", "frames"}, {"n", 2}});
+    kav->expectOk({{"cmd", "tap"}, {"frame", "tiaoguozhangdou.png"}});
+    json tree;
+    for (int i = 0; i < 40; ++i) {
+        kav->advance(kWatchStepSeconds);
+        tree = kav->tree();
+        if (hasChild(screenNode(tree), "FightSettlementLayer")) break;
+    }
+    ASSERT_TRUE(hasChild(screenNode(tree), "FightSettlementLayer")) << "skipping did not end the fight";
+    ASSERT_NO_FATAL_FAILURE(claimReward());
+    kav->takeLog();
+    kav->expectOk({{"cmd", "back"}});
+    kav->expectOk({{"cmd", "frames"}, {"n", 2}});
+    std::vector<std::string> log = kav->takeLog();
+    EXPECT_NE(std::find_if(log.begin(), log.end(),
+                           [](const std::string& l) { return l.find("back handle by Base Layer") != std::string::npos; }),
+              log.end())
+        << "the Back key no longer reaches the screen";
+    EXPECT_EQ(kav->screen(), "ChallengeLayer");
+    ASSERT_NO_FATAL_FAILURE(backToHub());
+    EXPECT_EQ(kav->quit(), 0);
+}
+
 } // namespace
 } // namespace e2e

@@ -411,6 +411,18 @@ TEST_F(Tournament, SignedUpPlayedThroughToTheChampionOnTheShortSchedule) {
         std::vector<json> more = kav->takeNet();
         net.insert(net.end(), more.begin(), more.end());
     }
+    if (!findEvent(net, "completion", 1006)) {
+        // The hub shows news fetched within the last five minutes without asking again; once they
+        // are older, coming back to the hub (here from the role sheet) asks for them.
+        kav->advance(301);
+        kav->expectOk({{"cmd", "tap"}, {"tag", 0}});
+        kav->settle();
+        kav->expectOk({{"cmd", "tap"}, {"frame", "fanhui.png"}});
+        kav->settle();
+        ASSERT_EQ(kav->screen(), "MainLayer");
+        std::vector<json> more = kav->takeNet();
+        net.insert(net.end(), more.begin(), more.end());
+    }
     const json* news = findEvent(net, "completion", 1006);
     ASSERT_NE(news, nullptr) << "the hub did not ask for its news";
     AnswerFields fields(bodyBytes(*news));

@@ -26,6 +26,14 @@ using namespace std::chrono_literals;
 
 class HubFlowTest : public HubScreenTest {
 protected:
+    // Taps the box and types `text` as the keyboard would, then leaves it with Return.
+    void typeInto(stage::EditBox* box, const std::string& text) {
+        tap(box);
+        frames(1);
+        box->insertText(text);
+        box->submit();
+        frames(1);
+    }
     void SetUp() override {
         HubScreenTest::SetUp();
         std::string pattern = (std::filesystem::temp_directory_path() / "kav-hubflow-XXXXXX").string();
@@ -157,9 +165,9 @@ TEST_F(HubFlowTest, NoticeDailyRewardBroadcastAndAccountSettingsAgainstTheServer
     SetUpLayer* settings = screen<SetUpLayer>();
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->userNameBox()->text(), userName_);
-    EXPECT_EQ(settings->passwordBox()->text(), password_);
+    EXPECT_EQ(settings->passwordToSend(), password_);
     settings->userNameBox()->setText("hub_walker");
-    settings->passwordBox()->setText("walk4ever");
+    typeInto(settings->passwordBox(), "walk4ever");
     press(SetUpLayer::kSendTag);
     settle();
     EXPECT_EQ(messageText(settings), LoadText(301));
@@ -167,7 +175,7 @@ TEST_F(HubFlowTest, NoticeDailyRewardBroadcastAndAccountSettingsAgainstTheServer
     EXPECT_EQ(UserInfo::ModifyNum, 1);
     EXPECT_EQ(settings->userNameBox(), nullptr);
     shoot("flow-settings-saved");
-    settings->passwordBox()->setText("walk5ever");
+    typeInto(settings->passwordBox(), "walk5ever");
     press(SetUpLayer::kSendTag);
     settle();
     EXPECT_EQ(messageText(settings), LoadText(301));

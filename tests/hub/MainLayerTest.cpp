@@ -23,6 +23,8 @@
 #include "scenes/help/NoticeLayer.h"
 #include "scenes/hub/SetUpLayer.h"
 #include "scenes/social/LeaveMessageLayer.h"
+#include "scenes/social/MentorStudentLayer.h"
+#include "scenes/social/RankLayer.h"
 #include "scenes/trade/ArmoryLayer.h"
 #include "scenes/trade/LotteryLayer.h"
 #include "scenes/trade/ShopLayer.h"
@@ -483,8 +485,6 @@ TEST_F(HubTest, FeaturesNotInThisBuildSayTheyAreNotAvailable) {
         int hubButton;
         int entry; // -1: the hub button itself
     } cases[] = {
-        {11, -1}, {13, -1},
-        {2, 30},
         {10, 42},
     };
     for (const Case& c : cases) {
@@ -536,6 +536,18 @@ TEST_F(HubTest, TheContestAndJournalEntriesOpenTheirScreens) {
     tapHub(15);
     frames(2);
     EXPECT_NE(screen<WuLinLayer>(), nullptr) << "tournament";
+}
+
+TEST_F(HubTest, TheRankingsAndTheMentorEntryOpenTheirScreens) {
+    quietHub();
+    tapHub(11);
+    frames(2);
+    EXPECT_NE(screen<RankLayer>(), nullptr);
+    quietHub();
+    tapHub(2);
+    tapEntry(30);
+    frames(2);
+    EXPECT_NE(screen<MentorStudentLayer>(), nullptr);
 }
 
 TEST_F(HubTest, TheRoleButtonOpensTheOwnRoleSheet) {

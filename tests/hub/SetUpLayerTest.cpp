@@ -31,6 +31,15 @@ protected:
         tap(item(screen<SetUpLayer>(), tag));
         frames(1);
     }
+    // Taps the box, types `text` as the keyboard would and leaves the box with Return.
+    void type(stage::EditBox* box, const std::string& text) {
+        tap(box);
+        frames(1);
+        ASSERT_TRUE(box->isEditing());
+        if (!text.empty()) box->insertText(text);
+        box->submit();
+        frames(1);
+    }
     static std::string storedName() { return stage::KeyValueStore::instance().getString("username"); }
     static std::string storedPassword() { return StoredPassword::load().value_or("<none>"); }
 };
@@ -83,9 +92,10 @@ TEST_F(SettingsTest, ANewAccountsFormAsksForANameAndAPassword) {
     EXPECT_EQ(name->inputMode(), stage::EditBoxInputMode::Url);
     stage::EditBox* password = settings->passwordBox();
     EXPECT_TRUE(At(password, 71, 270));
-    EXPECT_EQ(password->text(), "q8w7e6");
+    EXPECT_NE(password->text(), "q8w7e6") << "the box never holds the password itself";
     EXPECT_EQ(password->inputFlag(), stage::EditBoxInputFlag::Password);
     EXPECT_EQ(password->displayedText(), "******");
+    EXPECT_EQ(settings->passwordToSend(), "q8w7e6");
     EXPECT_EQ(password->maxLength(), 16);
 
     stage::Node* rule = FindText(settings, LoadText(300));
@@ -140,9 +150,9 @@ TEST_F(SettingsTest, AfterASuccessfulCommand5TheFormAsksForThePasswordOnlyAndSen
     EXPECT_NE(FindText(settings, LoadText(298)), nullptr);
     EXPECT_EQ(FindText(settings, LoadText(297)), nullptr);
     EXPECT_NE(FindFrame(settings, "title_shezhi.png"), nullptr);
-    EXPECT_EQ(settings->passwordBox()->text(), "secret77");
+    EXPECT_EQ(settings->passwordBox()->displayedText(), "********");
 
-    settings->passwordBox()->setText("newpass99");
+    type(settings->passwordBox(), "newpass99");
     press(SetUpLayer::kSendTag);
     ASSERT_EQ(requestCount(), 2u);
     EXPECT_EQ(lastUrl(), kLoginUrl);
@@ -151,7 +161,41 @@ TEST_F(SettingsTest, AfterASuccessfulCommand5TheFormAsksForThePasswordOnlyAndSen
     EXPECT_EQ(storedPassword(), "newpass99");
     EXPECT_EQ(messageText(settings), LoadText(301));
     tapMessageButton(settings, 0);
-    EXPECT_EQ(settings->passwordBox()->text(), "newpass99");
+    EXPECT_EQ(settings->passwordBox()->displayedText(), "*********");
+}
+
+// The password box stands for the remembered password until the player types in it: saving
+// without touching it keeps that password; tapping it and leaving it empty-handed changes
+// nothing; a typed password replaces the remembered one instead of following hidden characters.
+TEST_F(SettingsTest, AnUntouchedPasswordBoxKeepsTheRememberedPassword) {
+    stage::KeyValueStore::instance().setString("username", "kav4412093");
+    StoredPassword::save("Gen4Pass9x");
+    SetUpLayer* settings = show();
+    EXPECT_EQ(settings->passwordBox()->displayedText(), "**********");
+    settings->userNameBox()->setText("brave_pan");
+    press(SetUpLayer::kSendTag);
+    EXPECT_EQ(Hex(lastBody()), Hex(Request(5, {kQelId, kToken, "brave_pan", "Gen4Pass9x"})));
+    answer(Answer(6, 0).str("brave_pan").str("Gen4Pass9x"));
+    tapMessageButton(settings, 0);
+
+    struct Case {
+        const char* what;
+        const char* typed; // null: tapped and left without typing
+        std::string sent;
+    } cases[] = {
+        {"untouched", nullptr, "Gen4Pass9x"},
+        {"tapped and left", "", "Gen4Pass9x"},
+        {"a new password", "fresh_pass", "fresh_pass"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.typed) type(settings->passwordBox(), c.typed);
+        EXPECT_EQ(settings->passwordBox()->displayedText(), std::string(c.sent.size(), '*'));
+        press(SetUpLayer::kSendTag);
+        EXPECT_EQ(Hex(lastBody()), Hex(Request(9, {kQelId, kToken, "Gen4Pass9x", c.sent})));
+        answer(Answer(10, 909));
+        settings->hideMessage();
+    }
 }
 
 TEST_F(SettingsTest, FailedChangesShowTheirTextsAndKeepWhatIsRemembered) {

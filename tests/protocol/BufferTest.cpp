@@ -137,6 +137,9 @@ TEST_P(FailedCheck, ReportsAndLeavesThisState) {
     const FailureCase& c = GetParam();
     EXPECT_EQ(c.run(), c.expected);
     EXPECT_EQ(AssertCapture::messages(), c.messages);
+    // The report names the buffer's source file as it lies in the source tree, not where it was built.
+    for (const std::string& file : AssertCapture::files())
+        EXPECT_TRUE(file.rfind("Classes/hexrig/protocol/", 0) == 0) << file;
 }
 
 ReadBuffer* Reader(ReadBuffer& buffer, const char* hex) {

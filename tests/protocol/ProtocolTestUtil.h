@@ -34,6 +34,7 @@ class AssertCapture {
 public:
     AssertCapture() : previous_(GetBufferAssertSink()) {
         messages().clear();
+        files().clear();
         SetBufferAssertSink(&Record);
     }
     ~AssertCapture() { SetBufferAssertSink(previous_); }
@@ -42,7 +43,16 @@ public:
         return list;
     }
 
+    // The source file each failed check named.
+    static std::vector<std::string>& files() {
+        static std::vector<std::string> list;
+        return list;
+    }
+
 private:
-    static void Record(const char* message, const char*, const char*, int) { messages().push_back(message); }
+    static void Record(const char* message, const char* file, const char*, int) {
+        messages().push_back(message);
+        files().push_back(file);
+    }
     BufferAssertSink previous_;
 };

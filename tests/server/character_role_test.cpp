@@ -101,7 +101,7 @@ TEST_F(RoleServer, AnotherPlayersSheetIsAskedForWithOnesOwnToken) {
     EXPECT_EQ(s.fights, 1);
     EXPECT_EQ(s.stamina, kStaminaLimit - 1) << "his challenge cost him, not me";
     EXPECT_EQ(sheet(me.qelId, me).stamina, kStaminaLimit);
-    EXPECT_EQ(sheet(me.qelId, me).fights, 0) << "being challenged is no fight of one's own";
+    EXPECT_EQ(sheet(me.qelId, me).fights, 1) << "a challenge he defended counts for him too";
 }
 
 TEST_F(RoleServer, StaminaGrowsBackOnePointAtATimeUpToTheLimit) {

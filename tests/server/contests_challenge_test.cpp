@@ -279,7 +279,8 @@ TEST_F(ContestsServer, ClaimsThatFindNothing) {
     } cases[] = {
         {"before any fight", &me, 1, 1048, 2},
         {"no character", &noCharacter, 1, 1048, 2},
-        {"a boss claim after a challenge", &me, 0, 1048, 2},
+        {"a boss claim after a challenge pays the challenge", &me, 0, 1048, 0},
+        {"and then nothing is left", &me, 1, 1048, 2},
         {"a kind that does not exist", &me, 5, 0, 1},
         {"a negative kind", &me, -1, 0, 1},
     };
@@ -294,6 +295,29 @@ TEST_F(ContestsServer, ClaimsThatFindNothing) {
         EXPECT_EQ(got.command, c.command);
         EXPECT_EQ(got.status, c.status);
     }
+}
+
+TEST_F(ContestsServer, WinsLeftUnclaimedWaitForTheNextClaimOfAnyKind) {
+    Login me = player("Hasty"), other = player("Patient");
+    exec("UPDATE characters SET level = ?2 WHERE id = ?1", character(me).id, 40);
+    int64_t waiting = 0;
+    // Two wins, each settlement left without its claim.
+    for (int i = 0; i < 20 && waiting == 0; ++i) waiting += fight(me, other.qelId).winAmount;
+    ASSERT_GT(waiting, 0);
+    int64_t second = 0;
+    for (int i = 0; i < 20 && second == 0; ++i) second = fight(me, other.qelId).winAmount;
+    ASSERT_GT(second, 0);
+    waiting += second;
+    // A boss fight's reward joins them; one claim, after whichever fight, pays them all.
+    exec("INSERT INTO fight_rewards (character_id, kind, fight_id, coins, created_at) VALUES (?1, 0, 0, ?2, 0)",
+         character(me).id, 50);
+    waiting += 50;
+    const int64_t before = character(me).coins;
+    Claim c = claim(me, 0);
+    ASSERT_EQ(c.status, 0);
+    EXPECT_EQ(c.text, "You received " + std::to_string(waiting) + " gold.");
+    EXPECT_EQ(character(me).coins, before + waiting);
+    EXPECT_EQ(claim(me, 1).status, 2) << "each reward is paid once";
 }
 
 TEST_F(ContestsServer, ChallengesCostStaminaThatGrowsBack) {
@@ -363,6 +387,43 @@ TEST_F(ContestsServer, FriendRequests) {
     // The answer in the other direction made them friends of each other and used up both requests.
     EXPECT_EQ(count("SELECT COUNT(*) FROM friend_requests"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM friendships"), 2);
+}
+
+// Every fight between two players counts for both: the attacker's record and the defender's.
+TEST_F(ContestsServer, AFightCountsForTheDefenderToo) {
+    Login me = player("Attacker"), other = player("Defender");
+    addFriend(me, other.qelId);
+    addFriend(other, me.qelId);
+    struct Case {
+        const char* what;
+        int command;
+        std::vector<Field> fields;
+        int answer;
+    } cases[] = {
+        {"challenge", 114, {str(other.qelId)}, 1114},
+        {"chat challenge", 500, {str(other.qelId)}, 1500},
+        {"friend fight", 110, {str(other.qelId), chr(0)}, 1110},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CharacterRecord a0 = character(me), d0 = character(other);
+        auto answer = send(Target::Game, c.command, sessionFields(me, c.fields));
+        ASSERT_EQ(answer->GetCommand(), c.answer);
+        ASSERT_EQ(answer->GetStatus(), 0);
+        const bool attackerWon = readFightScript(*answer->GetBuffer()).isLost == 0;
+        const CharacterRecord a1 = character(me), d1 = character(other);
+        EXPECT_EQ(a1.fights, a0.fights + 1);
+        EXPECT_EQ(d1.fights, d0.fights + 1) << "the defender fought too";
+        EXPECT_EQ(a1.wins, a0.wins + (attackerWon ? 1 : 0));
+        EXPECT_EQ(d1.wins, d0.wins + (attackerWon ? 0 : 1));
+    }
+    // The list shows the defender with the fights he defended.
+    Login third = player("Watcher");
+    for (const ListedOpponent& o : list(third)) {
+        if (o.userId == other.qelId) {
+            EXPECT_EQ(o.fights, 3);
+        }
+    }
 }
 
 // ---- Sessions and fields ---------------------------------------------------------------------

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -34,6 +36,11 @@ bool drainUntil(const std::function<bool()>& done, std::chrono::seconds limit = 
     return true;
 }
 
+std::string lowerCase(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
 // A port on 127.0.0.1 that nothing listens on: bound, then closed again.
 int closedPort() {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -54,7 +61,8 @@ protected:
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 receivedBody_ = req.body;
-                receivedType_ = req.get_header_value("Content-Type");
+                receivedHeaders_.clear();
+                for (const auto& header : req.headers) receivedHeaders_.insert(lowerCase(header.first));
             }
             // The answer carries every byte value, zeros included.
             std::string body = "got:" + req.body;
@@ -114,7 +122,7 @@ protected:
     std::condition_variable releaseSlow_;
     bool slowReleased_ = false;
     std::string receivedBody_;
-    std::string receivedType_;
+    std::set<std::string> receivedHeaders_;
 };
 
 TEST_F(HttpClientTest, OutcomesOfAnExchange) {
@@ -161,7 +169,11 @@ TEST_F(HttpClientTest, OutcomesOfAnExchange) {
     }
     std::lock_guard<std::mutex> lock(mutex_);
     EXPECT_EQ(receivedBody_, std::string("\x00\x0d\x00\xc8 ab", 7));
-    EXPECT_EQ(receivedType_, "application/octet-stream");
+    // Only what HTTP itself needs goes with the body: no content type, no Accept, no Expect.
+    for (const char* added : {"content-type", "accept", "expect", "user-agent"})
+        EXPECT_EQ(receivedHeaders_.count(added), 0u) << added;
+    EXPECT_EQ(receivedHeaders_.count("content-length"), 1u);
+    EXPECT_EQ(receivedHeaders_.count("host"), 1u);
 }
 
 TEST_F(HttpClientTest, PendingCountsUntilTheCompletionHasRun) {

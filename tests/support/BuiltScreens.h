@@ -44,6 +44,10 @@
 #include "scenes/social/FriendsLayer.h"
 #include "scenes/social/InboxLayer.h"
 #include "scenes/social/LeaveMessageLayer.h"
+#include "scenes/social/MentorStudentLayer.h"
+#include "scenes/social/NearUserLayer.h"
+#include "shell/bridge/HostNotifications.h"
+#include "scenes/social/RankLayer.h"
 #include "scenes/trade/ArmoryLayer.h"
 #include "scenes/trade/ArmoryStorageLayer.h"
 #include "scenes/trade/LotteryLayer.h"
@@ -562,6 +566,46 @@ inline const std::vector<BuiltScreen>& AllBuiltScreens() {
          },
          [] {
              return Answers{Answer(1028, 0).i32(1).i8(1).str("u-9").str("Bert").i8(4).i32(50).i8(0).bytes(), FightAnswer()};
+         }},
+        {"rankings: a page and a challenge",
+         [](ScreenRig& rig) {
+             LogIn();
+             for (auto& cache : Singleton<GameData>::getInstance()->m_rankCaches) cache.clear();
+             return RunAndWait(rig, RankLayer::create());
+         },
+         [] {
+             Answer page(1047, 0);
+             page.i8(2).i8(2).str("u-1").str("First").i32(30).str("u-2").str("Second").i32(29);
+             return Answers{page.bytes(), FightAnswer()};
+         }},
+        {"mentor and students: the slots, collecting, leaving",
+         [](ScreenRig& rig) {
+             LogIn();
+             return RunAndWait(rig, MentorStudentLayer::create());
+         },
+         [] {
+             Fields list(1018, 0);
+             list.str("m-1").str("Master").i8(30).i16(5).i8(2).i16(1).i16(4).i16(5).i16(6).i32(10).i32(20);
+             list.i8(1).str("s-1").str("Pupil").i8(3).i16(5).i8(0).i16(1).i16(4).i16(5).i16(6).i32(1).i32(2);
+             std::vector<uint8_t> leave = FightAnswer();
+             leave[2] = 1113 >> 8;
+             leave[3] = 1113 & 0xFF;
+             return Answers{list.bytes(), Answer(1005, 0).i32(12).bytes(), leave};
+         }},
+        {"nearby players: place, list, fight, friend",
+         [](ScreenRig& rig) {
+             LogIn();
+             Singleton<GameData>::getInstance()->m_nearFetchTime = 0;
+             rig.run(NearUserLayer::create());
+             HostNotifications::postLocation("48.85", "2.35");
+             ScreenRig::frames(1);
+             return Waiting(rig);
+         },
+         [] {
+             Fields list(1081, 0);
+             list.i8(1).str("n-1").str("Ann").i8(7).i8(0).i16(1).i16(2).i16(3).i16(4).i32(3).i32(4).str("Clan");
+             std::vector<uint8_t> fight = FightAnswer();
+             return Answers{Answer(1080, 0).bytes(), list.bytes(), fight, Answer(1046, 0).i8(0).str("Why not.").bytes()};
          }},
     };
     return screens;

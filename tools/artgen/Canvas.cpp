@@ -259,6 +259,16 @@ void Canvas::draw(Canvas& other, float x, float y, bool flipX, bool flipY) {
   SDL_DestroyTexture(tex);
 }
 
+void Canvas::drawStretched(Canvas& other, float x, float y, float w, float h) {
+  SDL_RenderFlush(other.renderer_);
+  SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, other.surface_);
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+  SDL_FRect dst{x, y, w, h};
+  SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
+  SDL_DestroyTexture(tex);
+}
+
 void Canvas::speckle(unsigned seed, int count, Rgba c) {
   SDL_RenderFlush(renderer_);
   unsigned s = seed * 2654435761u + 12345u;

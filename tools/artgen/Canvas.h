@@ -69,6 +69,8 @@ class Canvas {
            Rgba color, int outline = 0, Rgba outlineColor = {0, 0, 0, 255});
   // Draws `other` at (x, y), optionally mirrored.
   void draw(Canvas& other, float x, float y, bool flipX = false, bool flipY = false);
+  // Draws `other` stretched into the rectangle (x, y, w, h).
+  void drawStretched(Canvas& other, float x, float y, float w, float h);
   // Deterministic speckles of colour `c` over the whole canvas where it is already painted.
   void speckle(unsigned seed, int count, Rgba c);
 

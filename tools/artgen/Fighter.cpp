@@ -510,6 +510,21 @@ void drawFighterFrame(Canvas& c, const kavtools::ArtItem& item, Fonts& fonts) {
   }
 }
 
+// The bubble behind the hub's speech line, drawn into the frames in which the walker stands and
+// talks: the hub writes the line across x 76..308 of the 400-pixel frame, centred on its middle
+// height, so the bubble frames that box; its tail points at the speaker, who stands beside it.
+static void drawSpeechBubble(Canvas& c, float speakerX) {
+  const Rgba ink{40, 30, 20, 255}, paper{255, 252, 240, 240};
+  const float left = 66, right = 318, top = 14, bottom = 112, headY = 36;
+  const bool speakerLeft = speakerX < left;
+  const float base = speakerLeft ? left + 4 : right - 4;
+  const float tip = speakerLeft ? left - 10 : right + 10;
+  c.fillTriangle(base, headY - 11, base, headY + 11, tip, headY - 4, ink);
+  c.fillRoundRect(left, top, right - left, bottom - top, 16, ink);
+  c.fillRoundRect(left + 2, top + 2, right - left - 4, bottom - top - 4, 14, paper);
+  c.fillTriangle(base, headY - 8, base, headY + 8, tip + (speakerLeft ? 3 : -3), headY - 4, paper);
+}
+
 void drawWalkerFrame(Canvas& c, const kavtools::ArtItem& item) {
   const int f = static_cast<int>(numParam(item, "frame", static_cast<float>(item.number)));  // 1..123
   const float ground = c.h() - 8.0f;
@@ -545,6 +560,8 @@ void drawWalkerFrame(Canvas& c, const kavtools::ArtItem& item) {
     p.frontArm = 0.8f + 0.2f * (f % 3);
     p.frontElbow = 1.0f;
   }
+  // The standing picture (a fixed frame) is shown before anyone speaks: it has no bubble.
+  if (!walking && kavtools::param(item, "frame").empty()) drawSpeechBubble(c, x);
   drawFigure(c, p, x, ground, left);
 }
 

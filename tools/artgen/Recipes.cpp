@@ -4,6 +4,7 @@
 #include "artgen/Recipes.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <map>
 
@@ -473,9 +474,15 @@ bool rRow(Canvas& c, const ArtItem& it, Fonts&) {
 bool rBadge(Canvas& c, const ArtItem& it, Fonts& f) {
   Rgba col = color(it, "color", Rgba{210, 40, 40, 255});
   float w = static_cast<float>(c.w()), h = static_cast<float>(c.h());
-  c.fillCircle(w / 2, h / 2, std::min(w, h) / 2 - 0.5f, kWhite);
-  c.fillCircle(w / 2, h / 2, std::min(w, h) / 2 - 2, col);
-  c.text(f, label(it), w / 2, h / 2, w - 2, h, static_cast<int>(h * 0.8f), kWhite);
+  // disc=<pixels> draws a smaller disc against the left edge, in a frame that stays as large as a
+  // finger needs (a picture shown mirrored then carries its disc on the right).
+  const float full = std::min(w, h);
+  const std::string discParam = param(it, "disc");
+  const float d = discParam.empty() ? full : std::min(full, static_cast<float>(std::atof(discParam.c_str())));
+  const float cx = discParam.empty() ? w / 2 : d / 2 + 0.5f;
+  c.fillCircle(cx, h / 2, d / 2 - 0.5f, kWhite);
+  c.fillCircle(cx, h / 2, d / 2 - 2, col);
+  c.text(f, label(it), cx, h / 2, d - 2, d, static_cast<int>(d * 0.8f), kWhite);
   return true;
 }
 
@@ -516,10 +523,11 @@ bool rSpinner(Canvas& c, const ArtItem& it, Fonts&) {
 }
 
 bool rLifebar(Canvas& c, const ArtItem&, Fonts&) {
+  // Deep red, so that the white numbers written across it stand out.
   float w = static_cast<float>(c.w()), h = static_cast<float>(c.h());
   c.fillRect(0, 0, w, h, kInk);
-  c.gradientRect(1, 1, w - 2, h - 2, Rgba{255, 90, 80, 255}, Rgba{170, 20, 20, 255});
-  c.fillRect(1, 1, w - 2, h / 3, Rgba{255, 255, 255, 70});
+  c.gradientRect(1, 1, w - 2, h - 2, Rgba{196, 36, 30, 255}, Rgba{112, 8, 8, 255});
+  c.fillRect(1, 1, w - 2, h / 4, Rgba{255, 255, 255, 40});
   return true;
 }
 
@@ -533,7 +541,8 @@ bool rLogo(Canvas& c, const ArtItem& it, Fonts& f) {
                    h / 2 + h * 0.5f * std::sin(a2), withAlpha(col, 110));
   }
   c.fillEllipse(w / 2, h / 2, w * 0.42f, h * 0.3f, withAlpha(shade(col, 0.6f), 230));
-  c.text(f, label(it), w / 2, h / 2, w * 0.8f, h * 0.5f, static_cast<int>(h * 0.4f), kWhite, 3, shade(col, 0.3f));
+  // The word stays inside the badge: where its line runs, the ellipse is narrower than at its middle.
+  c.text(f, label(it), w / 2, h / 2, w * 0.66f, h * 0.42f, static_cast<int>(h * 0.36f), kWhite, 3, shade(col, 0.3f));
   return true;
 }
 
@@ -570,10 +579,15 @@ bool rDigits(Canvas& c, const ArtItem& it, Fonts& f) {
   Rgba col = color(it, "color", kWhite);
   Rgba outline = color(it, "outline", kInk);
   std::string colon = param(it, "colon", "-");
+  // The label puts glyphs a whole cell apart, so each glyph is drawn narrow and stretched to fill
+  // its cell: the digits of a number then stand close together, as one figure.
+  const int narrow = std::max(4, static_cast<int>(it.w * 0.62f));
   for (int g = 0; g < 11; ++g) {
     std::string s = g < 10 ? std::string(1, static_cast<char>('0' + g)) : colon;
-    c.text(f, s, g * it.w + it.w / 2.0f, it.h / 2.0f, static_cast<float>(it.w), static_cast<float>(it.h), static_cast<int>(it.h * 0.95f),
-           col, 2, outline);
+    Canvas glyph(narrow, it.h);
+    glyph.text(f, s, narrow / 2.0f, it.h / 2.0f, static_cast<float>(narrow), static_cast<float>(it.h),
+               static_cast<int>(it.h * 0.95f), col, 2, outline);
+    c.drawStretched(glyph, static_cast<float>(g * it.w), 0, static_cast<float>(it.w), static_cast<float>(it.h));
   }
   return true;
 }

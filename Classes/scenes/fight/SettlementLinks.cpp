@@ -9,6 +9,8 @@
 #include "scenes/contests/WuLinLayer.h"
 #include "scenes/fight/FightSettlementLayer.h"
 #include "scenes/social/ChatLayer.h"
+#include "scenes/social/NearUserLayer.h"
+#include "scenes/social/RankLayer.h"
 
 bool RequestFightAgain(FightSource source, stage::Node* requester) {
     switch (source) {
@@ -31,8 +33,20 @@ bool RequestFightAgain(FightSource source, stage::Node* requester) {
             return true;
         }
         return false;
+    case kFightSourceNearUser:
+        if (auto* near = dynamic_cast<NearUserLayer*>(requester)) {
+            near->sendFightReq();
+            return true;
+        }
+        return false;
+    case kFightSourceRank:
+        if (auto* rank = dynamic_cast<RankLayer*>(requester)) {
+            rank->sendChallengeReq();
+            return true;
+        }
+        return false;
     default:
-        // Nearby players, rankings and chat rooms join as they are built.
+        // The other sources offer no fight again.
         return false;
     }
 }

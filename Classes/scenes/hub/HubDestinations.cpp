@@ -1,4 +1,4 @@
-// The feature screens that are part of this build. A case returns null until its screen lands.
+// The feature screens the hub leads to, by destination.
 #include "scenes/hub/HubDestinations.h"
 
 #include "scenes/character/PackLayer.h"
@@ -17,6 +17,9 @@
 #include "scenes/social/FriendsLayer.h"
 #include "scenes/social/InboxLayer.h"
 #include "scenes/social/LeaveMessageLayer.h"
+#include "scenes/social/MentorStudentLayer.h"
+#include "scenes/social/NearUserLayer.h"
+#include "scenes/social/RankLayer.h"
 #include "scenes/trade/ArmoryLayer.h"
 #include "scenes/trade/LotteryLayer.h"
 #include "scenes/trade/ShopLayer.h"
@@ -62,16 +65,18 @@ stage::Layer* createHubDestination(HubDestination destination, const HubDestinat
         return JournalLayer::create();
     case HubDestination::Podium:
         return PodiumLayer::create();
+    case HubDestination::Rankings:
+        return RankLayer::create();
+    case HubDestination::MentorStudent:
+        return MentorStudentLayer::create();
+    case HubDestination::NearbyPlayers:
+        return NearUserLayer::create();
     case HubDestination::HeroTower:
         return HeroTowerLayer::create();
     case HubDestination::HillKing:
         return TheKingLayer::create();
     case HubDestination::Tournament:
         return WuLinLayer::create();
-    case HubDestination::Rankings:
-    case HubDestination::NearbyPlayers:
-    case HubDestination::MentorStudent:
-        return nullptr;
     }
     return nullptr;
 }

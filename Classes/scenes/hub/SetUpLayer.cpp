@@ -20,6 +20,7 @@
 #include "stage/sprite/Sprite.h"
 #include "stage/text/Label.h"
 #include "stage/ui/Menu.h"
+#include "stage/ui/Utf8Input.h"
 #include "stage/ui/MenuItemImage.h"
 
 namespace {
@@ -177,8 +178,7 @@ void SetUpLayer::loadGameResource() {
     // 6. Row 2: the password, masked.
     m_passwordBox = makeBox({0.2f * w - 25, rows[1] - 50}, kPasswordBoxTag);
     m_passwordBox->setInputFlag(stage::EditBoxInputFlag::Password);
-    std::optional<std::string> password = StoredPassword::load();
-    m_passwordBox->setText(password ? *password : std::string());
+    showRememberedPassword();
 
     // 7. The rules and the advice, in red.
     const stage::Color3B red{255, 0, 0};
@@ -192,6 +192,38 @@ void SetUpLayer::loadGameResource() {
         advice->setVerticalAlignment(stage::TextVAlign::Center);
         advice->setColor(red);
     }
+}
+
+// ---- The password box --------------------------------------------------------------------------
+
+// The box shows as many stars as the remembered password has characters but never holds the
+// password itself. Until the player types in it, it stands for the remembered password.
+void SetUpLayer::showRememberedPassword() {
+    m_passwordTyped = false;
+    if (!m_passwordBox) return;
+    std::optional<std::string> password = StoredPassword::load();
+    m_passwordBox->setText(password ? std::string(stage::utf8Length(*password), kStandInCharacter) : std::string());
+}
+
+std::string SetUpLayer::passwordToSend() const {
+    if (m_passwordTyped || !m_passwordBox) return m_passwordBox ? m_passwordBox->text() : std::string();
+    std::optional<std::string> remembered = StoredPassword::load();
+    // Nothing remembered: what the box holds (set by whoever filled it) is all there is.
+    return remembered ? *remembered : m_passwordBox->text();
+}
+
+void SetUpLayer::editingDidBegin(stage::EditBox* box) {
+    // A new password is typed from an empty box, never after hidden characters.
+    if (box == m_passwordBox && !m_passwordTyped) box->setText(std::string());
+}
+
+void SetUpLayer::editingDidEnd(stage::EditBox* box) {
+    // Left without typing: the remembered password stays in force.
+    if (box == m_passwordBox && !m_passwordTyped) showRememberedPassword();
+}
+
+void SetUpLayer::textChanged(stage::EditBox* box, const std::string&) {
+    if (box == m_passwordBox) m_passwordTyped = true;
 }
 
 // ---- Buttons -----------------------------------------------------------------------------------
@@ -243,7 +275,7 @@ void SetUpLayer::sendUserInfReq() {
     WriteBuffer* out = package->GetBuffer();
     WriteSessionFields(out);
     out->Write(m_userNameBox ? m_userNameBox->text().c_str() : "");
-    out->Write(m_passwordBox ? m_passwordBox->text().c_str() : "");
+    out->Write(passwordToSend().c_str());
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&SetUpLayer::httpResponseCallback));
 }
 
@@ -255,7 +287,7 @@ void SetUpLayer::sendPassWordReq() {
     WriteBuffer* out = package->GetBuffer();
     WriteSessionFields(out);
     out->Write(current ? current->c_str() : "");
-    out->Write(m_passwordBox ? m_passwordBox->text().c_str() : "");
+    out->Write(passwordToSend().c_str());
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&SetUpLayer::httpResponseCallback));
 }
 

@@ -56,8 +56,22 @@ public:
     stage::EditBox* passwordBox() const { return m_passwordBox; }
     stage::Sprite* checkMark() const { return m_checkMark; }
 
+    // The password box: emptied when the player starts typing in it, showing the remembered
+    // password again when he leaves it without typing.
+    void editingDidBegin(stage::EditBox* box) override;
+    void editingDidEnd(stage::EditBox* box) override;
+    void textChanged(stage::EditBox* box, const std::string& text) override;
+
+    // What the password box stands for: the typed text, or the remembered password while the
+    // player has typed nothing in it.
+    std::string passwordToSend() const;
+
 private:
+    // The character the password box shows for each character of the remembered password.
+    static constexpr char kStandInCharacter = '*';
+
     void onAccountAnswer(RecvPackage* package, bool firstPassword);
+    void showRememberedPassword();
     stage::EditBox* makeBox(stage::Vec2 at, int tag);
 
     stage::Size m_size;
@@ -65,4 +79,5 @@ private:
     stage::Sprite* m_checkMark = nullptr;
     stage::EditBox* m_userNameBox = nullptr;   // only while the account has no password of its own
     stage::EditBox* m_passwordBox = nullptr;
+    bool m_passwordTyped = false;  // the player typed in the password box since it was filled
 };
