@@ -80,12 +80,20 @@ ParsedOptions parseHostOptions(const std::vector<std::string>& args, bool forPla
         } else if (name == "--embedded") {
             if (hasInlineValue) { parsed.error = "--embedded takes no value"; return parsed; }
             embeddedAsked = true;
+        } else if (name == "--live" && !forPlay) {
+            if (hasInlineValue) { parsed.error = "--live takes no value"; return parsed; }
+            o.live = true;
+        } else if ((name == "--record" && forPlay) || (name == "--replay" && !forPlay)) {
+            if (!takeValue()) return parsed;
+            if (value.empty()) { parsed.error = name + " needs a file"; return parsed; }
+            (forPlay ? o.recordPath : o.replayPath) = value;
         } else if (name == "--data" || name == "--assets" || name == "--account-url" || name == "--channel" ||
                    name == "--version" || name == "--host-version" || name == "--location") {
             if (!takeValue()) return parsed;
             if (name == "--data") {
                 if (value.empty()) { parsed.error = "--data needs a folder"; return parsed; }
                 o.dataDir = value;
+                o.dataGiven = true;
             } else if (name == "--assets") {
                 if (value.empty()) { parsed.error = "--assets needs a folder"; return parsed; }
                 o.assetDir = value;
@@ -117,6 +125,10 @@ ParsedOptions parseHostOptions(const std::vector<std::string>& args, bool forPla
         }
     }
 
+    if (o.live && o.replayPath.empty()) {
+        parsed.error = "--live goes with --replay FILE";
+        return parsed;
+    }
     if (embeddedAsked && !o.accountUrl.empty()) {
         parsed.error = "--embedded and --account-url exclude each other";
         return parsed;
@@ -153,7 +165,8 @@ std::string faceUsageText(const std::string& face) {
                            "box) the Back key; typing goes to the focused text box. The stand-in servers run\n"
                            "inside unless --account-url is given.\n"
                            "options:\n") +
-               kHostOptions;
+               kHostOptions +
+               "  --record FILE        write the session to FILE (JSON lines) for `kav drive --replay`\n";
     }
     if (face == "drive") {
         return std::string("usage: kav drive [options]\n"
@@ -161,7 +174,11 @@ std::string faceUsageText(const std::string& face) {
                            "input, one JSON answer line each on standard output. Without --account-url the\n"
                            "servers are elsewhere only if --embedded is left out.\n"
                            "options:\n") +
-               kHostOptions;
+               kHostOptions +
+               "  --replay FILE        replay a session recorded by `kav play --record` on the virtual\n"
+               "                       clock with its recorded answers, then read commands as usual\n"
+               "  --live               with --replay: talk to the servers (--embedded or --account-url)\n"
+               "                       instead of the recorded answers\n";
     }
     if (face == "server") {
         return "usage: kav server [options]\n"

@@ -1,6 +1,7 @@
 // The command line of `kav play` and `kav drive`: where the user's data and the assets are, which
 // account server to use, and what the desktop host reports as channel, version and location.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,11 @@ struct HostOptions {
     std::string locationSecond = "0.0";
     bool embedded = false;      // start the stand-in servers inside the process
     bool shortTournaments = false; // the embedded servers play each tournament in five minutes
+    bool dataGiven = false;     // --data was on the command line
+    std::optional<uint64_t> seed;   // the random source's seed; a fresh one when none
+    std::string recordPath;     // play: --record FILE
+    std::string replayPath;     // drive: --replay FILE
+    bool live = false;          // drive: --live (the replay talks to servers instead of its answers)
 };
 
 // The result of reading the options: the options, or a message saying what is wrong.

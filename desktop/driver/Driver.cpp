@@ -14,6 +14,7 @@
 #include "desktop/driver/DriverHostParts.h"
 #include "desktop/host/HostSession.h"
 #include "desktop/host/RecordingHttpClient.h"
+#include "desktop/host/TextInputs.h"
 #include "stage/audio/RecordingAudio.h"
 #include "stage/base/MainQueue.h"
 #include "stage/net/HttpClient.h"
@@ -131,31 +132,37 @@ json Driver::handleLine(const std::string& line) {
     }
 }
 
+// The driver's commands by name. A new command is one row here and one member function.
+const std::vector<Driver::Command>& Driver::commands() {
+    static const std::vector<Command> table = {
+        {"frames", &Driver::frames},       {"advance", &Driver::advance},
+        {"touch", &Driver::touch},         {"touch-down", &Driver::touchDown},
+        {"touch-move", &Driver::touchMove}, {"touch-up", &Driver::touchUp},
+        {"tap", &Driver::tap},             {"drag", &Driver::drag},
+        {"back", &Driver::back},           {"type", &Driver::type},
+        {"erase", &Driver::erase},         {"submit", &Driver::submit},
+        {"tree", &Driver::tree},           {"shot", &Driver::shot},
+        {"log", &Driver::log},             {"host", &Driver::host},
+        {"host-call", &Driver::hostCall},  {"audio", &Driver::audio},
+        {"store", &Driver::store},         {"net", &Driver::net},
+        {"wait-net", &Driver::waitNet},    {"quit", &Driver::quit},
+    };
+    return table;
+}
+
 json Driver::handle(const json& c) {
     auto it = c.find("cmd");
     if (it == c.end() || !it->is_string()) throw CommandError("missing \"cmd\" (a string)");
     const std::string name = it->get<std::string>();
-    if (name == "frames") return frames(c);
-    if (name == "advance") return advance(c);
-    if (name == "touch") return touch(c);
-    if (name == "tap") return tap(c);
-    if (name == "drag") return drag(c);
-    if (name == "back") return back(c);
-    if (name == "type") return type(c);
-    if (name == "tree") return tree(c);
-    if (name == "shot") return shot(c);
-    if (name == "log") return log(c);
-    if (name == "host") return host(c);
-    if (name == "host-call") return hostCall(c);
-    if (name == "audio") return audio(c);
-    if (name == "store") return store(c);
-    if (name == "net") return net(c);
-    if (name == "wait-net") return waitNet(c);
-    if (name == "quit") {
-        quit_ = true;
-        return ok();
+    for (const Command& command : commands()) {
+        if (name == command.name) return (this->*command.run)(c);
     }
     throw CommandError("unknown command '" + name + "'");
+}
+
+json Driver::quit(const json&) {
+    quit_ = true;
+    return ok();
 }
 
 // ---- Time -----------------------------------------------------------------------------------
@@ -184,6 +191,25 @@ json Driver::touch(const json& c) {
     touches.touchBegan(kTouchId, p);
     touches.touchEnded(kTouchId, p);
     return ok({{"x", p.x}, {"y", p.y}});
+}
+
+// The finger's three phases one at a time, as a window's mouse gives them (recorded sessions).
+json Driver::touchDown(const json& c) {
+    stage::Vec2 p = pointField(c, "x", "y");
+    stage::Director::instance().touchDispatcher().touchBegan(kTouchId, p);
+    return ok();
+}
+
+json Driver::touchMove(const json& c) {
+    stage::Vec2 p = pointField(c, "x", "y");
+    stage::Director::instance().touchDispatcher().touchMoved(kTouchId, p);
+    return ok();
+}
+
+json Driver::touchUp(const json& c) {
+    stage::Vec2 p = pointField(c, "x", "y");
+    stage::Director::instance().touchDispatcher().touchEnded(kTouchId, p);
+    return ok();
 }
 
 json Driver::tap(const json& c) {
@@ -257,6 +283,16 @@ json Driver::type(const json& c) {
     std::string text = stringField(c, "text");
     std::string why;
     if (!typeIntoFocusedInput(text, &why)) throw CommandError(why);
+    return ok();
+}
+
+json Driver::erase(const json&) {
+    if (!deleteBackwardInFocused()) throw CommandError("no text input has the focus");
+    return ok();
+}
+
+json Driver::submit(const json&) {
+    if (!submitFocused()) throw CommandError("no text input has the focus");
     return ok();
 }
 

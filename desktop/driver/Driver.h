@@ -3,6 +3,7 @@
 #pragma once
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -29,14 +30,25 @@ public:
     void runFrame();
 
 private:
+    struct Command {
+        const char* name;
+        nlohmann::json (Driver::*run)(const nlohmann::json&);
+    };
+    static const std::vector<Command>& commands();
+
     nlohmann::json handle(const nlohmann::json& command);
     nlohmann::json frames(const nlohmann::json& c);
     nlohmann::json advance(const nlohmann::json& c);
     nlohmann::json touch(const nlohmann::json& c);
+    nlohmann::json touchDown(const nlohmann::json& c);
+    nlohmann::json touchMove(const nlohmann::json& c);
+    nlohmann::json touchUp(const nlohmann::json& c);
     nlohmann::json tap(const nlohmann::json& c);
     nlohmann::json drag(const nlohmann::json& c);
     nlohmann::json back(const nlohmann::json& c);
     nlohmann::json type(const nlohmann::json& c);
+    nlohmann::json erase(const nlohmann::json& c);
+    nlohmann::json submit(const nlohmann::json& c);
     nlohmann::json tree(const nlohmann::json& c);
     nlohmann::json shot(const nlohmann::json& c);
     nlohmann::json log(const nlohmann::json& c);
@@ -46,6 +58,7 @@ private:
     nlohmann::json store(const nlohmann::json& c);
     nlohmann::json net(const nlohmann::json& c);
     nlohmann::json waitNet(const nlohmann::json& c);
+    nlohmann::json quit(const nlohmann::json& c);
 
     HostSession& session_;
     LogCapture log_;

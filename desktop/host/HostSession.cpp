@@ -12,6 +12,7 @@
 #include "stage/audio/RecordingAudio.h"
 #include "stage/audio/SdlMixerAudio.h"
 #include "stage/base/Log.h"
+#include "stage/base/Random.h"
 #include "stage/base/WallClock.h"
 #include "stage/net/CurlHttpClient.h"
 #include "stage/net/HttpClient.h"
@@ -31,6 +32,8 @@ HostSession::HostSession(HostOptions options, Face face) : options_(std::move(op
 HostSession::~HostSession() { shutdown(); }
 
 std::string HostSession::storePath() const { return options_.dataDir + "/" + kStoreFileName; }
+
+std::string HostSession::secretKeyPath() const { return options_.dataDir + "/" + kSecretKeyFileName; }
 
 bool HostSession::start(stage::Size framePixels, std::string* error) {
     auto fail = [&](std::string why) {
@@ -56,7 +59,10 @@ bool HostSession::start(stage::Size framePixels, std::string* error) {
     stage::FileUtils::instance().setAssetRoot(options_.assetDir);
     stage::KeyValueStore::instance().open(storePath());
     // The remembered password is sealed under a key that lives beside the store, not in it.
-    stage::SecretStore::setShared(std::make_shared<stage::KeyFileSecretStore>(options_.dataDir + "/" + kSecretKeyFileName));
+    stage::SecretStore::setShared(std::make_shared<stage::KeyFileSecretStore>(secretKeyPath()));
+    // Everything the game draws by chance follows this seed: a replay starts from the recorded one.
+    stage::Random::shared().seed(options_.seed ? *options_.seed : stage::Random::freshSeed());
+    stage::logDebug("kav: random seed " + std::to_string(stage::Random::shared().currentSeed()));
 
     if (face_ == Face::Drive) {
         recordingAudio_ = std::make_shared<stage::RecordingAudio>();
@@ -65,7 +71,8 @@ bool HostSession::start(stage::Size framePixels, std::string* error) {
         stage::AudioEngine::setShared(std::make_shared<stage::SdlMixerAudio>());
     }
 
-    auto curl = std::make_shared<stage::CurlHttpClient>();
+    std::shared_ptr<stage::HttpClient> curl = std::make_shared<stage::CurlHttpClient>();
+    if (wrapHttp_) curl = wrapHttp_(std::move(curl));
     if (face_ == Face::Drive) {
         netRecorder_ = std::make_shared<RecordingHttpClient>(curl);
         stage::HttpClient::setShared(netRecorder_);

@@ -2,6 +2,7 @@
 // folder, audio, the HTTP client, the host bridge, the embedded servers, the director's display and
 // the game's application object, set up in that order and taken down in reverse.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -46,8 +47,14 @@ public:
     Face face() const { return face_; }
     // The account-server address the host reports to the game.
     const std::string& accountUrl() const { return accountUrl_; }
-    // The key/value store's file.
+    // The key/value store's file, and the key file its sealed entries are sealed under.
     std::string storePath() const;
+    std::string secretKeyPath() const;
+
+    // Replaces the HTTP client the session would make (recording, replay): called once in start()
+    // with the session's own client.
+    using HttpClientWrapper = std::function<std::shared_ptr<stage::HttpClient>(std::shared_ptr<stage::HttpClient>)>;
+    void setHttpClientWrapper(HttpClientWrapper wrapper) { wrapHttp_ = std::move(wrapper); }
 
     // The headless driver's embedded servers take their time from the driver's clock: call after
     // each frame (nothing in the window or without embedded servers).
@@ -66,6 +73,7 @@ private:
     bool started_ = false;
     bool background_ = false;
 
+    HttpClientWrapper wrapHttp_;
     std::shared_ptr<RecordingHttpClient> netRecorder_;
     std::shared_ptr<stage::RecordingAudio> recordingAudio_;
     std::unique_ptr<EmbeddedServers> servers_;

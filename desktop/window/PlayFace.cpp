@@ -11,14 +11,22 @@
 #include <cstdio>
 #include <memory>
 
+#include "desktop/driver/SceneJson.h"
 #include "desktop/host/HostSession.h"
+#include "desktop/replay/LastFrame.h"
+#include "desktop/replay/SessionRecorder.h"
 #include "desktop/window/DisplayLoss.h"
 #include "desktop/window/FrameRecorder.h"
 #include "desktop/window/Letterbox.h"
 #include "desktop/window/WindowInput.h"
 #include "desktop/window/WindowTitle.h"
 #include "stage/base/Log.h"
+#include "stage/base/Random.h"
+#include "stage/base/WallClock.h"
+#include "stage/crypto/SecretStore.h"
+#include "stage/services/ReadFile.h"
 #include "stage/node/Director.h"
+#include "stage/node/Scene.h"
 #include "stage/render/OffscreenCanvas.h"
 #include "stage/render/SdlRenderer.h"
 #include "stage/ui/TextInput.h"
@@ -63,6 +71,8 @@ public:
     }
 
     SDL_Window* sdlWindow() const { return window_; }
+    // What the window last showed of the design area (null before the first frame).
+    SDL_Surface* lastFrame() const { return canvas_ && canvas_->valid() ? canvas_->surface() : nullptr; }
     const Letterbox& area() const { return area_; }
 
     // Fits the canvas to the window's current size; false when there is nothing to draw on.
@@ -141,8 +151,33 @@ int runPlayFace(const HostOptions& options) {
     int code = 0;
     {
         Window window;
-        HostSession session(options, Face::Play);
+        HostOptions started = options;
+        std::unique_ptr<SessionRecorder> recorder;
         std::string error;
+        if (!options.recordPath.empty()) {
+            // A recorded session runs in whole frames of 1/60 s with the wall clock following them,
+            // so that the driver replays it frame for frame.
+            recorder = std::make_unique<SessionRecorder>();
+            if (!recorder->open(options.recordPath, &error)) {
+                std::fprintf(stderr, "kav play: %s\n", error.c_str());
+                SDL_Quit();
+                return 1;
+            }
+            started.seed = stage::Random::freshSeed();
+            const double startedAt = stage::wallClockSeconds();
+            stage::setWallClockSource([startedAt] { return startedAt + stage::Director::instance().totalTime(); });
+            stage::KeyFileSecretStore key(options.dataDir + "/secret.key");
+            nlohmann::json start = {{"seed", *started.seed}, {"wallClock", startedAt}, {"channel", options.channel},
+                                    {"version", options.version},
+                                    {"location", {options.locationFirst, options.locationSecond}}};
+            recorder->describeStart(std::move(start),
+                                    stage::readWholeFile(options.dataDir + "/store.kv").value_or(std::string()), &key);
+        }
+        HostSession session(started, Face::Play);
+        if (recorder) {
+            SessionRecorder* r = recorder.get();
+            session.setHttpClientWrapper([r](std::shared_ptr<stage::HttpClient> inner) { return r->wrap(std::move(inner)); });
+        }
         bool opened = window.open(&error);
         if (opened) {
             guardAgainstDisplayLoss(window.sdlWindow(), [] {
@@ -157,10 +192,15 @@ int runPlayFace(const HostOptions& options) {
             std::fprintf(stderr, "kav play: %s\n", error.c_str());
             code = 1;
         } else {
+            if (recorder) {
+                recorder->begin(session.accountUrl());
+                stage::logDebug("kav play: recording the session to " + recorder->path());
+            }
             stage::Director& director = stage::Director::instance();
             FrameRecorder frame;
             WindowInput input(session);
             input.setArea(window.area());
+            input.setRecorder(recorder.get());
             // The system's text input (and its input method) is open only while an input has the focus.
             auto textInputFollowsFocus = [](bool focused) {
                 if (focused) SDL_StartTextInput(); else SDL_StopTextInput();
@@ -193,12 +233,14 @@ int runPlayFace(const HostOptions& options) {
                 Uint64 now = SDL_GetPerformanceCounter();
                 double dt = std::clamp(static_cast<double>(now - last) / ticksPerSecond, 0.0, kMaxFrameSeconds);
                 last = now;
+                if (recorder) dt = 1.0 / 60.0;
 
                 frame.beginFrame();
                 director.setRenderer(&frame);
                 director.mainLoop(dt);
                 director.setRenderer(nullptr);
                 if (redraw || frame.changed()) window.present(frame);
+                if (recorder) recorder->frameDone();
 
                 sinceTitleCheck += dt;
                 if (sinceTitleCheck >= kTitleCheckSeconds) {
@@ -214,9 +256,19 @@ int runPlayFace(const HostOptions& options) {
             }
             stage::TextInput::setFocusListener({});
             stage::logDebug("kav play: the window closes");
+            if (recorder) {
+                recorder->end(nodeToJson(director.runningScene()));
+                if (!savePicture(window.lastFrame(), recorder->path() + ".png", &error)) {
+                    stage::logError("kav play: the last frame was not saved: " + error);
+                }
+            }
         }
         session.shutdown();
         runningSession = nullptr;
+        if (recorder) {
+            recorder->finish();
+            stage::setWallClockSource({});
+        }
     }
     settleDisplay();
     SDL_Quit();

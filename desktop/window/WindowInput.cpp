@@ -3,6 +3,7 @@
 
 #include "desktop/host/HostSession.h"
 #include "desktop/host/TextInputs.h"
+#include "desktop/replay/SessionRecorder.h"
 #include "stage/base/Log.h"
 #include "stage/node/Director.h"
 
@@ -11,8 +12,9 @@ namespace {
 
 constexpr int kMouseTouchId = 0;
 
-void back(stage::KeyDispatcher& keys) {
+void back(stage::KeyDispatcher& keys, SessionRecorder* recorder) {
     stage::logDebug("kav play: Back key");
+    if (recorder) recorder->back();
     keys.dispatchBack();
 }
 
@@ -34,23 +36,31 @@ void WindowInput::handle(const SDL_Event& event) {
     case SDL_MOUSEBUTTONDOWN:
         if (event.button.button == SDL_BUTTON_LEFT && !fingerDown_ && area_.contains(event.button.x, event.button.y)) {
             fingerDown_ = true;
-            touches.touchBegan(kMouseTouchId, toDesign(event.button.x, event.button.y));
+            stage::Vec2 at = toDesign(event.button.x, event.button.y);
+            if (recorder_) recorder_->touch("down", at);
+            touches.touchBegan(kMouseTouchId, at);
         }
         break;
     case SDL_MOUSEMOTION:
-        if (fingerDown_) touches.touchMoved(kMouseTouchId, toDesign(event.motion.x, event.motion.y));
+        if (fingerDown_) {
+            stage::Vec2 at = toDesign(event.motion.x, event.motion.y);
+            if (recorder_) recorder_->touch("move", at);
+            touches.touchMoved(kMouseTouchId, at);
+        }
         break;
     case SDL_MOUSEBUTTONUP:
         if (event.button.button == SDL_BUTTON_LEFT && fingerDown_) {
             fingerDown_ = false;
-            touches.touchEnded(kMouseTouchId, toDesign(event.button.x, event.button.y));
+            stage::Vec2 at = toDesign(event.button.x, event.button.y);
+            if (recorder_) recorder_->touch("up", at);
+            touches.touchEnded(kMouseTouchId, at);
         }
         break;
     case SDL_KEYDOWN:
         key(event.key);
         break;
     case SDL_TEXTINPUT:
-        insertTextIntoFocused(event.text.text);
+        if (insertTextIntoFocused(event.text.text) && recorder_) recorder_->typed(event.text.text);
         break;
     default:
         break;
@@ -61,17 +71,18 @@ void WindowInput::key(const SDL_KeyboardEvent& key) {
     stage::KeyDispatcher& keys = stage::Director::instance().keyDispatcher();
     switch (key.keysym.sym) {
     case SDLK_ESCAPE:
-        if (!key.repeat) back(keys);
+        if (!key.repeat) back(keys, recorder_);
         break;
     case SDLK_BACKSPACE:
         if (textInputFocused()) {
-            deleteBackwardInFocused();
+            if (deleteBackwardInFocused() && recorder_) recorder_->erased();
         } else if (!key.repeat) {
-            back(keys);
+            back(keys, recorder_);
         }
         break;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
+        if (recorder_ && textInputFocused()) recorder_->submitted();
         submitFocused();
         break;
     default:

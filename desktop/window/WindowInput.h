@@ -12,12 +12,15 @@
 namespace kav::desktop {
 
 class HostSession;
+class SessionRecorder;
 
 class WindowInput {
 public:
     explicit WindowInput(HostSession& session) : session_(session) {}
     // Handles one SDL event.
     void handle(const SDL_Event& event);
+    // Every input the game receives is also told to `recorder` (none: not recorded).
+    void setRecorder(SessionRecorder* recorder) { recorder_ = recorder; }
     // The window was closed (or the program asked to quit).
     bool quitRequested() const { return quit_; }
     void requestQuit() { quit_ = true; }
@@ -33,6 +36,7 @@ private:
     void window(const SDL_WindowEvent& window);
 
     HostSession& session_;
+    SessionRecorder* recorder_ = nullptr;
     stage::Vec2 toDesign(int x, int y) const;
 
     Letterbox area_;

@@ -83,11 +83,29 @@ TEST(HostOptions, BadCommandLinesSayWhatIsWrong) {
         {{"--host-version", "v2"}, "--host-version needs a whole number"},
         {{"--bogus"}, "unknown option '--bogus'"},
         {{"stray"}, "unknown option 'stray'"},
+        {{"--replay"}, "--replay needs a value"},
+        {{"--replay="}, "--replay needs a file"},
+        {{"--live"}, "--live goes with --replay"},
+        {{"--record", "f"}, "unknown option '--record'"},   // the window records, the driver replays
     };
     for (const Case& c : cases) {
         auto parsed = parseHostOptions(c.args, false);
         EXPECT_NE(parsed.error.find(c.errorPart), std::string::npos) << "got: " << parsed.error;
     }
+}
+
+TEST(HostOptions, RecordingBelongsToPlayAndReplayToDrive) {
+    auto play = parseHostOptions({"--record", "/tmp/s.jsonl"}, true);
+    EXPECT_EQ(play.error, "");
+    EXPECT_EQ(play.options.recordPath, "/tmp/s.jsonl");
+    EXPECT_NE(parseHostOptions({"--replay", "x"}, true).error.find("unknown option"), std::string::npos);
+
+    auto drive = parseHostOptions({"--replay=/tmp/s.jsonl", "--live", "--embedded"}, false);
+    EXPECT_EQ(drive.error, "");
+    EXPECT_EQ(drive.options.replayPath, "/tmp/s.jsonl");
+    EXPECT_TRUE(drive.options.live);
+    EXPECT_FALSE(drive.options.dataGiven);
+    EXPECT_TRUE(parseHostOptions({"--data", "/d"}, false).options.dataGiven);
 }
 
 // Alone (last, or before another option) --version asks for the program's version; with a value it

@@ -10,12 +10,12 @@
 #include "shell/layers/MaskLayer.h"
 #include "shell/sound/SoundCache.h"
 #include "shell/widgets/FrameSprite.h"
+#include "stage/base/Random.h"
 #include "stage/node/Director.h"
 #include "stage/text/Label.h"
 #include "stage/ui/Menu.h"
 #include "stage/ui/MenuItem.h"
 
-#include <sys/time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,9 +51,6 @@ FightLayer* FightLayer::create() { return stage::createObject<FightLayer>(); }
 
 bool FightLayer::init() {
     if (!BaseLayer::init()) return false;
-    timeval now{};
-    gettimeofday(&now, nullptr);
-    std::srand(static_cast<unsigned>(now.tv_sec * 1000 + now.tv_usec / 1000));
     SoundCache::sharedSoundCache()->playMusic(kFightMusic);
     ended = false;
     App::appLog("all init finish, start fight");
@@ -92,7 +89,7 @@ void FightLayer::startFight(std::string text) {
 void FightLayer::loadGameResource(std::string) {
     addChild(MaskLayer::create());
 
-    const char* background = std::rand() % 2 ? "fight/fightBackground1.jpg" : "fight/fightBackground2.jpg";
+    const char* background = stage::Random::shared().below(2) ? "fight/fightBackground1.jpg" : "fight/fightBackground2.jpg";
     if (stage::Sprite* picture = stage::Sprite::create(background)) {
         picture->setPosition(winSize().width / 2, winSize().height / 2);
         addChild(picture, 0);

@@ -2,13 +2,11 @@
 // and again from 1, with a random line of texts 374 to 386 while he speaks.
 #include "scenes/hub/MainLayer.h"
 
-#include <random>
-
-#include "stage/base/WallClock.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/AniUtil.h"
 #include "stage/actions/CompositeActions.h"
 #include "stage/actions/InstantActions.h"
+#include "stage/base/Random.h"
 #include "stage/sprite/Sprite.h"
 #include "stage/text/Label.h"
 
@@ -19,12 +17,6 @@ constexpr int kLineCount = 13;
 constexpr int kLastFrame = 123;
 constexpr float kWalkSeconds = 0.15f;
 constexpr float kSpeakSeconds = 0.3f;
-
-// Pseudo-random numbers seeded from the time of day on first use.
-unsigned nextRandom() {
-    static std::minstd_rand generator(static_cast<unsigned>(stage::wallClockSeconds()));
-    return static_cast<unsigned>(generator());
-}
 
 } // namespace
 
@@ -60,7 +52,7 @@ void MainLayer::kavacts(int start) {
 
 void MainLayer::beginSpeek() {
     if (m_speech) {
-        m_speech->setString(LoadText(static_cast<int>(nextRandom() % kLineCount) + kFirstLine));
+        m_speech->setString(LoadText(stage::Random::shared().below(kLineCount) + kFirstLine));
         m_speech->setVisible(true);
     }
     kavacts(m_walkEnd);

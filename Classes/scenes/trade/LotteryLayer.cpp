@@ -1,7 +1,7 @@
 // The lottery: building, the gifts, the draw and the frame's run, commands 205 and 206.
 #include "scenes/trade/LotteryLayer.h"
 
-#include <cstdlib>
+#include "stage/base/Random.h"
 
 #include "data/packConfiguration.h"
 #include "hexrig/protocol/GameServer.h"
@@ -23,7 +23,7 @@
 #include "stage/ui/Menu.h"
 
 int LotteryLayer::selectpos = 0;
-std::function<int()> LotteryLayer::randomSource = [] { return std::rand(); };
+std::function<int()> LotteryLayer::randomSource = [] { return static_cast<int>(stage::Random::shared().next() & 0x7fffffff); };
 
 namespace {
 
