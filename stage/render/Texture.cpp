@@ -1,4 +1,5 @@
-// Pictures: loading through SDL_image into RGBA surfaces, SDL textures made per renderer on demand.
+// Pictures: decoding through SDL_image into RGBA surfaces, SDL textures made per renderer on
+// demand, and one copy of the pixels at a time for pictures that can be decoded again.
 #include "stage/render/Texture.h"
 
 #include <SDL.h>
@@ -20,7 +21,37 @@ std::unordered_set<const Texture*>& liveTextures() {
     return *live;
 }
 
+SDL_Surface* toRgba(SDL_Surface* surface) {
+    if (!surface || surface->format->format == SDL_PIXELFORMAT_RGBA32) return surface;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(surface);
+    return rgba;
+}
+
+uint32_t bigEndian32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+// The size in a PNG's header (signature, then the IHDR chunk first); false for anything else.
+bool pngSize(const std::vector<uint8_t>& bytes, int& w, int& h) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() < 24 || !std::equal(kSignature, kSignature + 8, bytes.begin())) return false;
+    if (std::string(bytes.begin() + 12, bytes.begin() + 16) != "IHDR") return false;
+    const uint32_t uw = bigEndian32(&bytes[16]), uh = bigEndian32(&bytes[20]);
+    if (uw == 0 || uh == 0 || uw > 16384 || uh > 16384) return false;
+    w = static_cast<int>(uw);
+    h = static_cast<int>(uh);
+    return true;
+}
+
 } // namespace
+
+SDL_Surface* Texture::decodePicture(const std::vector<uint8_t>& bytes) {
+    if (bytes.empty()) return nullptr;
+    SDL_RWops* in = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!in) return nullptr;
+    return toRgba(IMG_Load_RW(in, 1));
+}
 
 Texture* Texture::createFromFile(const std::string& name) {
     std::string path = FileUtils::instance().fullPath(name);
@@ -33,19 +64,31 @@ Texture* Texture::createFromFile(const std::string& name) {
         logError("Texture: cannot load picture \"" + name + "\": " + IMG_GetError());
         return nullptr;
     }
-    return createFromSurface(loaded, name);
+    Texture* texture = createFromSurface(loaded, name);
+    if (texture) texture->fromAsset_ = true;
+    return texture;
+}
+
+Texture* Texture::createDeferred(const std::string& name) {
+    auto bytes = FileUtils::instance().readAsset(name);
+    int w = 0, h = 0;
+    if (!bytes || !pngSize(*bytes, w, h)) return createFromFile(name);
+    auto* texture = new Texture();
+    texture->width_ = w;
+    texture->height_ = h;
+    texture->name_ = name;
+    texture->fromAsset_ = true;
+    liveTextures().insert(texture);
+    texture->autorelease();
+    return texture;
 }
 
 Texture* Texture::createFromSurface(SDL_Surface* surface, std::string name) {
     if (!surface) return nullptr;
-    SDL_Surface* rgba = surface;
-    if (surface->format->format != SDL_PIXELFORMAT_RGBA32) {
-        rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(surface);
-        if (!rgba) {
-            logError("Texture: cannot convert picture \"" + name + "\": " + SDL_GetError());
-            return nullptr;
-        }
+    SDL_Surface* rgba = toRgba(surface);
+    if (!rgba) {
+        logError("Texture: cannot convert picture \"" + name + "\": " + SDL_GetError());
+        return nullptr;
     }
     auto* texture = new Texture();
     texture->surface_ = rgba;
@@ -63,18 +106,53 @@ Texture::~Texture() {
     if (surface_) SDL_FreeSurface(surface_);
 }
 
+bool Texture::decodeAgain() const {
+    if (surface_) return true;
+    if (!fromAsset_) return false;
+    auto bytes = FileUtils::instance().readAsset(name_);
+    SDL_Surface* rgba = bytes ? decodePicture(*bytes) : nullptr;
+    if (!rgba || rgba->w != width_ || rgba->h != height_) {
+        if (rgba) SDL_FreeSurface(rgba);
+        logError("Texture: cannot decode picture \"" + name_ + "\" again");
+        return false;
+    }
+    surface_ = rgba;
+    return true;
+}
+
+SDL_Surface* Texture::surface() const {
+    decodeAgain();
+    return surface_;
+}
+
+void Texture::adoptPixels(SDL_Surface* rgba) {
+    if (!rgba) return;
+    if (isResident() || rgba->w != width_ || rgba->h != height_ || rgba->format->format != SDL_PIXELFORMAT_RGBA32) {
+        SDL_FreeSurface(rgba);
+        return;
+    }
+    surface_ = rgba;
+}
+
+void Texture::releasePixels() const {
+    if (!fromAsset_ || !surface_ || uploads_.empty()) return;
+    SDL_FreeSurface(surface_);
+    surface_ = nullptr;
+}
+
 Color4B Texture::pixel(int x, int y) const {
-    if (!surface_ || x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
+    if (x < 0 || y < 0 || x >= width_ || y >= height_ || !surface()) return {0, 0, 0, 0};
     const auto* row = static_cast<const uint8_t*>(surface_->pixels) + static_cast<size_t>(y) * surface_->pitch;
     const uint8_t* p = row + static_cast<size_t>(x) * 4;
     return {p[0], p[1], p[2], p[3]};
 }
 
 SDL_Texture* Texture::textureFor(SDL_Renderer* renderer) const {
-    if (!renderer || !surface_) return nullptr;
+    if (!renderer) return nullptr;
     for (auto& [owner, uploaded] : uploads_) {
         if (owner == renderer) return uploaded;
     }
+    if (!surface()) return nullptr;
     // ARGB8888 is the layout SDL's software blitters have their fast paths for.
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_Texture* uploaded = argb ? SDL_CreateTextureFromSurface(renderer, argb) : nullptr;
@@ -85,6 +163,8 @@ SDL_Texture* Texture::textureFor(SDL_Renderer* renderer) const {
     }
     SDL_SetTextureBlendMode(uploaded, SDL_BLENDMODE_BLEND);
     uploads_.emplace_back(renderer, uploaded);
+    // The renderer holds the picture now; the file holds it for whenever it is wanted again.
+    releasePixels();
     return uploaded;
 }
 
@@ -102,6 +182,16 @@ void Texture::forgetRenderer(SDL_Renderer* renderer) {
     }
 }
 
+size_t Texture::pixelBytesHeld() {
+    size_t bytes = 0;
+    for (const Texture* texture : liveTextures()) {
+        if (texture->surface_) bytes += static_cast<size_t>(texture->surface_->pitch) * texture->surface_->h;
+    }
+    return bytes;
+}
+
+size_t Texture::liveCount() { return liveTextures().size(); }
+
 // ---- Cache ----------------------------------------------------------------------------------
 
 TextureCache& TextureCache::instance() {
@@ -118,9 +208,30 @@ Texture* TextureCache::textureForFile(const std::string& name) {
     return texture;
 }
 
+Texture* TextureCache::deferredTextureForFile(const std::string& name) {
+    auto it = entries_.find(name);
+    if (it != entries_.end()) return it->second.get();
+    Texture* texture = Texture::createDeferred(name);
+    if (!texture) return nullptr;
+    entries_.emplace(name, RefPtr<Texture>(texture));
+    return texture;
+}
+
+Texture* TextureCache::find(const std::string& name) const {
+    auto it = entries_.find(name);
+    return it == entries_.end() ? nullptr : it->second.get();
+}
+
 bool TextureCache::contains(const std::string& name) const { return entries_.count(name) != 0; }
 
 void TextureCache::remove(const std::string& name) { entries_.erase(name); }
+
+void TextureCache::removeUnder(const std::string& folder) {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->first.compare(0, folder.size(), folder) == 0) it = entries_.erase(it);
+        else ++it;
+    }
+}
 
 void TextureCache::removeAll() { entries_.clear(); }
 

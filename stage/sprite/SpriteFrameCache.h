@@ -14,8 +14,16 @@ public:
     static SpriteFrameCache& instance();
     // Loads the frame list `listFile` (asset name) cut from the picture `textureFile`. Loading a
     // list again is cheap (it is remembered). Frames outside the picture are skipped with a log
-    // line. False (with a log line) when either file is missing or the list is unreadable.
+    // line. False (with a log line) when either file is missing or the list is unreadable. The
+    // picture's pixels are decoded when first drawn (or ahead of that, by a PictureLoader).
     bool addSpriteFramesWithFile(const std::string& listFile, const std::string& textureFile);
+    // The picture of a loaded list, or null.
+    Texture* sheetTexture(const std::string& listFile) const;
+    // Forgets the frames of a loaded list and its picture (sprites showing them keep theirs
+    // until they go). Loading the list again later reads it anew.
+    void removeSpriteFramesFromFile(const std::string& listFile);
+    // The same for every loaded list whose name starts with `folder`.
+    void removeSheetsUnder(const std::string& folder);
     // Adds (retains) one frame under `name`.
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
     // The frame, or null when no loaded sheet has it.

@@ -1,0 +1,118 @@
+// The picture loader: one worker thread, started on first use, that reads and decodes files in
+// the order asked; results come back through the main queue.
+#include "stage/render/PictureLoader.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "stage/base/MainQueue.h"
+#include "stage/render/Texture.h"
+#include "stage/services/FileUtils.h"
+#include "stage/services/ReadFile.h"
+
+namespace stage {
+
+struct PictureLoader::Shared {
+    struct Job {
+        unsigned long ticket;
+        std::string path;
+    };
+    std::mutex mutex;
+    std::condition_variable wake, idle;
+    std::deque<Job> jobs;
+    std::vector<std::pair<unsigned long, SDL_Surface*>> done;   // decoded, not yet handed over
+    bool busy = false;          // a job is being decoded
+    bool running = false;       // the worker thread exists
+};
+
+namespace {
+
+void work(std::shared_ptr<PictureLoader::Shared> shared) {
+    std::unique_lock<std::mutex> lock(shared->mutex);
+    for (;;) {
+        shared->wake.wait(lock, [&] { return !shared->jobs.empty(); });
+        PictureLoader::Shared::Job job = std::move(shared->jobs.front());
+        shared->jobs.pop_front();
+        shared->busy = true;
+        lock.unlock();
+        SDL_Surface* rgba = nullptr;
+        if (std::optional<std::string> bytes = readWholeFile(job.path)) {
+            rgba = Texture::decodePicture(std::vector<uint8_t>(bytes->begin(), bytes->end()));
+        }
+        lock.lock();
+        shared->done.emplace_back(job.ticket, rgba);
+        MainQueue::instance().post([] { PictureLoader::instance().collect(); });
+        shared->busy = false;
+        shared->idle.notify_all();
+    }
+}
+
+} // namespace
+
+PictureLoader& PictureLoader::instance() {
+    static auto* loader = new PictureLoader();
+    return *loader;
+}
+
+PictureLoader::PictureLoader() : shared_(std::make_shared<Shared>()) {}
+
+void PictureLoader::load(Texture* texture) {
+    if (!texture || !texture->fromAsset() || texture->isResident()) return;
+    for (const Waiting& w : waiting_) {
+        if (w.texture.get() == texture) return;
+    }
+    const std::string path = FileUtils::instance().fullPath(texture->name());
+    if (path.empty()) return;
+    const unsigned long ticket = nextTicket_++;
+    waiting_.push_back({ticket, RefPtr<Texture>(texture)});
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->jobs.push_back({ticket, path});
+    if (!shared_->running) {
+        shared_->running = true;
+        // Lives as long as the process; it sleeps while there is nothing to decode.
+        std::thread(work, shared_).detach();
+    }
+    shared_->wake.notify_one();
+}
+
+void PictureLoader::collect() {
+    std::vector<std::pair<unsigned long, SDL_Surface*>> done;
+    {
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        done.swap(shared_->done);
+    }
+    for (auto& [ticket, rgba] : done) {
+        const unsigned long t = ticket;
+        auto it = std::find_if(waiting_.begin(), waiting_.end(), [t](const Waiting& w) { return w.ticket == t; });
+        if (it == waiting_.end()) {
+            if (rgba) SDL_FreeSurface(rgba);
+            continue;
+        }
+        RefPtr<Texture> texture = std::move(it->texture);
+        waiting_.erase(it);
+        // A picture the file could not give is decoded (and its failure logged) when drawn.
+        texture->adoptPixels(rgba);
+    }
+}
+
+void PictureLoader::finish() {
+    if (waiting_.empty()) return;
+    {
+        // What the worker has not started is decoded here instead.
+        std::unique_lock<std::mutex> lock(shared_->mutex);
+        shared_->jobs.clear();
+        shared_->idle.wait(lock, [&] { return !shared_->busy; });
+    }
+    collect();
+    std::vector<Waiting> waiting;
+    waiting.swap(waiting_);
+    for (Waiting& w : waiting) w.texture->surface();
+}
+
+} // namespace stage
