@@ -28,6 +28,9 @@ public:
     // (outside them when inverted). Clips nest.
     virtual void beginClip() = 0;
     virtual void endClip(const std::vector<Polygon>& stencil, bool inverted) = 0;
+    // Makes `texture` ready to draw ahead of its first use (a backend uploads it here instead of
+    // in the middle of a later frame); drawing works without it. Does nothing by default.
+    virtual void prepareTexture(const Texture* texture) { (void)texture; }
 };
 
 // Walks the tree without producing pixels (headless frames); counts what would be drawn.

@@ -153,6 +153,10 @@ void SdlRenderer::endFrame() {
 
 // ---- Triangles --------------------------------------------------------------------------------
 
+void SdlRenderer::prepareTexture(const Texture* texture) {
+    if (renderer_ && texture) texture->textureFor(renderer_);
+}
+
 void SdlRenderer::drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
                                 int indexCount) {
     if (!renderer_ || !vertices || vertexCount <= 0 || !indices || indexCount < 3) return;

@@ -30,6 +30,8 @@ public:
                        int indexCount) override;
     void beginClip() override;
     void endClip(const std::vector<Polygon>& stencil, bool inverted) override;
+    // Uploads the texture to this renderer now.
+    void prepareTexture(const Texture* texture) override;
 
     SDL_Renderer* sdlRenderer() const { return renderer_; }
     // Output pixels per design point.

@@ -70,9 +70,19 @@ Texture* Texture::createFromFile(const std::string& name) {
 }
 
 Texture* Texture::createDeferred(const std::string& name) {
-    auto bytes = FileUtils::instance().readAsset(name);
+    // Only the header is read: the file itself waits until the pixels are wanted.
+    const std::string path = FileUtils::instance().fullPath(name);
+    std::vector<uint8_t> header(24);
+    size_t got = 0;
+    if (!path.empty()) {
+        if (SDL_RWops* in = SDL_RWFromFile(path.c_str(), "rb")) {
+            got = SDL_RWread(in, header.data(), 1, header.size());
+            SDL_RWclose(in);
+        }
+    }
+    header.resize(got);
     int w = 0, h = 0;
-    if (!bytes || !pngSize(*bytes, w, h)) return createFromFile(name);
+    if (!pngSize(header, w, h)) return createFromFile(name);
     auto* texture = new Texture();
     texture->width_ = w;
     texture->height_ = h;

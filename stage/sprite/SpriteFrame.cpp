@@ -53,6 +53,20 @@ SpriteFrameCache& SpriteFrameCache::instance() {
 }
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& listFile, const std::string& textureFile) {
+    return load(listFile, textureFile);
+}
+
+void SpriteFrameCache::addSpriteFramesLater(const std::string& listFile, const std::string& textureFile) {
+    pending_.emplace_back(listFile, textureFile);
+}
+
+void SpriteFrameCache::loadPendingSheets() const {
+    std::vector<std::pair<std::string, std::string>> pending;
+    pending.swap(pending_);
+    for (const auto& [list, texture] : pending) load(list, texture);
+}
+
+bool SpriteFrameCache::load(const std::string& listFile, const std::string& textureFile) const {
     auto known = loadedLists_.find(listFile);
     if (known != loadedLists_.end() && known->second == textureFile) return true;
 
@@ -85,11 +99,10 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& listFile, cons
         }
         Rect rect(static_cast<float>(e.x), static_cast<float>(e.y), static_cast<float>(e.width),
                   static_cast<float>(e.height));
-        addSpriteFrame(SpriteFrame::createTrimmed(texture, rect,
-                                                  Vec2(static_cast<float>(e.offsetX), static_cast<float>(e.offsetY)),
-                                                  Size(static_cast<float>(e.frameWidth), static_cast<float>(e.frameHeight)),
-                                                  e.name),
-                       e.name);
+        SpriteFrame* frame = SpriteFrame::createTrimmed(
+            texture, rect, Vec2(static_cast<float>(e.offsetX), static_cast<float>(e.offsetY)),
+            Size(static_cast<float>(e.frameWidth), static_cast<float>(e.frameHeight)), e.name);
+        if (frame) frames_[e.name] = RefPtr<SpriteFrame>(frame);
     }
     loadedLists_[listFile] = textureFile;
     return true;
@@ -127,12 +140,17 @@ void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& nam
 
 SpriteFrame* SpriteFrameCache::frameByName(const std::string& name) const {
     auto it = frames_.find(name);
+    if (it == frames_.end() && !pending_.empty()) {
+        loadPendingSheets();
+        it = frames_.find(name);
+    }
     return it == frames_.end() ? nullptr : it->second.get();
 }
 
 void SpriteFrameCache::removeAll() {
     frames_.clear();
     loadedLists_.clear();
+    pending_.clear();
 }
 
 } // namespace stage
