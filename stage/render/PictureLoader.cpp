@@ -1,4 +1,4 @@
-// The picture loader: one worker thread, started on first use, that reads and decodes files in
+// The picture loader: two worker threads, started on first use, that read and decode files in
 // the order asked; results come back through the main queue.
 #include "stage/render/PictureLoader.h"
 
@@ -27,7 +27,7 @@ struct PictureLoader::Shared {
     std::condition_variable wake, idle;
     std::deque<Job> jobs;
     std::vector<std::pair<unsigned long, SDL_Surface*>> done;   // decoded, not yet handed over
-    bool busy = false;          // a job is being decoded
+    int busy = 0;               // jobs being decoded
     bool running = false;       // the worker thread exists
 };
 
@@ -39,7 +39,7 @@ void work(std::shared_ptr<PictureLoader::Shared> shared) {
         shared->wake.wait(lock, [&] { return !shared->jobs.empty(); });
         PictureLoader::Shared::Job job = std::move(shared->jobs.front());
         shared->jobs.pop_front();
-        shared->busy = true;
+        ++shared->busy;
         lock.unlock();
         SDL_Surface* rgba = nullptr;
         if (std::optional<std::string> bytes = readWholeFile(job.path)) {
@@ -48,7 +48,7 @@ void work(std::shared_ptr<PictureLoader::Shared> shared) {
         lock.lock();
         shared->done.emplace_back(job.ticket, rgba);
         MainQueue::instance().post([] { PictureLoader::instance().collect(); });
-        shared->busy = false;
+        --shared->busy;
         shared->idle.notify_all();
     }
 }
@@ -75,10 +75,11 @@ void PictureLoader::load(Texture* texture) {
     shared_->jobs.push_back({ticket, path});
     if (!shared_->running) {
         shared_->running = true;
-        // Lives as long as the process; it sleeps while there is nothing to decode.
-        std::thread(work, shared_).detach();
+        // They live as long as the process and sleep while there is nothing to decode. Two, so
+        // that one large picture does not hold up the small ones behind it.
+        for (int i = 0; i < 2; ++i) std::thread(work, shared_).detach();
     }
-    shared_->wake.notify_one();
+    shared_->wake.notify_all();
 }
 
 void PictureLoader::collect() {
@@ -107,7 +108,7 @@ void PictureLoader::finish() {
         // What the worker has not started is decoded here instead.
         std::unique_lock<std::mutex> lock(shared_->mutex);
         shared_->jobs.clear();
-        shared_->idle.wait(lock, [&] { return !shared_->busy; });
+        shared_->idle.wait(lock, [&] { return shared_->busy == 0; });
     }
     collect();
     std::vector<Waiting> waiting;

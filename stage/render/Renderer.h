@@ -29,8 +29,12 @@ public:
     virtual void beginClip() = 0;
     virtual void endClip(const std::vector<Polygon>& stencil, bool inverted) = 0;
     // Makes `texture` ready to draw ahead of its first use (a backend uploads it here instead of
-    // in the middle of a later frame); drawing works without it. Does nothing by default.
-    virtual void prepareTexture(const Texture* texture) { (void)texture; }
+    // in the middle of a later frame), a part at a time: call again until it answers true.
+    // Drawing works without it. Nothing to do by default.
+    virtual bool prepareTexture(const Texture* texture) {
+        (void)texture;
+        return true;
+    }
 };
 
 // Walks the tree without producing pixels (headless frames); counts what would be drawn.

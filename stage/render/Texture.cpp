@@ -112,7 +112,7 @@ Texture* Texture::createFromSurface(SDL_Surface* surface, std::string name) {
 
 Texture::~Texture() {
     liveTextures().erase(this);
-    for (auto& [renderer, uploaded] : uploads_) SDL_DestroyTexture(uploaded);
+    for (Upload& u : uploads_) SDL_DestroyTexture(u.texture);
     if (surface_) SDL_FreeSurface(surface_);
 }
 
@@ -144,8 +144,23 @@ void Texture::adoptPixels(SDL_Surface* rgba) {
     surface_ = rgba;
 }
 
+bool Texture::isResident() const {
+    if (surface_) return true;
+    for (const Upload& u : uploads_) {
+        if (u.rowsDone == height_) return true;
+    }
+    return false;
+}
+
 void Texture::releasePixels() const {
-    if (!fromAsset_ || !surface_ || uploads_.empty()) return;
+    if (!fromAsset_ || !surface_) return;
+    bool uploaded = false;
+    for (const Upload& u : uploads_) uploaded = uploaded || u.rowsDone == height_;
+    // Kept while an upload is under way: its remaining rows come from here.
+    for (const Upload& u : uploads_) {
+        if (u.rowsDone != height_) return;
+    }
+    if (!uploaded) return;
     SDL_FreeSurface(surface_);
     surface_ = nullptr;
 }
@@ -157,33 +172,78 @@ Color4B Texture::pixel(int x, int y) const {
     return {p[0], p[1], p[2], p[3]};
 }
 
-SDL_Texture* Texture::textureFor(SDL_Renderer* renderer) const {
-    if (!renderer) return nullptr;
-    for (auto& [owner, uploaded] : uploads_) {
-        if (owner == renderer) return uploaded;
+Texture::Upload* Texture::startUpload(SDL_Renderer* renderer, bool* made) const {
+    for (Upload& u : uploads_) {
+        if (u.renderer == renderer) return &u;
     }
+    if (made) *made = true;
     if (!surface()) return nullptr;
     // ARGB8888 is the layout SDL's software blitters have their fast paths for.
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_Texture* uploaded = argb ? SDL_CreateTextureFromSurface(renderer, argb) : nullptr;
-    if (argb) SDL_FreeSurface(argb);
-    if (!uploaded) {
+    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width_, height_);
+    if (!texture) {
         logError("Texture: cannot upload \"" + name_ + "\": " + SDL_GetError());
         return nullptr;
     }
-    SDL_SetTextureBlendMode(uploaded, SDL_BLENDMODE_BLEND);
-    uploads_.emplace_back(renderer, uploaded);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    uploads_.push_back({renderer, texture, 0});
+    return &uploads_.back();
+}
+
+bool Texture::continueUpload(Upload& upload, int rows) const {
+    if (upload.rowsDone == height_) return true;
+    if (rows <= 0) return false;
+    if (!surface()) return false;
+    rows = std::min(rows, height_ - upload.rowsDone);
+    const int pitch = width_ * 4;
+    std::vector<uint8_t> argb(static_cast<size_t>(pitch) * static_cast<size_t>(rows));
+    const auto* from = static_cast<const uint8_t*>(surface_->pixels) + static_cast<size_t>(upload.rowsDone) * surface_->pitch;
+    SDL_ConvertPixels(width_, rows, SDL_PIXELFORMAT_RGBA32, from, surface_->pitch, SDL_PIXELFORMAT_ARGB8888,
+                      argb.data(), pitch);
+    const SDL_Rect part{0, upload.rowsDone, width_, rows};
+    if (SDL_UpdateTexture(upload.texture, &part, argb.data(), pitch) != 0) {
+        logError("Texture: cannot upload \"" + name_ + "\": " + SDL_GetError());
+        return false;
+    }
+    upload.rowsDone += rows;
+    if (upload.rowsDone < height_) return false;
     // The renderer holds the picture now; the file holds it for whenever it is wanted again.
     releasePixels();
-    return uploaded;
+    return true;
+}
+
+SDL_Texture* Texture::textureFor(SDL_Renderer* renderer) const {
+    if (!renderer) return nullptr;
+    Upload* upload = startUpload(renderer);
+    if (!upload) return nullptr;
+    SDL_Texture* made = upload->texture;
+    if (upload->rowsDone < height_ && !continueUpload(*upload, height_)) return nullptr;
+    return made;
+}
+
+bool Texture::uploadPart(SDL_Renderer* renderer, size_t maxBytes, size_t& spent) const {
+    if (!renderer) return true;
+    bool made = false;
+    Upload* upload = startUpload(renderer, &made);
+    if (!upload) return true;   // nothing can be uploaded; drawing will say so
+    const size_t rowBytes = static_cast<size_t>(width_) * 4;
+    // Making the texture clears its memory: about half the work of filling it.
+    size_t budget = maxBytes;
+    if (made) {
+        const size_t making = rowBytes * static_cast<size_t>(height_) / 2;
+        spent += std::min(making, budget);
+        budget -= std::min(making, budget);
+    }
+    const int rows = static_cast<int>(std::min<size_t>(budget / rowBytes, static_cast<size_t>(height_ - upload->rowsDone)));
+    spent += static_cast<size_t>(rows) * rowBytes;
+    return continueUpload(*upload, rows);
 }
 
 void Texture::forgetRenderer(SDL_Renderer* renderer) {
     for (const Texture* texture : liveTextures()) {
         auto& uploads = texture->uploads_;
         for (auto it = uploads.begin(); it != uploads.end();) {
-            if (it->first == renderer) {
-                SDL_DestroyTexture(it->second);
+            if (it->renderer == renderer) {
+                SDL_DestroyTexture(it->texture);
                 it = uploads.erase(it);
             } else {
                 ++it;

@@ -48,7 +48,7 @@ public:
     // True while the RGBA pixels are held in memory.
     bool hasPixels() const { return surface_ != nullptr; }
     // True when the picture is ready to draw without decoding: pixels held or uploaded somewhere.
-    bool isResident() const { return surface_ != nullptr || !uploads_.empty(); }
+    bool isResident() const;
     // True for pictures from an asset file (their pixels can be decoded again).
     bool fromAsset() const { return fromAsset_; }
     // Hands in pixels decoded elsewhere (RGBA32, the picture's size; ownership taken). Ignored
@@ -57,9 +57,13 @@ public:
     // Drops the pixels of an asset picture that a renderer holds (they can be had again).
     void releasePixels() const;
 
-    // The SDL texture for `renderer`, created on first use; null if SDL refuses. An asset
-    // picture lets go of its own pixels once it is uploaded.
+    // The SDL texture for `renderer`, created (or its upload finished) on first use; null if SDL
+    // refuses. An asset picture lets go of its own pixels once it is uploaded.
     SDL_Texture* textureFor(SDL_Renderer* renderer) const;
+    // Uploads the next rows of the picture to `renderer` for about `maxBytes` of work (making the
+    // texture counts as half its size), so that a large picture can be uploaded over several
+    // frames; adds the work done to `spent`; true once it is wholly uploaded.
+    bool uploadPart(SDL_Renderer* renderer, size_t maxBytes, size_t& spent) const;
     // Drops the SDL textures made for `renderer` on every live texture (before it is destroyed).
     static void forgetRenderer(SDL_Renderer* renderer);
 
@@ -73,12 +77,19 @@ public:
 private:
     Texture() = default;
     bool decodeAgain() const;
+    struct Upload {
+        SDL_Renderer* renderer;
+        SDL_Texture* texture;
+        int rowsDone;   // rows uploaded so far (the height once complete)
+    };
+    Upload* startUpload(SDL_Renderer* renderer, bool* made = nullptr) const;
+    bool continueUpload(Upload& upload, int rows) const;
 
     mutable SDL_Surface* surface_ = nullptr;
     int width_ = 0, height_ = 0;
     bool fromAsset_ = false;
     std::string name_;
-    mutable std::vector<std::pair<SDL_Renderer*, SDL_Texture*>> uploads_;
+    mutable std::vector<Upload> uploads_;
 };
 
 // Textures by asset name, loaded once and shared (the cache retains them).

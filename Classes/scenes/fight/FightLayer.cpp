@@ -150,12 +150,15 @@ void FightLayer::finishPreload() { stage::PictureLoader::instance().finish(); }
 
 void FightLayer::draw(stage::Renderer& renderer, const stage::DrawContext& context) {
     BaseLayer::draw(renderer, context);
-    // One upload a frame, of a sheet whose pixels have arrived; the rest wait for later frames.
-    for (auto it = toUpload.begin(); it != toUpload.end(); ++it) {
-        if (!(*it)->hasPixels()) continue;
-        renderer.prepareTexture(it->get());
-        toUpload.erase(it);
-        break;
+    // As much a frame as the renderer takes, of the sheets whose pixels have arrived, in the
+    // order asked; what is still on its way waits for a later frame.
+    for (auto it = toUpload.begin(); it != toUpload.end();) {
+        if (!(*it)->hasPixels()) {
+            ++it;
+            continue;
+        }
+        if (!renderer.prepareTexture(it->get())) break;
+        it = toUpload.erase(it);
     }
 }
 

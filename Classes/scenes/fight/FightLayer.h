@@ -57,12 +57,12 @@ public:
     // these messages: those of empty hands, of every weapon taken in hand and of every skill.
     static std::vector<std::string> sheetsOfFight(const std::vector<VideoInfo>& messages);
     // Loads the frame lists of this fight's sheets and has their pictures decoded off the main
-    // thread; draw() uploads them one a frame during the wait before the first step.
+    // thread; draw() uploads them a part a frame during the wait before the first step.
     void preloadSheets();
     // Once every sheet is decoded: what is still being loaded is finished on the spot (called
     // when the first step is due, so the fight never waits for a picture in mid-play).
     void finishPreload();
-    // Uploads one preloaded sheet to the renderer per frame.
+    // Uploads a part of one preloaded sheet to the renderer per frame.
     void draw(stage::Renderer& renderer, const stage::DrawContext& context) override;
 
     // True for the fight sources whose end opens the settlement.
