@@ -5,7 +5,9 @@
 //   - the peak RSS of a full session: logo, registration, hub, a fight and its settlement;
 //   - the RSS before and after 1 000 screen switches (hub <-> challenge screen);
 //   - the RSS after 5 and after 30 minutes of play (fights one after another, every frame drawn).
-// Usage: session-bench [--minutes M] [--switches N]
+// The long play draws one frame in `--draw-every` (default 10; every frame is updated), so that
+// half an hour of play takes a few minutes; the session and the switches draw every frame.
+// Usage: session-bench [--minutes M] [--switches N] [--draw-every K]
 #include <SDL.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -13,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -118,11 +121,15 @@ public:
     }
     bool ok(const json& c) { return command(c).value("ok", false); }
 
-    // Frames of virtual time, each updated and drawn.
+    // Frames of virtual time, each updated and (one in drawEvery) drawn.
     void advance(double seconds) {
         stage::Director& director = stage::Director::instance();
         const long frames = static_cast<long>(seconds / kFrame + 0.5);
         for (long i = 0; i < frames; ++i) {
+            if (++frame_ % drawEvery_ != 0) {
+                director.mainLoop(kFrame);
+                continue;
+            }
             canvas_.renderer().beginFrame();
             director.setRenderer(&canvas_.renderer());
             director.mainLoop(kFrame);
@@ -131,8 +138,14 @@ public:
             ++framesDrawn_;
         }
     }
-    // Until no request is pending and every answer has been delivered, drawing as it goes.
+    void drawEvery(int n) { drawEvery_ = std::max(1, n); }
+    // Until no request is pending and every answer has been delivered, drawing as it goes. The
+    // driver's own records (log, requests, host calls) are taken as a script would take them:
+    // a window keeps none of them.
     void settle() {
+        command({{"cmd", "log"}});
+        command({{"cmd", "net"}});
+        command({{"cmd", "host"}});
         for (int round = 0; round < 40; ++round) {
             advance(2 * kFrame);
             json answer = command({{"cmd", "wait-net"}, {"timeout", 20}});
@@ -183,6 +196,8 @@ private:
     Driver& driver_;
     stage::OffscreenCanvas canvas_;
     long framesDrawn_ = 0;
+    long frame_ = 0;
+    int drawEvery_ = 1;
     std::string lastError_;
 };
 
@@ -257,9 +272,11 @@ double fightOnce(DrawnSession& s) {
 int main(int argc, char** argv) {
     double minutes = 30;
     int switches = 1000;
+    int drawEvery = 10;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--minutes")) minutes = std::atof(argv[i + 1]);
         if (!std::strcmp(argv[i], "--switches")) switches = std::atoi(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--draw-every")) drawEvery = std::atoi(argv[i + 1]);
     }
     stage::setLogToStderr(false);
     namespace fs = std::filesystem;
@@ -308,33 +325,37 @@ int main(int argc, char** argv) {
                             "(%.1f MiB on reaching the hub)\n",
                             fightSeconds, sessionPeak, hubPeak);
                 // Screen switches: hub -> challenge screen -> hub counts two.
-                double rssAfterWarmUp = 0;
+                const int warmUp = std::min(100, switches / 2);
+                double rssAfterWarmUp = statusMiB("VmRSS");
                 int done = 0;
-                for (; done < switches && ok; done += 2) {
+                while (done < switches && ok) {
                     ok = openChallenge(s) && backToHub(s);
-                    if (done == 100) rssAfterWarmUp = statusMiB("VmRSS");
+                    done += 2;
+                    if (done == warmUp) rssAfterWarmUp = statusMiB("VmRSS");
                 }
                 const double rssAfterSwitches = statusMiB("VmRSS");
-                std::printf("  %d screen switches: RSS %.1f MiB after 100, %.1f MiB after %d (%+.1f MiB)%s\n", done,
-                            rssAfterWarmUp, rssAfterSwitches, done, rssAfterSwitches - rssAfterWarmUp,
+                std::printf("  %d screen switches: RSS %.1f MiB after %d, %.1f MiB after %d (%+.1f MiB)%s\n", done,
+                            rssAfterWarmUp, warmUp, rssAfterSwitches, done, rssAfterSwitches - rssAfterWarmUp,
                             ok ? "" : " - stopped early");
                 // Play: fights one after another from the challenge screen, every frame drawn.
                 const double playStart = stage::Director::instance().totalTime();
+                s.drawEvery(drawEvery);
+                const double checkpoint = std::min(5.0, minutes / 6) * 60;
                 double rssAt5 = 0;
                 int fights = 0;
                 if (ok) ok = openChallenge(s);
                 while (ok) {
                     const double played = stage::Director::instance().totalTime() - playStart;
                     if (played >= minutes * 60) break;
-                    if (rssAt5 == 0 && played >= 5 * 60) rssAt5 = statusMiB("VmRSS");
+                    if (rssAt5 == 0 && played >= checkpoint) rssAt5 = statusMiB("VmRSS");
                     if (fightOnce(s) > 0) ++fights;
                     else s.advance(5);   // no fight came: the screen idles a while
                     if (s.screen() != "ChallengeLayer") ok = openChallenge(s) || (backToHub(s) && openChallenge(s));
                 }
                 const double rssAtEnd = statusMiB("VmRSS");
-                std::printf("  %.0f minutes of play (%d fights): RSS %.1f MiB after 5 minutes, %.1f MiB at the end "
+                std::printf("  %.0f minutes of play (%d fights, one frame in %d drawn): RSS %.1f MiB after %.0f minutes, %.1f MiB at the end "
                             "(%+.1f MiB); peak RSS %.1f MiB%s\n",
-                            minutes, fights, rssAt5, rssAtEnd, rssAt5 > 0 ? rssAtEnd - rssAt5 : 0.0,
+                            minutes, fights, drawEvery, rssAt5, checkpoint / 60, rssAtEnd, rssAt5 > 0 ? rssAtEnd - rssAt5 : 0.0,
                             statusMiB("VmHWM"), ok ? "" : " - stopped early");
                 const double secs =
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
