@@ -6,6 +6,9 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <unordered_set>
 
 #include "stage/base/Log.h"
@@ -44,9 +47,22 @@ bool pngSize(const std::vector<uint8_t>& bytes, int& w, int& h) {
     return true;
 }
 
+// Pictures are large, short-lived blocks (a sheet's pixels live from decoding to upload). Left
+// to itself, glibc raises its threshold for serving blocks straight from the system each time
+// such a block is freed, after which pictures come from the heap and their memory stays with the
+// process when they go: a window's memory then grows fight after fight. A fixed threshold keeps
+// every picture-sized block in memory of its own that goes back to the system when freed.
+void keepPicturesOutOfTheHeap() {
+#ifdef __GLIBC__
+    static const bool set = mallopt(M_MMAP_THRESHOLD, 128 * 1024) == 1;
+    (void)set;
+#endif
+}
+
 } // namespace
 
 SDL_Surface* Texture::decodePicture(const std::vector<uint8_t>& bytes) {
+    keepPicturesOutOfTheHeap();
     if (bytes.empty()) return nullptr;
     SDL_RWops* in = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!in) return nullptr;
@@ -54,6 +70,7 @@ SDL_Surface* Texture::decodePicture(const std::vector<uint8_t>& bytes) {
 }
 
 Texture* Texture::createFromFile(const std::string& name) {
+    keepPicturesOutOfTheHeap();
     std::string path = FileUtils::instance().fullPath(name);
     if (path.empty()) {
         logError("Texture: picture name \"" + name + "\" is not an asset name");
@@ -70,6 +87,7 @@ Texture* Texture::createFromFile(const std::string& name) {
 }
 
 Texture* Texture::createDeferred(const std::string& name) {
+    keepPicturesOutOfTheHeap();
     // Only the header is read: the file itself waits until the pixels are wanted.
     const std::string path = FileUtils::instance().fullPath(name);
     std::vector<uint8_t> header(24);
@@ -94,6 +112,7 @@ Texture* Texture::createDeferred(const std::string& name) {
 }
 
 Texture* Texture::createFromSurface(SDL_Surface* surface, std::string name) {
+    keepPicturesOutOfTheHeap();
     if (!surface) return nullptr;
     SDL_Surface* rgba = toRgba(surface);
     if (!rgba) {

@@ -139,14 +139,30 @@ void FightLayer::preloadSheets() {
     for (const std::string& sheet : preloadedSheets) {
         // Reads the frame list and the picture's size only; the pixels come from the loader.
         if (!frames.addSpriteFramesWithFile(sheet + ".plist", sheet + ".png")) continue;
-        if (stage::Texture* texture = frames.sheetTexture(sheet + ".plist")) {
-            stage::PictureLoader::instance().load(texture);
-            toUpload.emplace_back(texture);
-        }
+        if (stage::Texture* texture = frames.sheetTexture(sheet + ".plist")) toDecode.emplace_back(texture);
+    }
+    askForMorePictures();
+}
+
+void FightLayer::askForMorePictures() {
+    // A few at a time: decoded pixels wait for their upload beside the renderer's copy, so the
+    // loader is kept only a little ahead of the uploads.
+    constexpr size_t kInFlight = 3;
+    while (!toDecode.empty() && toUpload.size() < kInFlight) {
+        stage::PictureLoader::instance().load(toDecode.front().get());
+        toUpload.push_back(std::move(toDecode.front()));
+        toDecode.erase(toDecode.begin());
     }
 }
 
-void FightLayer::finishPreload() { stage::PictureLoader::instance().finish(); }
+void FightLayer::finishPreload() {
+    for (stage::RefPtr<stage::Texture>& texture : toDecode) {
+        stage::PictureLoader::instance().load(texture.get());
+        toUpload.push_back(std::move(texture));
+    }
+    toDecode.clear();
+    stage::PictureLoader::instance().finish();
+}
 
 void FightLayer::draw(stage::Renderer& renderer, const stage::DrawContext& context) {
     BaseLayer::draw(renderer, context);
@@ -160,6 +176,7 @@ void FightLayer::draw(stage::Renderer& renderer, const stage::DrawContext& conte
         if (!renderer.prepareTexture(it->get())) break;
         it = toUpload.erase(it);
     }
+    askForMorePictures();
 }
 
 void FightLayer::loadGameResource(std::string) {

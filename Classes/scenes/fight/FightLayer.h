@@ -57,9 +57,10 @@ public:
     // these messages: those of empty hands, of every weapon taken in hand and of every skill.
     static std::vector<std::string> sheetsOfFight(const std::vector<VideoInfo>& messages);
     // Loads the frame lists of this fight's sheets and has their pictures decoded off the main
-    // thread; draw() uploads them a part a frame during the wait before the first step.
+    // thread, a few at a time; draw() uploads them a part a frame during the wait before the
+    // first step.
     void preloadSheets();
-    // Once every sheet is decoded: what is still being loaded is finished on the spot (called
+    // Makes every sheet resident: what is still to be decoded is finished on the spot (called
     // when the first step is due, so the fight never waits for a picture in mid-play).
     void finishPreload();
     // Uploads a part of one preloaded sheet to the renderer per frame.
@@ -87,5 +88,9 @@ private:
     bool finishing = false;
     stage::RefPtr<stage::Sprite> speedSprite;
     std::vector<std::string> preloadedSheets;
+    // Hands the next sheets to the loader while few are waiting for their upload.
+    void askForMorePictures();
+
+    std::vector<stage::RefPtr<stage::Texture>> toDecode;   // not yet handed to the loader
     std::vector<stage::RefPtr<stage::Texture>> toUpload;   // decoded or on the way, not yet uploaded
 };
