@@ -170,7 +170,9 @@ void FightLayer::draw(stage::Renderer& renderer, const stage::DrawContext& conte
     // order asked; what is still on its way waits for a later frame.
     for (auto it = toUpload.begin(); it != toUpload.end();) {
         if (!(*it)->hasPixels()) {
-            ++it;
+            // Drawn (and so uploaded) already, or still being decoded.
+            if ((*it)->isResident()) it = toUpload.erase(it);
+            else ++it;
             continue;
         }
         if (!renderer.prepareTexture(it->get())) break;
