@@ -2,6 +2,7 @@
 // Benchmark), and one frame of the fight scene (update, then the software draw at 480 × 800) at
 // the busiest moment of the guide fight, next to the 16.7 ms frame budget. Uses the content in
 // KAV_ASSETS when it holds the fight sheets, else stand-in pictures of fighter size made in memory.
+// FIGHT_BENCH_TRACE=1 also lists every frame of the played fight that took over 3 ms.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
