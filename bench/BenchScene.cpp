@@ -12,6 +12,7 @@
 #include "stage/draw/DrawNode.h"
 #include "stage/node/Director.h"
 #include "stage/render/Texture.h"
+#include "stage/sdl/SdlPictures.h"
 #include "stage/sprite/Animation.h"
 #include "stage/sprite/Scale9Sprite.h"
 #include "stage/sprite/Sprite.h"
@@ -33,7 +34,7 @@ Texture* makeSpriteTexture() {
             p[3] = edge ? 96 : 255;
         }
     }
-    Texture* t = Texture::createFromSurface(s, "bench-sprite");
+    Texture* t = stage::textureFromSurface(s, "bench-sprite");
     t->retain();   // kept for the whole run
     return t;
 }

@@ -16,6 +16,7 @@
 #include "stage/render/OffscreenCanvas.h"
 #include "stage/render/SdlRenderer.h"
 #include "stage/render/Texture.h"
+#include "stage/sdl/SdlPictures.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ void BM_SpritesDrawRawSdl(benchmark::State& state) {
         vertices.push_back({{v.position.x, 800 - v.position.y}, {v.color.r, v.color.g, v.color.b, v.color.a}, {v.uv.x, v.uv.y}});
     }
     std::vector<SDL_Texture*> textures;
-    for (const auto& call : recorded.calls) textures.push_back(call.texture ? call.texture->textureFor(sdl) : nullptr);
+    for (const auto& call : recorded.calls) textures.push_back(call.texture ? stage::sdlTextureFor(*call.texture, sdl) : nullptr);
     timed(state, key("raw", n), [&] {
         SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
         SDL_RenderClear(sdl);
@@ -110,7 +111,7 @@ void BM_SpritesDrawRawSdlCopies(benchmark::State& state) {
     for (const auto& call : recorded.calls) {
         const stage::Vertex* v = recorded.vertices.data() + call.firstVertex;   // bottom left, bottom right, top right, top left
         const float tw = float(call.texture->width()), th = float(call.texture->height());
-        copies.push_back({call.texture->textureFor(sdl),
+        copies.push_back({stage::sdlTextureFor(*call.texture, sdl),
                           {int(v[3].uv.x * tw), int(v[3].uv.y * th), int((v[1].uv.x - v[3].uv.x) * tw), int((v[1].uv.y - v[3].uv.y) * th)},
                           {v[3].position.x, 800 - v[3].position.y, v[1].position.x - v[3].position.x, v[3].position.y - v[1].position.y},
                           {v[0].color.r, v[0].color.g, v[0].color.b, v[0].color.a}});

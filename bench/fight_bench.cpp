@@ -32,6 +32,7 @@
 #include "stage/render/Renderer.h"
 #include "stage/render/SdlRenderer.h"
 #include "stage/render/Texture.h"
+#include "stage/sdl/SdlPictures.h"
 #include "stage/services/FileUtils.h"
 #include "stage/sprite/SpriteFrameCache.h"
 
@@ -107,7 +108,7 @@ stage::Texture* Picture(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
             p[0] = r, p[1] = g, p[2] = b, p[3] = inside ? 255 : 0;   // alpha edges: blending is part of the cost
         }
     }
-    return stage::Texture::createFromSurface(s, "bench-fight");
+    return stage::textureFromSurface(s, "bench-fight");
 }
 
 void AddFrames(stage::Texture* texture, const char* pattern, int count) {
@@ -130,7 +131,9 @@ public:
             const std::filesystem::path path = std::filesystem::path(root_) / name;
             std::filesystem::create_directories(path.parent_path());
             stage::RefPtr<stage::Texture> t(Picture(w, h, 90, 140, 200));
-            IMG_SavePNG(t->surface(), path.c_str());
+            SDL_Surface* surface = stage::surfaceFromImage(t->image());
+            IMG_SavePNG(surface, path.c_str());
+            SDL_FreeSurface(surface);
         };
         file("fight/fightBackground1.jpg", 480, 800);
         file("fight/fightBackground2.jpg", 480, 800);

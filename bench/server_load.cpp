@@ -83,7 +83,8 @@ double runClients(int clients, Work work) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int clients = 8, logins = 10, fights = 200;
+    // A player has 100 challenges a day; more fights than that are refused by the game's rules.
+    int clients = 8, logins = 10, fights = 100;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--clients")) clients = std::max(1, std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--logins")) logins = std::max(1, std::atoi(argv[i + 1]));

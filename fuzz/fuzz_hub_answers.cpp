@@ -1,6 +1,8 @@
 // Any bytes as the body of every answer the hub's screens read (notice 1019, broadcast 1006, the
 // account answers 6 and 10, the daily reward 1035), through the answer readers and through the
 // live screens' callbacks on the real director.
+#include <algorithm>
+
 #include "hexrig/protocol/BufferAssert.h"
 #include "hexrig/protocol/RecvPackage.h"
 #include "hexrig/protocol/ResponseCode.h"
@@ -32,9 +34,11 @@ std::vector<uint8_t> Packet(short command, const uint8_t* data, size_t size) {
     size_t n = size > 32000 ? 32000 : size;
     short status = n > 0 && data[0] < 8 ? data[0] : 0;
     short length = static_cast<short>(n + 8);
-    std::vector<uint8_t> bytes = {uint8_t(length >> 8), uint8_t(length), uint8_t(command >> 8), uint8_t(command),
-                                  uint8_t(status >> 8), uint8_t(status), 0, 0};
-    bytes.insert(bytes.end(), data, data + n);
+    std::vector<uint8_t> bytes(8 + n);
+    const uint8_t header[8] = {uint8_t(length >> 8), uint8_t(length), uint8_t(command >> 8), uint8_t(command),
+                               uint8_t(status >> 8), uint8_t(status), 0, 0};
+    std::copy(header, header + 8, bytes.begin());
+    if (n > 0) std::copy(data, data + n, bytes.begin() + 8);
     return bytes;
 }
 

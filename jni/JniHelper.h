@@ -1,14 +1,14 @@
-// Our small JNI support: the virtual machine the library was loaded into, an environment for the
-// calling thread (attached when needed, detached when the thread ends), the host class, static
-// methods found by name and signature, local references that release themselves, pending Java
-// exceptions checked, logged and cleared, and string conversion that any bytes survive.
+// The host bridge's JNI support, on the engine's (stage/phone/JavaSupport.h): the host class,
+// its static methods found by name and signature, and the engine's text conversion and exception
+// handling under the names the bridge uses.
 #pragma once
 #include <jni.h>
 
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
+
+#include "stage/phone/JavaSupport.h"
 
 namespace jnihelper {
 
@@ -16,7 +16,7 @@ namespace jnihelper {
 inline constexpr const char* kHostClassName = "org/qv/kav/kav";
 
 // Remembers the virtual machine (at load) and, when the class can be found from this thread, a
-// global reference to the host class. Null forgets both (at unload).
+// global reference to the host class. Null forgets both, and every kept class (at unload).
 void setJavaVM(JavaVM* vm, JNIEnv* env);
 JavaVM* javaVM();
 // The environment of the calling thread, attaching it to the machine when it is not; null when no
@@ -25,20 +25,7 @@ JNIEnv* threadEnv();
 
 // A local reference deleted when it goes out of scope.
 template <class T>
-class LocalRef {
-public:
-    LocalRef(JNIEnv* env, T ref) : env_(env), ref_(ref) {}
-    LocalRef(const LocalRef&) = delete;
-    LocalRef& operator=(const LocalRef&) = delete;
-    LocalRef(LocalRef&& o) noexcept : env_(o.env_), ref_(std::exchange(o.ref_, nullptr)) {}
-    ~LocalRef() { if (ref_) env_->DeleteLocalRef(ref_); }
-    T get() const { return ref_; }
-    explicit operator bool() const { return ref_ != nullptr; }
-
-private:
-    JNIEnv* env_;
-    T ref_;
-};
+using LocalRef = stage::java::LocalRef<T>;
 
 // A static method of the host class, found for the calling thread.
 struct StaticMethod {

@@ -7,11 +7,12 @@ packages=(
   build-essential cmake pkg-config git
   clang libclang-rt-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  libcurl4-openssl-dev libsqlite3-dev libsodium-dev libcpp-httplib-dev
+  libcurl4-openssl-dev libsqlite3-dev libsodium-dev libcpp-httplib-dev libmicrohttpd-dev
   libvorbis-dev libogg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-droid-fallback fonts-dejavu-core
   default-jdk-headless
+  libfreetype-dev libstb-dev libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   nlohmann-json3-dev
   xvfb xauth x11-utils x11-apps xdotool
 )

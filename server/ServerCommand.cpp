@@ -10,9 +10,20 @@
 #include <optional>
 #include <pthread.h>
 #include <string>
+#include <sys/resource.h>
 
 namespace kav::server {
 namespace {
+
+// Each endpoint holds thousands of connections; the usual soft limit of open files (1 024) would
+// refuse them long before the servers' own limits do.
+void raiseOpenFileLimit() {
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+}
 
 constexpr const char* kUsage =
     "usage: kav server [--data DIR] [--host ADDRESS] [--account-port N] [--game-port N] [--support-port N]\n"
@@ -86,6 +97,7 @@ int runServerCommand(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, &previous);
 
+    raiseOpenFileLimit();
     int code = 0;
     {
         ServerHost host(config);

@@ -1,12 +1,17 @@
 // How the stand-in servers are set up: where their data lives, where they listen, what they tell
 // clients about themselves. Filled by `kav server`, by `kav play` and by the tests.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
 namespace kav::server {
+
+// Memory costs of a password hash.
+inline constexpr size_t kStrongHashMemory = size_t(64) << 20;
+inline constexpr size_t kEmbeddedHashMemory = size_t(4) << 20;
 
 struct ServerConfig {
     // Folder of the database (created if missing). Empty: a private in-memory database that is
@@ -36,6 +41,11 @@ struct ServerConfig {
     uint64_t fightSeed = 0;
     // How long a login stays valid (seconds).
     int64_t sessionLifetime = 7 * 24 * 3600;
+    // Memory each new password hash takes (bytes; at least 8 KiB). The default resists guessing
+    // on stolen data; servers inside a client program, which serve one player on loopback, take
+    // far less (kEmbeddedHashMemory). Hashes keep the cost they were made with, so a change
+    // leaves every stored password working.
+    size_t passwordHashMemory = kStrongHashMemory;
 
     // Current time in seconds since the epoch, asked from the servers' threads; empty: the wall
     // clock. Tests pass a virtual clock.

@@ -9,6 +9,7 @@
 namespace kav::server {
 
 class HttpEndpoint;
+class LogLimiter;
 class ServerCore;
 
 // Paths of the three endpoints.
@@ -45,6 +46,8 @@ private:
 
     ServerConfig config_;
     std::unique_ptr<ServerCore> core_;
+    // Anyone can send bad packets or open odd connections: such lines are rate-limited.
+    std::unique_ptr<LogLimiter> malformedLog_, httpLog_;
     std::unique_ptr<HttpEndpoint> account_, game_, support_;
     bool running_ = false;
 };

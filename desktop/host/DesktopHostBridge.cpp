@@ -22,7 +22,7 @@ public:
         recorder_.setAPKVersion(o.version);
         locationFirst_ = o.locationFirst;
         locationSecond_ = o.locationSecond;
-        overlay_ = RefPtr(HostOverlay::create());
+        overlay_ = RefPtr<HostOverlay>(HostOverlay::create());
         stage::Director::instance().setOverlay(overlay_.get());
         setHostBridge(this);
     }

@@ -13,6 +13,8 @@ bool EmbeddedServers::start(const std::string& dataDir, std::string* error) {
     kav::server::ServerConfig config;
     config.dataDir = dataDir;
     config.host = "127.0.0.1";
+    // One player on loopback: a light hash keeps the client's memory low.
+    config.passwordHashMemory = kav::server::kEmbeddedHashMemory;
     host_ = std::make_unique<kav::server::ServerHost>(std::move(config));
     if (!host_->start(error)) {
         host_.reset();

@@ -47,7 +47,7 @@ void quickRegistration(CommandContext& ctx, Request& in, Reply& out) {
     std::string channel = in.readString(kMaxChannel);
     if (in.failed()) return;
     std::string password = generatedPassword();
-    std::string hash = hashPassword(password);
+    std::string hash = hashPassword(password, ctx.server.config().passwordHashMemory);
     if (hash.empty()) return out.fail(kRegisterCannotCreate);
     try {
         Database& db = ctx.server.db();
@@ -129,7 +129,7 @@ void setUserNameAndPassword(CommandContext& ctx, Request& in, Reply& out) {
         if (!account || account->ownPassword) return out.fail(kSettingsRefused);
     }
     if (!validUserName(userName) || !validPassword(password)) return out.fail(kSettingsBadCredentials);
-    std::string hash = hashPassword(password);
+    std::string hash = hashPassword(password, ctx.server.config().passwordHashMemory);
     if (hash.empty()) return out.fail(kSettingsRefused);
     Transaction tx(db);
     std::optional<AccountRecord> account = findAccountById(db, ctx.player().accountId);
@@ -158,7 +158,7 @@ void changePassword(CommandContext& ctx, Request& in, Reply& out) {
     }
     if (!account || !verifyPassword(account->passwordHash, current)) return out.fail(kSettingsRefused);
     if (!validPassword(replacement)) return out.fail(kSettingsBadCredentials);
-    std::string hash = hashPassword(replacement);
+    std::string hash = hashPassword(replacement, ctx.server.config().passwordHashMemory);
     if (hash.empty()) return out.fail(kSettingsRefused);
     Transaction tx(db);
     setPasswordHash(db, account->id, hash);

@@ -1,22 +1,69 @@
 // Password hashing, tokens and random picks through libsodium.
 #include "server/accounts/Secrets.h"
 
+#include "server/UsableCores.h"
+
 #include <sodium.h>
 
+#include <condition_variable>
+#include <mutex>
+
 namespace kav::server {
+namespace {
+
+// A turn at the password hashes; callers beyond the number of cores wait in line.
+class HashTurns {
+public:
+    HashTurns() : free_(usableCores()) {}
+    void acquire() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        released_.wait(lock, [this] { return free_ > 0; });
+        --free_;
+    }
+    void release() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++free_;
+        }
+        released_.notify_one();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    unsigned free_;
+};
+
+class HashTurn {
+public:
+    HashTurn() { turns().acquire(); }
+    ~HashTurn() { turns().release(); }
+    HashTurn(const HashTurn&) = delete;
+    HashTurn& operator=(const HashTurn&) = delete;
+
+private:
+    static HashTurns& turns() {
+        static HashTurns shared;
+        return shared;
+    }
+};
+
+} // namespace
 
 bool initSecrets() { return sodium_init() >= 0; }
 
-std::string hashPassword(std::string_view password) {
+std::string hashPassword(std::string_view password, size_t memoryBytes) {
+    if (memoryBytes < crypto_pwhash_MEMLIMIT_MIN) memoryBytes = crypto_pwhash_MEMLIMIT_MIN;
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    HashTurn turn;
+    if (crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE, memoryBytes) != 0)
         return {};
     return std::string(out);
 }
 
 bool verifyPassword(const std::string& hash, std::string_view password) {
     if (hash.empty()) return false;
+    HashTurn turn;
     return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
 }
 

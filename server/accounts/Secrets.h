@@ -2,6 +2,7 @@
 // under which a token is stored, and random picks for generated names. All randomness comes from
 // libsodium's system generator.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,9 +13,12 @@ namespace kav::server {
 // Initialises libsodium once; false when the system generator is unavailable.
 bool initSecrets();
 
-// A crypto_pwhash_str hash of `password` (salted, memory-hard). Empty on allocation failure.
-std::string hashPassword(std::string_view password);
-// Whether `password` matches a hash made by hashPassword (constant time).
+// A salted, memory-hard hash of `password` taking `memoryBytes` of memory while it is made; the
+// cost is kept in the hash. Empty on allocation failure. Hashing and verifying wait their turn:
+// at most one per usable core runs at once in the process, so that a burst of logins or
+// registrations cannot take memory without bound.
+std::string hashPassword(std::string_view password, size_t memoryBytes);
+// Whether `password` matches a hash made by hashPassword with any cost (constant time).
 bool verifyPassword(const std::string& hash, std::string_view password);
 
 // A fresh session token: 128 random bits as 32 lowercase hex digits.

@@ -51,4 +51,20 @@ bool spendStamina(Database& db, int64_t characterId, int points, int64_t now) {
     return true;
 }
 
+int restoreStamina(Database& db, int64_t characterId, int points, int64_t now) {
+    StaminaState s = readStamina(db, characterId, now);
+    if (points < 0) return 0;
+    const int given = points == 0 ? kStaminaLimit - s.points : std::min(points, kStaminaLimit - s.points);
+    if (given <= 0) return 0;
+    // The part of a point already under way is kept; at the limit nothing grows any more.
+    db.query(
+          "INSERT INTO character_stamina (character_id, points, updated_at) VALUES (?1, ?2, ?3) "
+          "ON CONFLICT (character_id) DO UPDATE SET points = excluded.points, updated_at = excluded.updated_at")
+        .bind(1, characterId)
+        .bind(2, s.points + given)
+        .bind(3, s.points + given == kStaminaLimit ? now : s.since)
+        .run();
+    return given;
+}
+
 } // namespace kav::server

@@ -20,5 +20,7 @@ int challengeStaminaCost(const CharacterRecord& c);
 int currentStamina(Database& db, int64_t characterId, int64_t now);
 // Takes `points` of stamina; false (and nothing taken) when the character has fewer.
 bool spendStamina(Database& db, int64_t characterId, int points, int64_t now);
+// Gives back `points` (> 0; 0 fills it up), never past the limit; returns the points given.
+int restoreStamina(Database& db, int64_t characterId, int points, int64_t now);
 
 } // namespace kav::server

@@ -3,6 +3,7 @@
 
 #include "server/characters/Progression.h"
 #include "server/storage/Database.h"
+#include "server/weapons/SoulStones.h"
 
 namespace kav::server {
 namespace {
@@ -107,6 +108,11 @@ std::vector<FightWeapon> characterWeapons(Database& db, int64_t characterId) {
         db.query("SELECT weapon_id, level FROM character_weapons WHERE character_id = ?1 ORDER BY weapon_id");
     q.bind(1, characterId);
     while (q.step()) out.push_back(FightWeapon{int(q.columnInt(0)), int(q.columnInt(1))});
+    for (FightWeapon& w : out) {
+        Statement stones = db.query("SELECT item_id FROM weapon_stones WHERE character_id = ?1 AND weapon_id = ?2");
+        stones.bind(1, characterId).bind(2, w.id);
+        while (stones.step()) w.stonePower += soulStonePower(int(stones.columnInt(0)));
+    }
     return out;
 }
 

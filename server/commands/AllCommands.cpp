@@ -3,12 +3,20 @@
 // constants) and a register function, and adds that function here. New tables go at the end of
 // the schema steps in storage/Schema.cpp.
 #include "server/accounts/AccountCommands.h"
+#include "server/boss/BossCommands.h"
 #include "server/character/RoleCommands.h"
 #include "server/characters/CharacterCommands.h"
+#include "server/chat/ChatCommands.h"
 #include "server/commands/CommandRegistry.h"
 #include "server/contests/ChallengeCommands.h"
+#include "server/friends/FriendCommands.h"
 #include "server/hub/HubCommands.h"
+#include "server/mail/MailCommands.h"
+#include "server/pack/PackCommands.h"
+#include "server/skills/SkillCommands.h"
+#include "server/trade/TradeCommands.h"
 #include "server/upgrade/UpgradeCommands.h"
+#include "server/weapons/WeaponCommands.h"
 
 namespace kav::server {
 
@@ -19,6 +27,14 @@ void registerAllCommands(CommandRegistry& registry) {
     registerRoleCommands(registry);
     registerHubCommands(registry);
     registerUpgradeCommands(registry);
+    registerBossCommands(registry);
+    registerSkillCommands(registry);
+    registerTradeCommands(registry);
+    registerWeaponCommands(registry);
+    registerPackCommands(registry);
+    registerFriendCommands(registry);
+    registerMailCommands(registry);
+    registerChatCommands(registry);
 }
 
 } // namespace kav::server

@@ -126,9 +126,10 @@ void claimReward(CommandContext& ctx, Request& in, Reply& out) {
 
 // ---- 46 add friend ----
 // Request: string qelId; string token; string user id of the player asked.
-// Answer 1046, status 0: char 1 when the request now waits for his answer; char 0 and a string
-//   saying why it was not made (no character, oneself, unknown player, a computer fighter, a
-//   request already waiting).
+// Answer 1046, status 0: char 1 when the request now waits for his answer, or when he had asked
+//   first and both are friends now (see FriendRequests.h); char 0 and a string saying why nothing
+//   was done (no character, oneself, unknown player, a computer fighter, already friends, a
+//   request already waiting, a full friend list).
 void addFriend(CommandContext& ctx, Request& in, Reply& out) {
     std::string targetId = in.readString(kMaxUserIdField);
     if (in.failed()) return;
@@ -145,8 +146,14 @@ void addFriend(CommandContext& ctx, Request& in, Reply& out) {
     std::optional<CharacterRecord> target = findCharacterByUserId(db, targetId, serverId);
     if (!target) return refuse("That player is not on this server.");
     if (isComputerFighter(db, target->id)) return refuse(target->name + " trains alone and takes no friends.");
-    if (!addFriendRequest(db, player->id, target->id, ctx.server.now()))
+    switch (requestFriendship(db, player->id, player->name, target->id, ctx.server.now())) {
+    case FriendRequestOutcome::kWaiting:
+    case FriendRequestOutcome::kBecameFriends: break;
+    case FriendRequestOutcome::kAlreadyWaiting:
         return refuse("Your friend request to " + target->name + " is still waiting for an answer.");
+    case FriendRequestOutcome::kAlreadyFriends: return refuse(target->name + " is already your friend.");
+    case FriendRequestOutcome::kListFull: return refuse("There is no room for another friend.");
+    }
     out.writeChar(1);
     tx.commit();
 }

@@ -1,6 +1,8 @@
 // Friend requests in the database.
 #include "server/contests/FriendRequests.h"
 
+#include "server/friends/Friendships.h"
+#include "server/mail/Mailbox.h"
 #include "server/storage/Database.h"
 
 namespace kav::server {
@@ -22,6 +24,29 @@ std::vector<int64_t> waitingFriendRequests(Database& db, int64_t toCharacter) {
     q.bind(1, toCharacter);
     while (q.step()) out.push_back(q.columnInt(0));
     return out;
+}
+
+FriendRequestOutcome requestFriendship(Database& db, int64_t fromCharacter, const std::string& fromName,
+                                       int64_t toCharacter, int64_t now) {
+    if (areFriends(db, fromCharacter, toCharacter)) return FriendRequestOutcome::kAlreadyFriends;
+    if (friendCount(db, fromCharacter) >= kMaxFriends || friendCount(db, toCharacter) >= kMaxFriends)
+        return FriendRequestOutcome::kListFull;
+    bool askedFirst = false;
+    for (int64_t from : waitingFriendRequests(db, fromCharacter)) askedFirst = askedFirst || from == toCharacter;
+    if (askedFirst) {
+        makeFriends(db, fromCharacter, toCharacter, now);
+        db.query("DELETE FROM friend_requests WHERE (from_character = ?1 AND to_character = ?2) "
+                 "OR (from_character = ?2 AND to_character = ?1)")
+            .bind(1, fromCharacter)
+            .bind(2, toCharacter)
+            .run();
+        postMail(db, toCharacter, fromCharacter, "New friend", fromName + " is your friend now.", now);
+        return FriendRequestOutcome::kBecameFriends;
+    }
+    if (!addFriendRequest(db, fromCharacter, toCharacter, now)) return FriendRequestOutcome::kAlreadyWaiting;
+    postMail(db, toCharacter, fromCharacter, "Friend request", fromName + " asks to be your friend. Add back to accept.",
+             now);
+    return FriendRequestOutcome::kWaiting;
 }
 
 } // namespace kav::server

@@ -33,6 +33,7 @@ struct FightSkill {
 struct FightWeapon {
     int id = 0;
     int level = 1;
+    int stonePower = 0; // what the soul stones set into it add to its blows
 };
 
 // One side of a fight, as the simulator needs it.

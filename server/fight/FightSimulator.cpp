@@ -29,10 +29,10 @@ int skillPower(int skill, int level) {
     return base + 8 * std::max(0, level - 1);
 }
 
-int weaponPower(int weapon, int level, bool closeUp) {
+int weaponPower(const FightWeapon& weapon, bool closeUp) {
     static const int kBase[] = {0, 115, 120, 125, 110, 140};
-    int base = (weapon >= kFirstWeaponId && weapon <= kLastWeaponId) ? kBase[weapon] : 100;
-    base += 5 * std::max(0, level - 1);
+    int base = (weapon.id >= kFirstWeaponId && weapon.id <= kLastWeaponId) ? kBase[weapon.id] : 100;
+    base += 5 * std::max(0, weapon.level - 1) + std::max(0, weapon.stonePower);
     return closeUp ? base : base * 9 / 10;
 }
 
@@ -96,7 +96,7 @@ private:
             const FightWeapon& weapon = as.weapons[size_t(dice_.below(int(as.weapons.size())))];
             bool closeUp = dice_.chance(50);
             emit(kFightWeaponAttack, a.left, closeUp ? 0 : 1, weapon.id);
-            power = weaponPower(weapon.id, weapon.level, closeUp);
+            power = weaponPower(weapon, closeUp);
             if (!closeUp) dodgeBonus = -4; // a thrown blow is harder to see coming
         } else {
             bool heavy = dice_.chance(20);

@@ -165,6 +165,153 @@ const char* const kSteps[] = {
         PRIMARY KEY (character_id, item_id)
     );
     )sql",
+    // 5: each player's record against the bosses: fights today (for the day's allowance) and wins.
+    R"sql(
+    CREATE TABLE boss_records (
+        character_id INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        boss_id      TEXT NOT NULL,
+        day          INTEGER NOT NULL,                  -- days since the epoch (UTC) of fights_today
+        fights_today INTEGER NOT NULL,
+        wins         INTEGER NOT NULL,
+        PRIMARY KEY (character_id, boss_id)
+    );
+    )sql",
+    // 6: trade: equipment pieces (in storage, worn, or on sale in the owner's personal shop), the
+    // sizes of storage and shop, the shop's sales record, and the item shop's purchases per day.
+    R"sql(
+    CREATE TABLE equipment_pieces (
+        id           INTEGER PRIMARY KEY,
+        character_id INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        model_id     INTEGER NOT NULL,
+        durability   INTEGER NOT NULL CHECK (durability >= 0),
+        place        INTEGER NOT NULL,                  -- 0 storage, 1 worn, 2 on sale
+        worn_slot    INTEGER,                           -- the slot while worn, else NULL
+        price        INTEGER NOT NULL DEFAULT 0,        -- the asked price while on sale
+        placed_at    INTEGER NOT NULL                   -- order within the place
+    );
+    CREATE INDEX equipment_pieces_place ON equipment_pieces(character_id, place);
+    CREATE UNIQUE INDEX equipment_pieces_worn ON equipment_pieces(character_id, worn_slot);
+    CREATE TABLE trade_capacities (
+        character_id INTEGER PRIMARY KEY REFERENCES characters(id) ON DELETE CASCADE,
+        storage      INTEGER NOT NULL,
+        stall        INTEGER NOT NULL
+    );
+    CREATE TABLE stall_records (
+        id           INTEGER PRIMARY KEY,
+        character_id INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        kind         INTEGER NOT NULL,                  -- 1 sold, 2 bought
+        text         TEXT NOT NULL,
+        created_at   INTEGER NOT NULL
+    );
+    CREATE INDEX stall_records_owner ON stall_records(character_id, id);
+    CREATE TABLE item_shop_days (
+        character_id INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        item_id      INTEGER NOT NULL,
+        day          INTEGER NOT NULL,                  -- days since the epoch (UTC)
+        count        INTEGER NOT NULL,
+        PRIMARY KEY (character_id, item_id, day)
+    );
+    )sql",
+    // 7: soul stones set into weapons, the starting things handed out once per character, and how
+    // often an item with a daily limit was used on a day.
+    R"sql(
+    CREATE TABLE weapon_stones (
+        character_id INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        weapon_id    INTEGER NOT NULL,
+        slot         INTEGER NOT NULL CHECK (slot IN (1, 2)),
+        item_id      INTEGER NOT NULL,
+        PRIMARY KEY (character_id, weapon_id, slot)
+    );
+    CREATE TABLE starter_kits (
+        character_id INTEGER PRIMARY KEY REFERENCES characters(id) ON DELETE CASCADE,
+        given_at     INTEGER NOT NULL
+    );
+    CREATE TABLE item_use_days (
+        character_id INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        item_id      INTEGER NOT NULL,
+        day          INTEGER NOT NULL,                  -- days since the epoch (UTC)
+        count        INTEGER NOT NULL,
+        PRIMARY KEY (character_id, item_id, day)
+    );
+    )sql",
+    // 8: friends and the friend fights of the day, mentors and their students, mail and
+    // suggestions, and the support server's chat rooms with their members, messages and kicks.
+    R"sql(
+    CREATE TABLE friendships (                          -- one row per direction
+        character_id INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        friend_id    INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        created_at   INTEGER NOT NULL,
+        PRIMARY KEY (character_id, friend_id)
+    );
+    CREATE TABLE friend_fights (
+        character_id INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        friend_id    INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        day          INTEGER NOT NULL,                  -- days since the epoch (UTC)
+        PRIMARY KEY (character_id, friend_id, day)
+    );
+    CREATE TABLE mentor_links (
+        student_id   INTEGER PRIMARY KEY REFERENCES characters(id) ON DELETE CASCADE,
+        mentor_id    INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        created_at   INTEGER NOT NULL
+    );
+    CREATE INDEX mentor_links_by_mentor ON mentor_links(mentor_id);
+    CREATE TABLE mail (
+        id             INTEGER PRIMARY KEY,
+        to_character   INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        from_character INTEGER REFERENCES characters(id) ON DELETE SET NULL, -- NULL: from the game
+        head           TEXT NOT NULL,                   -- plain text, never markup
+        body           TEXT NOT NULL,
+        tail           TEXT NOT NULL,
+        created_at     INTEGER NOT NULL
+    );
+    CREATE INDEX mail_by_recipient ON mail(to_character, id);
+    CREATE TABLE suggestions (
+        id           INTEGER PRIMARY KEY,
+        character_id INTEGER REFERENCES characters(id) ON DELETE SET NULL,
+        text         TEXT NOT NULL,                     -- plain text; any operator view escapes it
+        created_at   INTEGER NOT NULL
+    );
+    CREATE TABLE chat_rooms (
+        id              INTEGER PRIMARY KEY,
+        name            TEXT NOT NULL,
+        capacity        INTEGER NOT NULL,
+        owner_character INTEGER REFERENCES characters(id) ON DELETE SET NULL,
+        owner_seen_at   INTEGER NOT NULL DEFAULT 0      -- the owner's last poll in the room
+    );
+    INSERT INTO chat_rooms (id, name, capacity) VALUES
+        (1, 'Village Square', 30), (2, 'Bamboo Grove', 30), (3, 'Tea House', 20),
+        (4, 'Training Yard', 20), (5, 'Quiet Pavilion', 10);
+    CREATE TABLE chat_members (                         -- a player is in one room at most
+        character_id    INTEGER PRIMARY KEY REFERENCES characters(id) ON DELETE CASCADE,
+        room_id         INTEGER NOT NULL REFERENCES chat_rooms(id) ON DELETE CASCADE,
+        joined_at       INTEGER NOT NULL,
+        last_poll_at    INTEGER NOT NULL,
+        last_message_id INTEGER NOT NULL,               -- the newest message already delivered
+        kicked          INTEGER NOT NULL DEFAULT 0      -- sent out: told on the next poll, then gone
+    );
+    CREATE INDEX chat_members_by_room ON chat_members(room_id);
+    CREATE TABLE chat_messages (
+        id               INTEGER PRIMARY KEY,
+        room_id          INTEGER NOT NULL REFERENCES chat_rooms(id) ON DELETE CASCADE,
+        channel          INTEGER NOT NULL,              -- 0 news, 1 the room, 2 private
+        sender_character INTEGER REFERENCES characters(id) ON DELETE CASCADE, -- NULL: the room itself
+        target_character INTEGER REFERENCES characters(id) ON DELETE CASCADE, -- private messages only
+        text             TEXT NOT NULL,                 -- plain text, never interpreted
+        created_at       INTEGER NOT NULL
+    );
+    CREATE INDEX chat_messages_by_room ON chat_messages(room_id, id);
+    CREATE TABLE chat_speech (                          -- when each player last spoke (rate limit)
+        character_id INTEGER PRIMARY KEY REFERENCES characters(id) ON DELETE CASCADE,
+        spoke_at     INTEGER NOT NULL,
+        burst        INTEGER NOT NULL                   -- messages within the current window
+    );
+    CREATE TABLE chat_bans (                            -- a kicked player stays out for a while
+        room_id      INTEGER NOT NULL REFERENCES chat_rooms(id) ON DELETE CASCADE,
+        character_id INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        until        INTEGER NOT NULL,
+        PRIMARY KEY (room_id, character_id)
+    );
+    )sql",
 };
 
 int userVersion(Database& db) {

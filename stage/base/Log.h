@@ -19,5 +19,8 @@ using LogSink = std::function<void(LogPriority, std::string_view tag, std::strin
 void setLogSink(LogSink sink);
 // Turns the copy to standard error on or off (tests mute it).
 void setLogToStderr(bool on);
+// Sends that copy to `writer` instead of standard error (the phone's log); empty: standard error.
+// The writer runs under the log's lock and must not log itself.
+void setLogWriter(LogSink writer);
 
 } // namespace stage

@@ -10,6 +10,10 @@ namespace {
 int g_liveRefs = 0;
 }
 
+void detail::dropWeakControl(WeakControl* control) {
+    if (--control->weakCount == 0 && !control->object) delete control;
+}
+
 int Ref::liveCount() { return g_liveRefs; }
 
 Ref::Ref() { ++g_liveRefs; }

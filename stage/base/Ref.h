@@ -20,6 +20,10 @@ struct WeakControl {
     Ref* object = nullptr;
     int weakCount = 0;
 };
+// Drops one weak reference; the block goes with the last one once its object is gone. Kept out
+// of line: inlined into code holding two copies of one weak reference, the compiler could not see
+// that the count never reaches zero while a copy is left, and warned of a use after free.
+void dropWeakControl(WeakControl* control);
 } // namespace detail
 
 class Ref {
@@ -87,7 +91,7 @@ public:
 
 private:
     void drop() {
-        if (control_ && --control_->weakCount == 0 && !control_->object) delete control_;
+        if (control_) detail::dropWeakControl(control_);
         control_ = nullptr;
     }
     detail::WeakControl* control_ = nullptr;

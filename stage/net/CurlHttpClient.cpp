@@ -211,4 +211,6 @@ void CurlHttpClient::post(HttpRequest request, HttpCompletion done) {
 
 int CurlHttpClient::pending() const { return pending_->load(); }
 
+std::shared_ptr<HttpClient> makeDefaultHttpClient() { return std::make_shared<CurlHttpClient>(); }
+
 } // namespace stage

@@ -1,8 +1,7 @@
-// The process-wide HTTP client: the libcurl backend, made on first use, unless another is installed.
+// The process-wide HTTP client: the profile's default back end, made on first use, unless another is installed.
 #include "stage/net/HttpClient.h"
 
 #include "stage/base/MainQueue.h"
-#include "stage/net/CurlHttpClient.h"
 
 #include <mutex>
 
@@ -28,7 +27,7 @@ HttpClient& HttpClient::shared() {
     SharedClients& c = sharedClients();
     std::lock_guard<std::mutex> lock(c.mutex);
     if (c.installed) return *c.installed;
-    if (!c.fallback) c.fallback = std::make_shared<CurlHttpClient>();
+    if (!c.fallback) c.fallback = makeDefaultHttpClient();
     return *c.fallback;
 }
 

@@ -36,10 +36,14 @@ public:
     // Requests sent whose completion has not yet run on the main thread.
     virtual int pending() const = 0;
 
-    // The client every caller uses; the libcurl backend unless replaced.
+    // The client every caller uses; the profile's default back end unless replaced.
     static HttpClient& shared();
     // Installs another client (tests, driver); null restores the default. Not owned when raw.
     static void setShared(std::shared_ptr<HttpClient> client);
 };
+
+// The default client, made on first use of shared(): each build profile links one (libcurl on the
+// desktop, the Java helper in the phone profile).
+std::shared_ptr<HttpClient> makeDefaultHttpClient();
 
 } // namespace stage

@@ -1,17 +1,19 @@
 // The picture loader: two worker threads, started on first use, that read and decode files in
-// the order asked; results come back through the main queue.
+// the order asked; results come back through the main queue. Assets that are not plain files
+// (the phone's packaged ones) are read on the main thread and only decoded on the workers.
 #include "stage/render/PictureLoader.h"
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "stage/base/MainQueue.h"
+#include "stage/render/PictureDecoder.h"
 #include "stage/render/Texture.h"
 #include "stage/services/FileUtils.h"
 #include "stage/services/ReadFile.h"
@@ -21,12 +23,13 @@ namespace stage {
 struct PictureLoader::Shared {
     struct Job {
         unsigned long ticket;
-        std::string path;
+        std::string path;            // the file to read, or empty when `bytes` are given
+        std::vector<uint8_t> bytes;
     };
     std::mutex mutex;
     std::condition_variable wake, idle;
     std::deque<Job> jobs;
-    std::vector<std::pair<unsigned long, SDL_Surface*>> done;   // decoded, not yet handed over
+    std::vector<std::pair<unsigned long, std::optional<Image>>> done;   // decoded, not yet handed over
     int busy = 0;               // jobs being decoded
     bool running = false;       // the worker thread exists
 };
@@ -41,12 +44,13 @@ void work(std::shared_ptr<PictureLoader::Shared> shared) {
         shared->jobs.pop_front();
         ++shared->busy;
         lock.unlock();
-        SDL_Surface* rgba = nullptr;
-        if (std::optional<std::string> bytes = readWholeFile(job.path)) {
-            rgba = Texture::decodePicture(std::vector<uint8_t>(bytes->begin(), bytes->end()));
+        if (!job.path.empty()) {
+            if (std::optional<std::string> bytes = readWholeFile(job.path)) job.bytes.assign(bytes->begin(), bytes->end());
         }
+        std::optional<Image> decoded;
+        if (!job.bytes.empty()) decoded = decodePicture(job.bytes, nullptr);
         lock.lock();
-        shared->done.emplace_back(job.ticket, rgba);
+        shared->done.emplace_back(job.ticket, std::move(decoded));
         MainQueue::instance().post([] { PictureLoader::instance().collect(); });
         --shared->busy;
         shared->idle.notify_all();
@@ -67,12 +71,20 @@ void PictureLoader::load(Texture* texture) {
     for (const Waiting& w : waiting_) {
         if (w.texture.get() == texture) return;
     }
-    const std::string path = FileUtils::instance().fullPath(texture->name());
-    if (path.empty()) return;
-    const unsigned long ticket = nextTicket_++;
-    waiting_.push_back({ticket, RefPtr<Texture>(texture)});
+    const FileUtils& files = FileUtils::instance();
+    Shared::Job job{0, files.fullPath(texture->name()), {}};
+    if (job.path.empty()) return;
+    if (files.hasAssetSource()) {
+        std::optional<std::vector<uint8_t>> bytes = files.readAsset(texture->name());
+        if (!bytes) return;   // drawing decodes it on the spot and says what is wrong
+        job.path.clear();
+        job.bytes = std::move(*bytes);
+    }
+    job.ticket = nextTicket_++;
+    waiting_.push_back({job.ticket, RefPtr<Texture>(texture)});
+    Texture::preparePictureMemory();
     std::lock_guard<std::mutex> lock(shared_->mutex);
-    shared_->jobs.push_back({ticket, path});
+    shared_->jobs.push_back(std::move(job));
     if (!shared_->running) {
         shared_->running = true;
         // They live as long as the process and sleep while there is nothing to decode. Two, so
@@ -83,22 +95,19 @@ void PictureLoader::load(Texture* texture) {
 }
 
 void PictureLoader::collect() {
-    std::vector<std::pair<unsigned long, SDL_Surface*>> done;
+    std::vector<std::pair<unsigned long, std::optional<Image>>> done;
     {
         std::lock_guard<std::mutex> lock(shared_->mutex);
         done.swap(shared_->done);
     }
-    for (auto& [ticket, rgba] : done) {
+    for (auto& [ticket, decoded] : done) {
         const unsigned long t = ticket;
         auto it = std::find_if(waiting_.begin(), waiting_.end(), [t](const Waiting& w) { return w.ticket == t; });
-        if (it == waiting_.end()) {
-            if (rgba) SDL_FreeSurface(rgba);
-            continue;
-        }
+        if (it == waiting_.end()) continue;
         RefPtr<Texture> texture = std::move(it->texture);
         waiting_.erase(it);
         // A picture the file could not give is decoded (and its failure logged) when drawn.
-        texture->adoptPixels(rgba);
+        if (decoded) texture->adoptPixels(std::move(*decoded));
     }
 }
 
@@ -113,7 +122,7 @@ void PictureLoader::finish() {
     collect();
     std::vector<Waiting> waiting;
     waiting.swap(waiting_);
-    for (Waiting& w : waiting) w.texture->surface();
+    for (Waiting& w : waiting) w.texture->image();
 }
 
 } // namespace stage

@@ -21,6 +21,7 @@
 #include "stage/node/Director.h"
 #include "stage/render/Texture.h"
 #include "stage/render/Triangulate.h"
+#include "stage/sdl/SdlPictures.h"
 
 namespace stage {
 namespace {
@@ -159,7 +160,7 @@ bool SdlRenderer::prepareTexture(const Texture* texture) {
     if (!renderer_ || !texture) return true;
     if (prepareBudget_ == 0) return false;
     size_t spent = 0;
-    const bool done = texture->uploadPart(renderer_, prepareBudget_, spent);
+    const bool done = uploadSdlPart(*texture, renderer_, prepareBudget_, spent);
     prepareBudget_ -= std::min(spent, prepareBudget_);
     return done;
 }
@@ -173,7 +174,7 @@ void SdlRenderer::drawTriangles(const Texture* texture, const Vertex* vertices, 
     }
     SDL_Texture* sdlTexture = nullptr;
     if (texture) {
-        sdlTexture = texture->textureFor(renderer_);
+        sdlTexture = sdlTextureFor(*texture, renderer_);
         if (!sdlTexture) return;
     }
     xy_.resize(static_cast<size_t>(vertexCount) * 2);

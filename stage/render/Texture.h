@@ -1,10 +1,11 @@
-// A picture: its size, and its pixels in one place at a time. A picture from an asset file keeps
-// its RGBA pixels only until a renderer has taken them (an SDL texture, on the GPU or in the
-// software renderer's memory); it decodes them again from the file if they are asked for later.
-// Pictures made in memory (rendered text) keep their pixels. Sizes are known without any renderer
-// or pixels, so layout is the same headless and in a window (1 pixel = 1 design point).
+// A picture: its size, its RGBA pixels (as a plain Image) and, on demand, the copy each renderer
+// uploads for itself. A picture from an asset file holds its pixels only until every renderer
+// that uploads has taken them, and decodes them again from the file if they are asked for later;
+// pictures made in memory (rendered text) keep theirs. Sizes are known without any renderer or
+// pixels, so layout is the same headless and in a window (1 pixel = 1 design point).
 #pragma once
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -12,12 +13,19 @@
 
 #include "stage/base/Ref.h"
 #include "stage/base/Types.h"
-
-struct SDL_Surface;
-struct SDL_Texture;
-struct SDL_Renderer;
+#include "stage/render/Image.h"
 
 namespace stage {
+
+// What a renderer made of a texture for itself (a device texture); dropped with the texture, or
+// earlier when that renderer goes (Texture::forgetRenderer).
+class TextureUpload {
+public:
+    virtual ~TextureUpload() = default;
+    // False while the renderer is still filling it a part at a time: the texture keeps its
+    // pixels until every upload is complete.
+    virtual bool complete() const { return true; }
+};
 
 class Texture : public Ref {
 public:
@@ -28,8 +36,8 @@ public:
     // when first needed (drawing, pixel reads, or a PictureLoader ahead of that). PNG only; other
     // pictures are decoded now. Null (with a log line) when missing or not a picture.
     static Texture* createDeferred(const std::string& name);
-    // Takes ownership of `surface` (any format; converted to RGBA); null when surface is null.
-    static Texture* createFromSurface(SDL_Surface* surface, std::string name = {});
+    // A texture of these pixels; null when the image is empty.
+    static Texture* createFromImage(Image image, std::string name = {});
     ~Texture() override;
 
     // Pixels.
@@ -39,57 +47,49 @@ public:
     Size contentSize() const { return Size(static_cast<float>(width_), static_cast<float>(height_)); }
     // The asset name it came from, or the name given at creation.
     const std::string& name() const { return name_; }
-    // The RGBA32 pixels (owned by the texture), decoded again from the asset when they had been
-    // handed to a renderer; null when they cannot be had.
-    SDL_Surface* surface() const;
+    // The RGBA pixels, decoded again from the asset when they had been handed to the renderers;
+    // empty when they cannot be had.
+    const Image& image() const;
     // One pixel (x, y from the top left); transparent black outside.
     Color4B pixel(int x, int y) const;
 
     // True while the RGBA pixels are held in memory.
-    bool hasPixels() const { return surface_ != nullptr; }
-    // True when the picture is ready to draw without decoding: pixels held or uploaded somewhere.
+    bool hasPixels() const { return !image_.empty(); }
+    // True when the picture is ready to draw without decoding: pixels held or a complete upload.
     bool isResident() const;
     // True for pictures from an asset file (their pixels can be decoded again).
     bool fromAsset() const { return fromAsset_; }
-    // Hands in pixels decoded elsewhere (RGBA32, the picture's size; ownership taken). Ignored
-    // (and freed) when the picture is resident already or the surface does not fit.
-    void adoptPixels(SDL_Surface* rgba);
-    // Drops the pixels of an asset picture that a renderer holds (they can be had again).
+    // Hands in pixels decoded elsewhere. Ignored when the picture is resident already or the
+    // image does not have the picture's size.
+    void adoptPixels(Image image);
+    // Drops the pixels of an asset picture once every renderer that uploads holds a complete
+    // upload of it (they can be had again). Uploads call it when they complete.
     void releasePixels() const;
 
-    // The SDL texture for `renderer`, created (or its upload finished) on first use; null if SDL
-    // refuses. An asset picture lets go of its own pixels once it is uploaded.
-    SDL_Texture* textureFor(SDL_Renderer* renderer) const;
-    // Uploads the next rows of the picture to `renderer` for about `maxBytes` of work (making the
-    // texture counts as half its size), so that a large picture can be uploaded over several
-    // frames; adds the work done to `spent`; true once it is wholly uploaded.
-    bool uploadPart(SDL_Renderer* renderer, size_t maxBytes, size_t& spent) const;
-    // Drops the SDL textures made for `renderer` on every live texture (before it is destroyed).
-    static void forgetRenderer(SDL_Renderer* renderer);
+    // The upload `renderer` keeps for this texture, or null.
+    TextureUpload* upload(const void* renderer) const;
+    // Keeps `upload` for `renderer` (replacing an earlier one); returns it. A complete upload
+    // lets an asset picture go of its pixels when no other renderer still needs them.
+    TextureUpload* keepUpload(const void* renderer, std::unique_ptr<TextureUpload> upload) const;
+    // Drops what `renderer` uploaded on every live texture (before that renderer is destroyed).
+    static void forgetRenderer(const void* renderer);
 
-    // Decodes picture file bytes into an RGBA32 surface; null when they are no picture. Safe on
-    // any thread.
-    static SDL_Surface* decodePicture(const std::vector<uint8_t>& bytes);
     // Bytes of RGBA pixels held by every live texture, and their count (figures, tests).
     static size_t pixelBytesHeld();
     static size_t liveCount();
+    // Sets up the process's memory for pictures (see Texture.cpp); done by the first texture made,
+    // and by whatever decodes pictures before that.
+    static void preparePictureMemory();
 
 private:
     Texture() = default;
     bool decodeAgain() const;
-    struct Upload {
-        SDL_Renderer* renderer;
-        SDL_Texture* texture;
-        int rowsDone;   // rows uploaded so far (the height once complete)
-    };
-    Upload* startUpload(SDL_Renderer* renderer, bool* made = nullptr) const;
-    bool continueUpload(Upload& upload, int rows) const;
 
-    mutable SDL_Surface* surface_ = nullptr;
+    mutable Image image_;
     int width_ = 0, height_ = 0;
     bool fromAsset_ = false;
     std::string name_;
-    mutable std::vector<Upload> uploads_;
+    mutable std::vector<std::pair<const void*, std::unique_ptr<TextureUpload>>> uploads_;
 };
 
 // Textures by asset name, loaded once and shared (the cache retains them).

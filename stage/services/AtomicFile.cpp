@@ -15,7 +15,15 @@ namespace stage {
 namespace {
 
 std::mutex g_hookMutex;
-std::function<bool(const std::string&)> g_beforeRename;
+std::function<bool(ReplaceStep, const std::string&)> g_stepHook;
+
+// False when the test hook stops the replacement after `step`.
+bool goesOn(ReplaceStep step, const std::string& temp) {
+    std::lock_guard<std::mutex> lock(g_hookMutex);
+    return !g_stepHook || g_stepHook(step, temp);
+}
+
+constexpr const char* kStopped = "stopped by the test hook";
 
 bool fail(std::string* error, std::string what) {
     if (error) *error = std::move(what);
@@ -64,35 +72,55 @@ bool replaceFileAtomically(const std::string& path, std::string_view bytes, std:
     const std::string temp = path + ".tmp";
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return fail(error, errnoText("open", temp));
-    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
+    // A kill closes the descriptor too, and leaves the temp file as it is.
+    auto stopped = [&] {
+        ::close(fd);
+        return fail(error, kStopped);
+    };
+    if (!goesOn(ReplaceStep::TempOpened, temp)) return stopped();
+    if (!writeAll(fd, bytes)) {
         std::string why = errnoText("write", temp);
         ::close(fd);
         ::unlink(temp.c_str());
         return fail(error, why);
     }
+    if (!goesOn(ReplaceStep::TempWritten, temp)) return stopped();
+    if (::fsync(fd) != 0) {
+        std::string why = errnoText("sync", temp);
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return fail(error, why);
+    }
+    if (!goesOn(ReplaceStep::TempSynced, temp)) return stopped();
     if (::close(fd) != 0) {
         std::string why = errnoText("close", temp);
         ::unlink(temp.c_str());
         return fail(error, why);
     }
-
-    {
-        std::lock_guard<std::mutex> lock(g_hookMutex);
-        if (g_beforeRename && !g_beforeRename(temp)) return fail(error, "stopped before rename (test hook)");
-    }
+    if (!goesOn(ReplaceStep::TempClosed, temp)) return fail(error, kStopped);
 
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         std::string why = errnoText("rename", temp);
         ::unlink(temp.c_str());
         return fail(error, why);
     }
+    // Past the rename the new content is in place: a stop here still reports success.
+    if (!goesOn(ReplaceStep::Renamed, temp)) return true;
     syncFolder(folder);
+    goesOn(ReplaceStep::FolderSynced, temp);
     return true;
 }
 
-void setBeforeRenameHookForTesting(std::function<bool(const std::string& tempPath)> hook) {
+void setReplaceStepHookForTesting(std::function<bool(ReplaceStep, const std::string&)> hook) {
     std::lock_guard<std::mutex> lock(g_hookMutex);
-    g_beforeRename = std::move(hook);
+    g_stepHook = std::move(hook);
+}
+
+void setBeforeRenameHookForTesting(std::function<bool(const std::string& tempPath)> hook) {
+    if (!hook) return setReplaceStepHookForTesting(nullptr);
+    setReplaceStepHookForTesting([hook = std::move(hook)](ReplaceStep step, const std::string& temp) {
+        return step != ReplaceStep::TempClosed || hook(temp);
+    });
 }
 
 } // namespace stage

@@ -12,9 +12,14 @@ namespace stage {
 // untouched, `error` (may be null) says why, and false is returned.
 bool replaceFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 
-// Test hook run after the temp file is written and synced, just before the rename. Returning false
-// stops the replacement there, as a crash would: the temp file stays, the old file is kept.
+// The steps of a replacement, in order.
+enum class ReplaceStep { TempOpened, TempWritten, TempSynced, TempClosed, Renamed, FolderSynced };
+
+// Test hook run after each step. Returning false stops the replacement right there, as a kill
+// would: nothing after that step happens and nothing is cleaned up (a stray temp file may stay).
 // An empty function removes the hook.
+void setReplaceStepHookForTesting(std::function<bool(ReplaceStep step, const std::string& tempPath)> hook);
+// The same, run only after the temp file is closed, just before the rename.
 void setBeforeRenameHookForTesting(std::function<bool(const std::string& tempPath)> hook);
 
 } // namespace stage

@@ -43,6 +43,7 @@ std::string FileUtils::fullPath(const std::string& name) const {
 std::optional<std::vector<uint8_t>> FileUtils::readAsset(const std::string& name) const {
     std::string path = fullPath(name);
     if (path.empty()) return std::nullopt;
+    if (source_) return source_->read(name);
     auto bytes = readWholeFile(path);
     if (!bytes) return std::nullopt;
     return std::vector<uint8_t>(bytes->begin(), bytes->end());
@@ -51,6 +52,7 @@ std::optional<std::vector<uint8_t>> FileUtils::readAsset(const std::string& name
 bool FileUtils::assetExists(const std::string& name) const {
     std::string path = fullPath(name);
     if (path.empty()) return false;
+    if (source_) return source_->exists(name);
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }

@@ -211,6 +211,19 @@ void KeyValueStore::remove(const std::string& key) {
     if (entries_.erase(key)) save();
 }
 
+void KeyValueStore::apply(const std::vector<Change>& changes) {
+    bool changed = false;
+    for (const Change& change : changes) {
+        if (change.value) {
+            entries_.insert_or_assign(change.key, *change.value);
+            changed = true;
+        } else if (entries_.erase(change.key)) {
+            changed = true;
+        }
+    }
+    if (changed) save();
+}
+
 void KeyValueStore::save() {
     if (path_.empty()) return;  // not opened: a store in memory only
     std::string error;

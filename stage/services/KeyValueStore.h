@@ -2,9 +2,11 @@
 // is replaced atomically on every flush (a crash mid-write keeps the previous file).
 #pragma once
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace stage {
 
@@ -20,13 +22,22 @@ public:
     std::string getString(const std::string& key, const std::string& fallback = "") const;
     bool has(const std::string& key) const;
 
-    // Setters save at once.
+    using Value = std::variant<bool, int, std::string>;
+
+    // Setters save at once, one write each.
     void setBool(const std::string& key, bool value);
     void setInt(const std::string& key, int value);
     void setString(const std::string& key, const std::string& value);
     void remove(const std::string& key);
 
-    using Value = std::variant<bool, int, std::string>;
+    // One key's new value; no value removes the key.
+    struct Change {
+        std::string key;
+        std::optional<Value> value;
+    };
+    // Applies every change and saves them in one atomic write, so that keys that belong together
+    // (a user name and its password) are never found on disk half old, half new.
+    void apply(const std::vector<Change>& changes);
     const std::map<std::string, Value>& entries() const { return entries_; }
 
     // The file format, one entry a line: "b key=true", "i key=-3", "s key=text", with '\', '=',

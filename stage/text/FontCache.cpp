@@ -1,14 +1,16 @@
 // Font lookup: asset fonts first, then the game font, then the system's copy of it.
 #include "stage/text/FontCache.h"
 
-#include <SDL_ttf.h>
-
 #include <map>
+#include <memory>
 #include <tuple>
 #include <utility>
 
 #include "stage/base/Log.h"
 #include "stage/services/FileUtils.h"
+#include "stage/services/ReadFile.h"
+
+#include <sys/stat.h>
 
 #ifndef STAGE_LATIN_FONT
 #define STAGE_LATIN_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
@@ -25,10 +27,8 @@ constexpr const char* kGameFontAsset = "fonts/DroidSansFallback.ttf";
 constexpr const char* kLatinFontAsset = "fonts/DejaVuSans.ttf";
 
 bool fileExists(const std::string& path) {
-    SDL_RWops* f = SDL_RWFromFile(path.c_str(), "rb");
-    if (!f) return false;
-    SDL_RWclose(f);
-    return true;
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool endsWith(const std::string& s, const char* suffix) {
@@ -36,62 +36,80 @@ bool endsWith(const std::string& s, const char* suffix) {
     return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
 }
 
-} // namespace
+// A font file: an asset (read through the asset access) or a file of the system.
+struct FontFile {
+    std::string asset;
+    std::string systemPath;
+    bool empty() const { return asset.empty() && systemPath.empty(); }
+    std::string key() const { return asset.empty() ? systemPath : FileUtils::instance().fullPath(asset); }
+};
 
-std::string fontPathFor(const std::string& fontName) {
+FontFile fontFileFor(const std::string& fontName) {
     const FileUtils& files = FileUtils::instance();
     if (!fontName.empty()) {
-        if (endsWith(fontName, ".ttf") && files.assetExists(fontName)) return files.fullPath(fontName);
+        if (endsWith(fontName, ".ttf") && files.assetExists(fontName)) return {fontName, {}};
         std::string own = "fonts/" + fontName + ".ttf";
-        if (files.assetExists(own)) return files.fullPath(own);
+        if (files.assetExists(own)) return {own, {}};
     }
-    if (files.assetExists(kGameFontAsset)) return files.fullPath(kGameFontAsset);
-    if (fileExists(STAGE_SYSTEM_FONT)) return STAGE_SYSTEM_FONT;
+    if (files.assetExists(kGameFontAsset)) return {kGameFontAsset, {}};
+    if (fileExists(STAGE_SYSTEM_FONT)) return {{}, STAGE_SYSTEM_FONT};
     return {};
 }
 
-namespace {
+FontFile latinFontFile() {
+    if (FileUtils::instance().assetExists(kLatinFontAsset)) return {kLatinFontAsset, {}};
+    if (fileExists(STAGE_LATIN_FONT)) return {{}, STAGE_LATIN_FONT};
+    return {};
+}
 
 // Faces stay open for the whole run (a handful of sizes); never freed, so exit order is no concern.
-TTF_Font* openFace(const std::string& path, int pixelSize) {
-    static auto* faces = new std::map<std::pair<std::string, int>, TTF_Font*>();
-    if (!TTF_WasInit() && TTF_Init() != 0) {
-        logError(std::string("Label: cannot start the font engine: ") + TTF_GetError());
+// The bytes of a file are read once and shared by its sizes.
+const FontFace* openFace(const FontFile& file, int pixelSize) {
+    static auto* files = new std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>>();
+    static auto* faces = new std::map<std::pair<std::string, int>, std::unique_ptr<FontFace>>();
+    const std::string key = file.key();
+    auto found = faces->find({key, pixelSize});
+    if (found != faces->end()) return found->second.get();
+    std::shared_ptr<const std::vector<uint8_t>>& bytes = (*files)[key];
+    if (!bytes) {
+        std::optional<std::vector<uint8_t>> read;
+        if (!file.asset.empty()) {
+            read = FileUtils::instance().readAsset(file.asset);
+        } else if (std::optional<std::string> raw = readWholeFile(file.systemPath)) {
+            read.emplace(raw->begin(), raw->end());
+        }
+        if (!read) {
+            logError("Label: cannot open font \"" + key + "\": unreadable");
+            files->erase(key);
+            return nullptr;
+        }
+        bytes = std::make_shared<const std::vector<uint8_t>>(std::move(*read));
+    }
+    std::string error;
+    std::unique_ptr<FontFace> face = openFontFace(bytes, pixelSize, &error);
+    if (!face) {
+        logError("Label: cannot open font \"" + key + "\": " + error);
         return nullptr;
     }
-    auto key = std::make_pair(path, pixelSize);
-    auto it = faces->find(key);
-    if (it != faces->end()) return it->second;
-    TTF_Font* font = TTF_OpenFont(path.c_str(), pixelSize);
-    if (!font) {
-        logError("Label: cannot open font \"" + path + "\": " + TTF_GetError());
-        return nullptr;
-    }
-    faces->emplace(key, font);
-    return font;
-}
-
-std::string latinFontPath() {
-    const FileUtils& files = FileUtils::instance();
-    if (files.assetExists(kLatinFontAsset)) return files.fullPath(kLatinFontAsset);
-    if (fileExists(STAGE_LATIN_FONT)) return STAGE_LATIN_FONT;
-    return {};
+    return faces->emplace(std::make_pair(key, pixelSize), std::move(face)).first->second.get();
 }
 
 FontFaces lookUpFaces(const std::string& fontName, int pixelSize) {
     FontFaces faces;
-    std::string path = fontPathFor(fontName);
-    if (path.empty()) {
+    FontFile file = fontFileFor(fontName);
+    if (file.empty()) {
         logError("Label: no font for \"" + fontName + "\"");
         return faces;
     }
-    faces.primary = openFace(path, pixelSize);
-    std::string latin = latinFontPath();
-    if (faces.primary && !latin.empty() && latin != path) faces.fallback = openFace(latin, pixelSize);
+    faces.primary = openFace(file, pixelSize);
+    FontFile latin = latinFontFile();
+    if (faces.primary && !latin.empty() && latin.key() != file.key()) faces.fallback = openFace(latin, pixelSize);
     return faces;
 }
 
 } // namespace
+
+std::string fontPathFor(const std::string& fontName) { return fontFileFor(fontName).key(); }
 
 FontFaces facesFor(const std::string& fontName, int pixelSize) {
     // Labels ask on every change of their text; the files are looked up once per asset folder,

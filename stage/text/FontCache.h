@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-typedef struct _TTF_Font TTF_Font;
+#include "stage/text/FontFace.h"
 
 namespace stage {
 
@@ -14,13 +14,13 @@ std::string fontPathFor(const std::string& fontName);
 // A face and the face that draws the characters it lacks. The game font covers CJK but not
 // Latin letters, so text is drawn in runs: each character by the first face that has it.
 struct FontFaces {
-    TTF_Font* primary = nullptr;
-    TTF_Font* fallback = nullptr;   // may be null
+    const FontFace* primary = nullptr;
+    const FontFace* fallback = nullptr;   // may be null
 };
 
 // The faces for `fontName` at `pixelSize`: its own face, and the Latin face ("fonts/DejaVuSans.ttf",
 // or the system's copy) unless that is the same file. Looked up once per asset folder, name and
-// size; SDL_ttf starts on first use. Primary null (with a log line) when no font opens.
+// size (the faces are kept for the run). Primary null (with a log line) when no font opens.
 FontFaces facesFor(const std::string& fontName, int pixelSize);
 
 } // namespace stage

@@ -2,9 +2,6 @@
 // draw after a change.
 #include "stage/text/Label.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -120,27 +117,22 @@ void Label::renderTexture() {
     FontFaces faces = facesFor(fontName_, pixelSizeFor(fontSize_));
     if (!faces.primary || w <= 0 || h <= 0 || lines_.empty()) return;
 
-    SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!canvas) return;
-    SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, 255, 255, 255, 0));
+    Image canvas = Image::filled(w, h, {255, 255, 255, 0});
     float top = 0;
     if (vAlign_ == TextVAlign::Center) top = (box.height - textSize_.height) / 2;
     else if (vAlign_ == TextVAlign::Bottom) top = box.height - textSize_.height;
     for (size_t i = 0; i < lines_.size(); ++i) {
         float y = top + lineHeight_ * static_cast<float>(i);
         if (y >= h || y + lineHeight_ <= 0 || lines_[i].empty()) continue;
-        SDL_Surface* glyphs = renderLine(faces, lines_[i]);
-        if (!glyphs) continue;
+        Image glyphs = renderLine(faces, lines_[i]);
+        if (glyphs.empty()) continue;
         float x = 0;
         if (hAlign_ == TextHAlign::Center) x = (box.width - lineWidths_[i]) / 2;
         else if (hAlign_ == TextHAlign::Right) x = box.width - lineWidths_[i];
         // Lines never overlap, so copying (not blending) keeps the glyphs' own alpha and white colour.
-        SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_NONE);
-        SDL_Rect at{static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)), glyphs->w, glyphs->h};
-        SDL_BlitSurface(glyphs, nullptr, canvas, &at);
-        SDL_FreeSurface(glyphs);
+        canvas.copyFrom(glyphs, static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
     }
-    texture_ = Texture::createFromSurface(canvas, "label:" + text_.substr(0, 32));
+    texture_ = Texture::createFromImage(std::move(canvas), "label:" + text_.substr(0, 32));
     if (texture_) texture_->retain();
 }
 

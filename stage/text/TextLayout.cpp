@@ -1,10 +1,6 @@
 // Line breaking for labels.
 #include "stage/text/TextLayout.h"
 
-#include <SDL_ttf.h>
-
-#include <SDL.h>
-
 #include <algorithm>
 #include <cstdint>
 
@@ -69,7 +65,7 @@ bool canBreakBefore(const std::vector<Glyph>& g, size_t i) {
 }
 
 struct Run {
-    TTF_Font* face;
+    const FontFace* face;
     std::string text;
 };
 
@@ -79,10 +75,10 @@ std::vector<Run> runsOf(const FontFaces& faces, const std::string& text) {
     std::vector<Run> runs;
     if (!faces.primary) return runs;
     for (const Glyph& g : decode(text, 0, text.size())) {
-        TTF_Font* face = nullptr;
+        const FontFace* face = nullptr;
         if (!isSpace(g.code) && g.code <= 0x10FFFF) {
-            if (TTF_GlyphIsProvided32(faces.primary, g.code)) face = faces.primary;
-            else if (faces.fallback && TTF_GlyphIsProvided32(faces.fallback, g.code)) face = faces.fallback;
+            if (faces.primary->hasGlyph(g.code)) face = faces.primary;
+            else if (faces.fallback && faces.fallback->hasGlyph(g.code)) face = faces.fallback;
         }
         if (runs.empty()) runs.push_back({face ? face : faces.primary, {}});
         else if (face && face != runs.back().face) runs.push_back({face, {}});
@@ -91,15 +87,11 @@ std::vector<Run> runsOf(const FontFaces& faces, const std::string& text) {
     return runs;
 }
 
-int runWidth(TTF_Font* face, const std::string& text) {
-    int w = 0, h = 0;
-    if (text.empty() || TTF_SizeUTF8(face, text.c_str(), &w, &h) != 0) return 0;
-    return w;
-}
+int runWidth(const FontFace* face, const std::string& text) { return text.empty() ? 0 : face->runWidth(text); }
 
 int maxAscent(const FontFaces& faces) {
-    int a = faces.primary ? TTF_FontAscent(faces.primary) : 0;
-    if (faces.fallback) a = std::max(a, TTF_FontAscent(faces.fallback));
+    int a = faces.primary ? faces.primary->ascent() : 0;
+    if (faces.fallback) a = std::max(a, faces.fallback->ascent());
     return a;
 }
 
@@ -113,32 +105,24 @@ int textWidth(const FontFaces& faces, const std::string& text) {
 
 int lineHeight(const FontFaces& faces) {
     if (!faces.primary) return 0;
-    int descent = TTF_FontDescent(faces.primary);
-    if (faces.fallback) descent = std::min(descent, TTF_FontDescent(faces.fallback));
-    return std::max(maxAscent(faces) - descent, TTF_FontHeight(faces.primary));
+    int descent = faces.primary->descent();
+    if (faces.fallback) descent = std::min(descent, faces.fallback->descent());
+    return std::max(maxAscent(faces) - descent, faces.primary->height());
 }
 
-SDL_Surface* renderLine(const FontFaces& faces, const std::string& text) {
+Image renderLine(const FontFaces& faces, const std::string& text) {
     std::vector<Run> runs = runsOf(faces, text);
     int width = 0;
     for (const Run& r : runs) width += runWidth(r.face, r.text);
     int height = lineHeight(faces);
-    if (width <= 0 || height <= 0) return nullptr;
-    SDL_Surface* line = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!line) return nullptr;
-    SDL_FillRect(line, nullptr, SDL_MapRGBA(line->format, 255, 255, 255, 0));
-    const SDL_Color white{255, 255, 255, 255};
+    if (width <= 0 || height <= 0) return {};
+    Image line = Image::filled(width, height, {255, 255, 255, 0});
     const int baseline = maxAscent(faces);
     int x = 0;
     for (const Run& r : runs) {
         int w = runWidth(r.face, r.text);
-        if (SDL_Surface* glyphs = w > 0 ? TTF_RenderUTF8_Blended(r.face, r.text.c_str(), white) : nullptr) {
-            // Runs never overlap, so copying (not blending) keeps the glyphs' own alpha.
-            SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_NONE);
-            SDL_Rect at{x, baseline - TTF_FontAscent(r.face), glyphs->w, glyphs->h};
-            SDL_BlitSurface(glyphs, nullptr, line, &at);
-            SDL_FreeSurface(glyphs);
-        }
+        // Runs never overlap, so copying (not blending) keeps the glyphs' own alpha.
+        if (w > 0) line.copyFrom(r.face->renderRun(r.text), x, baseline - r.face->ascent());
         x += w;
     }
     return line;

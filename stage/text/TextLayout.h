@@ -4,9 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "stage/render/Image.h"
 #include "stage/text/FontCache.h"
-
-struct SDL_Surface;
 
 namespace stage {
 
@@ -26,7 +25,7 @@ int textWidth(const FontFaces& faces, const std::string& text);
 int lineHeight(const FontFaces& faces);
 
 // One line drawn in white on transparent, lineHeight() pixels high with every run on one
-// baseline; null for empty text or when nothing renders. The caller frees it.
-SDL_Surface* renderLine(const FontFaces& faces, const std::string& text);
+// baseline; empty for empty text or when nothing renders.
+Image renderLine(const FontFaces& faces, const std::string& text);
 
 } // namespace stage

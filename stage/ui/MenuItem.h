@@ -49,6 +49,8 @@ public:
                                   MenuHandler handler);
     // The same without a disabled image.
     static MenuItemSprite* create(Node* normalImage, Node* selectedImage, Ref* target, MenuHandler handler);
+    // The base's initialisers stay callable beside this one.
+    using MenuItem::init;
     bool init(Node* normalImage, Node* selectedImage, Node* disabledImage, Ref* target, MenuHandler handler);
 
     // Each setter replaces the previous node (null removes it); the normal image sets the size.
@@ -83,6 +85,7 @@ class MenuItemLabel : public MenuItem {
 public:
     // Null when label is null.
     static MenuItemLabel* create(Node* label, Ref* target = nullptr, MenuHandler handler = nullptr);
+    using MenuItem::init;
     bool init(Node* label, Ref* target, MenuHandler handler);
 
     // Replaces the label node (placed at the item's lower-left corner).

@@ -32,6 +32,8 @@ public:
     // A field of a fixed box with the text aligned in it.
     static TextField* create(const std::string& placeholder, Size dimensions, TextHAlign alignment,
                              const std::string& fontName, float fontSize);
+    // The node's own initialiser stays callable beside this one.
+    using Node::init;
     bool init(const std::string& placeholder, Size dimensions, TextHAlign alignment, const std::string& fontName,
               float fontSize);
     ~TextField() override;

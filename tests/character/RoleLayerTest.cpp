@@ -9,6 +9,8 @@
 
 #include "scenes/character/RoleLayer.h"
 #include "scenes/help/ClassifyHelp.h"
+#include "scenes/trade/ArmoryLayer.h"
+#include "scenes/trade/PersonalShopLayer.h"
 #include "shell/layers/MaskLayer.h"
 #include "shell/text/LanguageResource.h"
 #include "stage/sprite/Sprite.h"
@@ -371,19 +373,21 @@ TEST_F(RoleTest, AChatModeSheetOverAnotherScreenChangesNoAddress) {
     EXPECT_EQ(HttpConnect::baseRequestURL, game) << "only a chat room gets the support address back";
 }
 
-TEST_F(RoleTest, FeaturesNotInThisBuildSaySo) {
+TEST_F(RoleTest, AnotherPlayersArmoryAndShopLieOverHisSheet) {
     struct Case {
-        bool other;
         const char* button;
-    } cases[] = {{true, "fasong.png"}, {true, "title_zhuangbei.png"}, {true, "title_pershop.png"}, {false, "title_pershop.png"}};
+        bool (*isScreen)(stage::Node*);
+    } cases[] = {{"title_zhuangbei.png", [](stage::Node* n) { return dynamic_cast<ArmoryLayer*>(n) != nullptr; }},
+                 {"title_pershop.png", [](stage::Node* n) { return dynamic_cast<PersonalShopLayer*>(n) != nullptr; }}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
-        RoleLayer* role = c.other ? otherRole("777") : ownRole();
+        RoleLayer* role = otherRole("777");
         answer(RoleAnswer().bytes());
         tap(FindFrame(role, c.button));
         frames(1);
-        EXPECT_EQ(messageText(role), LoadText(127));
-        EXPECT_EQ(openRole(), role) << "the sheet stays";
+        EXPECT_EQ(messageText(role), "<none>");
+        EXPECT_EQ(openRole(), role) << "the sheet stays under it";
+        EXPECT_NE(FindNode(role, c.isScreen), nullptr);
     }
 }
 
@@ -397,13 +401,19 @@ TEST_F(RoleTest, ALongPlayerIdStillFitsTheRequest) {
 }
 
 TEST_F(RoleTest, TheOwnIdOpenedFromAListTakesTheOwnShopPath) {
-    // Until the personal shop is in the build both paths say so, and the sheet stays.
+    // The own shop is pushed as a scene of its own and the overlay sheet closes.
     RoleLayer* role = otherRole(kQelId);
     answer(RoleAnswer().bytes());
     tap(FindFrame(role, "title_pershop.png"));
-    frames(1);
-    EXPECT_EQ(messageText(role), LoadText(127));
-    EXPECT_EQ(openRole(), role);
+    frames(2);
+    EXPECT_EQ(openRole(), nullptr);
+    stage::Scene* scene = stage::Director::instance().runningScene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_FALSE(scene->children().empty());
+    auto* shop = dynamic_cast<PersonalShopLayer*>(scene->children().front());
+    ASSERT_NE(shop, nullptr);
+    EXPECT_FALSE(shop->isVisitor());
+    EXPECT_EQ(shop->ownerId(), kQelId);
 }
 
 // ---- Pictures --------------------------------------------------------------------------------

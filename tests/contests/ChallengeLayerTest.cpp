@@ -233,9 +233,10 @@ TEST_F(ChallengeTest, RowsAreTheRecordsActuallyRead) {
     } cases[] = {
         {"count 5 with 3 records", 5, 3, false, 3},
         {"count byte 0xC8 is negative", 0xC8, 2, false, 0},
-        {"a record cut short is dropped", 2, 2, true, 1},
         {"count 0", 0, 2, false, 0},
         {"count 6 with 6 records", 6, 6, false, 6},
+        // A record cut short fails the whole answer: the list read before stays.
+        {"a record cut short", 2, 2, true, 6},
     };
     enter();
     bool first = true;
@@ -251,6 +252,10 @@ TEST_F(ChallengeTest, RowsAreTheRecordsActuallyRead) {
         EXPECT_EQ(layer()->rowCount(), c.rows);
         EXPECT_EQ(layer()->tableView()->rowCount(), unsigned(c.rows));
         EXPECT_EQ(int(layer()->challengedList().size()), c.rows);
+        if (c.cutLast) {
+            EXPECT_EQ(messageText(), LoadText(156)) << "failed as a lost answer";
+            continue;
+        }
         // Touching where row 3 would be selects it only when it was read.
         tapAt(240, 700 - 125 * 3 - 60);
         frames(1);

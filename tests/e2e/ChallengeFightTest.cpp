@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 
 #include "EntryPath.h"
@@ -60,24 +61,24 @@ bool labelWithText(const json& root) {
            }) != nullptr;
 }
 
-// A newcomer on the hub of a fresh data folder, and the steps of the challenge path from there.
+// A player back for a second session on the hub, and the steps of the challenge path from there.
 class ChallengeFight : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(data.path().empty());
-        ASSERT_NO_FATAL_FAILURE(enterHubAsNewcomer(kav, who));
+        ASSERT_NO_FATAL_FAILURE(enterHubAsPlayer(kav, data.path(), who));
     }
 
     // Hub → the arena's list → the challenge screen with the server's opponents.
     void openChallenge() {
-        kav.expectOk({{"cmd", "tap"}, {"tag", kArenaBuilding}});
-        json tree = kav.tree();
+        kav->expectOk({{"cmd", "tap"}, {"tag", kArenaBuilding}});
+        json tree = kav->tree();
         ASSERT_EQ(screenNode(tree)["class"], "MainLayer");
         ASSERT_NE(findNode(screenNode(tree), withTag(kHubListTag)), nullptr) << "the contests list did not open";
-        kav.expectOk({{"cmd", "tap"}, {"tag", kChallengeEntry}});
-        kav.settle();
-        ASSERT_EQ(kav.screen(), "ChallengeLayer");
-        std::vector<json> net = kav.takeNet();
+        kav->expectOk({{"cmd", "tap"}, {"tag", kChallengeEntry}});
+        kav->settle();
+        ASSERT_EQ(kav->screen(), "ChallengeLayer");
+        std::vector<json> net = kav->takeNet();
         ASSERT_NE(expectSent(net, kChallengeList), nullptr);
         ASSERT_NE(expectAnswered(net, kChallengeListAnswer), nullptr);
     }
@@ -85,7 +86,7 @@ protected:
     // The top row that lies wholly in the table's window opens the pop-up beside the finger; its
     // first choice asks for the fight, which comes with the answer. Sets `opponent`.
     void challengeTopRow() {
-        json tree = kav.tree();
+        json tree = kav->tree();
         const json* table = findNode(screenNode(tree), withTag(kTableTag));
         ASSERT_NE(table, nullptr);
         const double bottom = (*table)["rect"][1], top = bottom + (*table)["rect"][3].get<double>();
@@ -99,19 +100,19 @@ protected:
         ASSERT_NE(name, nullptr);
         opponent = (*name)["text"];
         ASSERT_FALSE(opponent.empty());
-        ASSERT_NO_FATAL_FAILURE(kav.shot("fight-1-challenge"));
+        ASSERT_NO_FATAL_FAILURE(kav->shot("fight-1-challenge"));
 
         const json at = centreOf(*row);
-        kav.expectOk({{"cmd", "touch"}, {"x", at["x"]}, {"y", at["y"]}});
-        tree = kav.tree();
+        kav->expectOk({{"cmd", "touch"}, {"x", at["x"]}, {"y", at["y"]}});
+        tree = kav->tree();
         const json* popup = findNode(screenNode(tree), withTag(kPopupTag));
         ASSERT_NE(popup, nullptr) << "the row's pop-up did not open";
         EXPECT_EQ((*popup)["x"], at["x"]) << "the pop-up opens beside the finger";
-        ASSERT_NO_FATAL_FAILURE(kav.shot("fight-2-popup"));
+        ASSERT_NO_FATAL_FAILURE(kav->shot("fight-2-popup"));
 
-        kav.expectOk({{"cmd", "tap"}, {"tag", kFightChoice}});
-        kav.settle();
-        std::vector<json> net = kav.takeNet();
+        kav->expectOk({{"cmd", "tap"}, {"tag", kFightChoice}});
+        kav->settle();
+        std::vector<json> net = kav->takeNet();
         ASSERT_NE(expectSent(net, kChallenge), nullptr);
         ASSERT_NE(expectAnswered(net, kChallengeAnswer), nullptr);
     }
@@ -126,9 +127,9 @@ protected:
         double waited = 0;
         json tree;
         for (;;) {
-            kav.advance(kWatchStepSeconds);
+            kav->advance(kWatchStepSeconds);
             waited += kWatchStepSeconds;
-            tree = kav.tree();
+            tree = kav->tree();
             ASSERT_EQ(screenNode(tree)["class"], "ChallengeLayer");
             if (hasChild(screenNode(tree), "FightSettlementLayer") || waited >= kFightLimitSeconds) break;
             const json* fight = findNode(screenNode(tree), withClass("FightLayer"));
@@ -143,7 +144,7 @@ protected:
                 lifeBarWidths.insert((*bar)["rect"][2].get<double>());
             // The screenshot catches the first blow that lands.
             if (!shotTaken && findNode(*fight, withClass("LabelAtlas"))) {
-                ASSERT_NO_FATAL_FAILURE(kav.shot("fight-3-mid"));
+                ASSERT_NO_FATAL_FAILURE(kav->shot("fight-3-mid"));
                 shotTaken = true;
             }
         }
@@ -162,30 +163,30 @@ protected:
         EXPECT_TRUE(won != lost) << "the settlement shows neither or both of win and defeat";
         EXPECT_TRUE(labelWithText(*settlement)) << "the settlement has no result text";
         for (int tag : kSettlementButtons) EXPECT_NE(findNode(*settlement, withTag(tag)), nullptr) << "button " << tag;
-        ASSERT_NO_FATAL_FAILURE(kav.shot("fight-4-settlement"));
+        ASSERT_NO_FATAL_FAILURE(kav->shot("fight-4-settlement"));
     }
 
     // Claim: the server's words in a message box over the settlement; its OK closes box and
     // settlement and uncovers the challenge screen.
     void claimReward() {
-        kav.expectOk({{"cmd", "tap"}, {"tag", kClaimButton}});
-        kav.settle();
-        std::vector<json> net = kav.takeNet();
+        kav->expectOk({{"cmd", "tap"}, {"tag", kClaimButton}});
+        kav->settle();
+        std::vector<json> net = kav->takeNet();
         ASSERT_NE(expectSent(net, kClaim), nullptr);
         const json* claimed = expectAnswered(net, kClaimAnswer);
         ASSERT_NE(claimed, nullptr);
         const std::string words = AnswerFields(bodyBytes(*claimed)).text();
         ASSERT_FALSE(words.empty());
-        json tree = kav.tree();
+        json tree = kav->tree();
         const json* settlement = findNode(screenNode(tree), withClass("FightSettlementLayer"));
         ASSERT_NE(settlement, nullptr);
         EXPECT_NE(findNode(*settlement, withText(words)), nullptr) << "the claim's answer '" << words << "' is not shown";
         ASSERT_NE(findNode(*settlement, withFrame("btn_msgsuccess.png")), nullptr);
-        ASSERT_NO_FATAL_FAILURE(kav.shot("fight-5-claim"));
+        ASSERT_NO_FATAL_FAILURE(kav->shot("fight-5-claim"));
 
-        kav.expectOk({{"cmd", "tap"}, {"frame", "btn_msgsuccess.png"}});
-        kav.expectOk({{"cmd", "frames"}, {"n", 2}});
-        tree = kav.tree();
+        kav->expectOk({{"cmd", "tap"}, {"frame", "btn_msgsuccess.png"}});
+        kav->expectOk({{"cmd", "frames"}, {"n", 2}});
+        tree = kav->tree();
         ASSERT_EQ(screenNode(tree)["class"], "ChallengeLayer");
         EXPECT_FALSE(hasChild(screenNode(tree), "FightSettlementLayer"));
         EXPECT_FALSE(hasChild(screenNode(tree), "FightLayer"));
@@ -193,14 +194,14 @@ protected:
 
     // The challenge screen's back button leads to the hub.
     void backToHub() {
-        kav.expectOk({{"cmd", "tap"}, {"frame", "fanhui.png"}});
-        kav.settle();
-        ASSERT_EQ(kav.screen(), "MainLayer");
-        ASSERT_NO_FATAL_FAILURE(kav.shot("fight-6-hub"));
+        kav->expectOk({{"cmd", "tap"}, {"frame", "fanhui.png"}});
+        kav->settle();
+        ASSERT_EQ(kav->screen(), "MainLayer");
+        ASSERT_NO_FATAL_FAILURE(kav->shot("fight-6-hub"));
     }
 
     TempFolder data{"kav-e2e"};
-    KavDrive kav{data.path()};
+    std::unique_ptr<KavDrive> kav;
     Newcomer who;
     std::string opponent;
 };
@@ -211,7 +212,7 @@ TEST_F(ChallengeFight, HubToFightToSettlementToClaimAndBack) {
     ASSERT_NO_FATAL_FAILURE(watchFightToSettlement());
     ASSERT_NO_FATAL_FAILURE(claimReward());
     ASSERT_NO_FATAL_FAILURE(backToHub());
-    EXPECT_EQ(kav.quit(), 0);
+    EXPECT_EQ(kav->quit(), 0);
 }
 
 } // namespace

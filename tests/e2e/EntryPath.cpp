@@ -254,16 +254,22 @@ void enterHubAsReturningPlayer(KavDrive& kav, Newcomer& who) {
     ASSERT_NO_FATAL_FAILURE(closeNoticeToHub(kav, {}));
 }
 
-void enterHubAsPlayer(std::unique_ptr<KavDrive>& kav, const std::string& dataDir, Newcomer& who) {
+void enterHubAsPlayer(std::unique_ptr<KavDrive>& kav, const std::string& dataDir, Newcomer& who,
+                      const std::string& accountUrl) {
     {
-        KavDrive first(dataDir);
+        KavDrive first(dataDir, accountUrl);
         ASSERT_TRUE(first.started());
         ASSERT_NO_FATAL_FAILURE(enterHubAsNewcomer(first, who));
         ASSERT_EQ(first.quit(), 0);
     }
-    kav = std::make_unique<KavDrive>(dataDir);
+    kav = std::make_unique<KavDrive>(dataDir, accountUrl);
     ASSERT_TRUE(kav->started());
     ASSERT_NO_FATAL_FAILURE(enterHubAsReturningPlayer(*kav, who));
+    // The newbie guide was the first run's: this hub is free to use.
+    kav->advance(0.1);
+    json tree = kav->tree();
+    EXPECT_EQ(findNode(tree["tree"], withClass("NewbieGuideLayer"), false), nullptr) << "the guide came back";
+    EXPECT_EQ(findNode(tree["tree"], withClass("DialogueLayer"), false), nullptr) << "the guide came back";
 }
 
 } // namespace e2e

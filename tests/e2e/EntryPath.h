@@ -44,8 +44,10 @@ void enterHubAsNewcomer(KavDrive& kav, Newcomer& who, const EntryShots& s = {});
 void enterHubAsReturningPlayer(KavDrive& kav, Newcomer& who);
 // A player who has been through the first session: registers on a fresh `dataDir` in one run of the
 // program, quits, and starts again; `kav` is the second run, on the hub. Tests of a feature start
-// here rather than as a newcomer, whom the hub greets differently.
-void enterHubAsPlayer(std::unique_ptr<KavDrive>& kav, const std::string& dataDir, Newcomer& who);
+// here rather than as a newcomer, whom the hub greets differently. With an account URL both runs
+// play against those servers instead of embedded ones.
+void enterHubAsPlayer(std::unique_ptr<KavDrive>& kav, const std::string& dataDir, Newcomer& who,
+                      const std::string& accountUrl = "");
 
 // The completion of `command` among `events` with status 0; records a failure and gives null otherwise.
 const json* expectAnswered(const std::vector<json>& events, int command);

@@ -25,8 +25,16 @@ constexpr double kNetSeconds = 30;
 // Rounds of `settle` before it gives up (each round is at least two frames).
 constexpr int kSettleRounds = 20;
 
-std::vector<std::string> driveArguments(const std::string& dataDir) {
-    std::vector<std::string> args{KAV_PROGRAM, "drive", "--embedded", "--data", dataDir};
+std::vector<std::string> driveArguments(const std::string& dataDir, const std::string& accountUrl) {
+    std::vector<std::string> args{KAV_PROGRAM, "drive"};
+    if (accountUrl.empty()) {
+        args.push_back("--embedded");
+    } else {
+        args.push_back("--account-url");
+        args.push_back(accountUrl);
+    }
+    args.push_back("--data");
+    args.push_back(dataDir);
     if (const char* assets = std::getenv("KAV_ASSETS"); assets && *assets) {
         args.push_back("--assets");
         args.push_back(assets);
@@ -57,8 +65,8 @@ SDL_Color pixelAt(SDL_Surface* s, int x, int y) {
 
 // ---- The program -------------------------------------------------------------------------------
 
-KavDrive::KavDrive(const std::string& dataDir)
-    : child_(driveArguments(dataDir), {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}) {}
+KavDrive::KavDrive(const std::string& dataDir, const std::string& accountUrl)
+    : child_(driveArguments(dataDir, accountUrl), {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}) {}
 
 KavDrive::~KavDrive() = default;
 

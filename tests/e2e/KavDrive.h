@@ -19,8 +19,9 @@ using ::TempFolder;
 
 class KavDrive {
 public:
-    // Starts `kav drive --embedded --data dataDir` (assets from $KAV_ASSETS when set).
-    explicit KavDrive(const std::string& dataDir);
+    // Starts `kav drive --embedded --data dataDir` (assets from $KAV_ASSETS when set); with an
+    // account URL, `kav drive --account-url URL --data dataDir` against servers already running.
+    explicit KavDrive(const std::string& dataDir, const std::string& accountUrl = "");
     // Ends the program if it still runs.
     ~KavDrive();
 

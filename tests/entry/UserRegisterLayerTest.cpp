@@ -171,7 +171,8 @@ TEST_F(RegisterTest, CreatingTheCharacterGoesToTheHub) {
     tap(item(6));
     answer(Answer(1121, 0).i32(8200));
     EXPECT_EQ(host.callsNamed("UMGameTest"),
-              (std::vector<RecordingHostBridge::Call>{{"UMGameTest", {"CHJJUESE00", "create roles"}}}));
+              (std::vector<RecordingHostBridge::Call>{{"UMGameTest", {"CHJJUESE00", "create roles"}},
+                                                      {"UMGameTest", {"XINSHOU00", "new guide begin"}}}));
     EXPECT_EQ(UserInfo::chatServerPost, "8200");
     frames(1);
     EXPECT_TRUE(onHub());
@@ -252,7 +253,9 @@ TEST_F(RegisterTest, ANewAccountOrServerEmptiesTheListsKeptForTheLastOne) {
     UserInfo::qelId = "u-10";
     Singleton<App>::getInstance()->replace(UserRegisterLayer::create());
     frames(2);
-    answer(Answer(1120, 0).i8(1).i8(0).i32(8124));
+    // The new screen's own verify request (the old screen's name request is still unanswered).
+    ASSERT_TRUE(net().respond(requestCount() - 1, stage::FakeHttpClient::ok(Answer(1120, 0).i8(1).i8(0).i32(8124).bytes())));
+    frames(1);
     EXPECT_TRUE(data->m_friends.empty());
     EXPECT_TRUE(data->m_rankCaches[0].empty());
 }

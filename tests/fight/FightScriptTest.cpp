@@ -180,7 +180,7 @@ TEST(FightScriptDecoding, GoodsDropFieldsBelongToBossFightsOnly) {
 
 TEST(FightScriptDecoding, TextsAreStoredAsReceived) {
     ScriptContent content;
-    content.upgradeText = "100% up %s%n";
+    content.upgradeText = std::make_optional<std::string>("100% up %s%n");
     content.goodsDrop = std::optional<std::string>("%d%%");
     auto buffer = ScriptBuffer(BuildFightScript(content));
     GameData data;

@@ -9,6 +9,7 @@
 #include "stage/node/Director.h"
 #include "stage/node/Scene.h"
 #include "stage/render/Texture.h"
+#include "stage/sdl/SdlPictures.h"
 #include "stage/sprite/SpriteFrameCache.h"
 
 #include "stage/services/FileUtils.h"
@@ -42,7 +43,7 @@ inline void AddStandInFrames(stage::Texture* texture, const char* pattern, int c
 // Stand-in frames for every animation of the fighter tables, and for `extra` frame names.
 inline void AddFightFrames(std::initializer_list<const char*> extra = {}) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
-    stage::RefPtr<stage::Texture> texture(stage::Texture::createFromSurface(surface, "stand-in"));
+    stage::RefPtr<stage::Texture> texture(stage::textureFromSurface(surface, "stand-in"));
     auto add = [&](const FightAnimation& a) { AddStandInFrames(texture.get(), a.pattern, a.frames); };
     for (int row = 0; row <= 5; ++row) {
         const WeaponArt& w = WeaponArtFor(row);

@@ -65,7 +65,9 @@ TEST(SimulatorScripts, DecodeWithTheClientsDecoderAndKeepTheirInvariants) {
                 if (m.kind == kTageventHurt || m.kind == kTageventCritHurt) own -= m.value;
                 if (m.kind == kTageventRevive) own += 1;
                 ASSERT_GE(own, 0) << "message " << i;
-                if (i + 1 < fight.messages.size()) EXPECT_NE(m.kind, kTageventDeath) << "message " << i;
+                if (i + 1 < fight.messages.size()) {
+                    EXPECT_NE(m.kind, kTageventDeath) << "message " << i;
+                }
             }
             const VideoInfo& last = fight.messages.back();
             EXPECT_EQ(last.kind, kTageventDeath);

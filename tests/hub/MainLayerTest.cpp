@@ -6,12 +6,20 @@
 #include <cmath>
 #include <set>
 
+#include "scenes/character/PackLayer.h"
 #include "scenes/character/RoleLayer.h"
+#include "scenes/character/SkillLayer.h"
+#include "scenes/character/WeaponLayer.h"
+#include "scenes/contests/ChallengeBossLayer.h"
 #include "scenes/contests/ChallengeLayer.h"
+#include "scenes/trade/ArmoryLayer.h"
+#include "scenes/trade/LotteryLayer.h"
+#include "scenes/trade/ShopLayer.h"
 #include "scenes/help/ClassifyHelp.h"
 #include "scenes/help/HelpLayer.h"
 #include "scenes/help/NoticeLayer.h"
 #include "scenes/hub/SetUpLayer.h"
+#include "scenes/social/LeaveMessageLayer.h"
 #include "shell/widgets/BroadcastMsg.h"
 #include "stage/sprite/Sprite.h"
 
@@ -30,8 +38,10 @@ constexpr int kNotAvailable = 127;
 
 class HubTest : public HubScreenTest {
 protected:
-    // A hub that asked for the broadcast and got no news.
+    // A hub that asked for the broadcast and got no news. What an earlier screen of the test left
+    // waiting is dropped: its answer would go to that screen, not to this hub.
     MainLayer* quietHub() {
+        resetNet();
         MainLayer* hub = showHub();
         answer(broadcast({"0", "0", "0"}, 0, "0", "0"));
         return hub;
@@ -97,7 +107,11 @@ TEST_F(HubTest, EveryFeatureHasAButtonInEachSetWhereTheLayoutPutsIt) {
         EXPECT_TRUE(At(both[1], r.ux, r.uy));
     }
     EXPECT_TRUE(items(hub, 1).empty());
-    EXPECT_TRUE(items(hub, 14).empty());
+    // The lottery's stall and its sign: a place of the village rather than a feature button.
+    std::vector<stage::Node*> lottery = items(hub, 14);
+    ASSERT_EQ(lottery.size(), 2u);
+    EXPECT_NE(FindFrame(lottery[0], "main_choujiang.png"), nullptr);
+    EXPECT_TRUE(At(lottery[0], 0.15f * 480, 0.58f * 800));
 
     EXPECT_TRUE(At(FindFrame(hub, "newbg.jpg"), 240, 400));
     EXPECT_TRUE(At(FindFrame(hub, "ui_main15.png"), 240, 51));
@@ -349,14 +363,15 @@ TEST_F(HubTest, FailuresOfTheAnswersChangeNothingAndTransportFailuresGoToTheErro
     EXPECT_EQ(messageText(hub), LoadText(156));
 }
 
-TEST_F(HubTest, ACutShortBroadcastShowsTheLinesThatArrived) {
+TEST_F(HubTest, ACutShortBroadcastShowsNothingOfItAndFailsAsALostAnswer) {
     MainLayer* hub = showHub();
     Answer cut(1006, 0);
     cut.i8(3).str("first").str("second");
     answer(cut);
-    EXPECT_EQ(MainLayer::m_redioinf, "first        second");
+    EXPECT_EQ(MainLayer::m_redioinf, "");
     EXPECT_EQ(MainLayer::WinerName, "0");
     EXPECT_EQ(hub->winnerLabel()->inspectText(), LoadText(415));
+    EXPECT_EQ(messageText(hub), LoadText(156));
 }
 
 // ---- Pop-up lists ------------------------------------------------------------------------------
@@ -462,9 +477,9 @@ TEST_F(HubTest, FeaturesNotInThisBuildSayTheyAreNotAvailable) {
         int hubButton;
         int entry; // -1: the hub button itself
     } cases[] = {
-        {3, -1}, {4, -1}, {9, -1}, {11, -1}, {12, -1}, {13, -1}, {15, -1}, {18, -1},
-        {6, 11}, {6, 12}, {6, 13}, {7, 20}, {7, 21}, {7, 22}, {2, 30}, {2, 31}, {2, 32},
-        {10, 41}, {10, 42}, {5, 50},
+        {3, -1}, {11, -1}, {12, -1}, {13, -1}, {15, -1}, {18, -1},
+        {2, 30}, {2, 32},
+        {10, 41}, {10, 42},
     };
     for (const Case& c : cases) {
         MainLayer* hub = quietHub();
@@ -478,7 +493,19 @@ TEST_F(HubTest, FeaturesNotInThisBuildSayTheyAreNotAvailable) {
             EXPECT_NE(list(), nullptr) << "the list stays open under the message";
         }
     }
+}
+
+TEST_F(HubTest, ThePackAndTheWeaponsOpenTheirScreens) {
+    quietHub();
+    tapHub(9);
+    frames(2);
+    EXPECT_NE(screen<PackLayer>(), nullptr);
     EXPECT_TRUE(logged("prop menu is clicked!"));
+    quietHub();
+    tapHub(7);
+    tap(item(list(), 21));
+    frames(2);
+    EXPECT_NE(screen<WeaponLayer>(), nullptr);
 }
 
 TEST_F(HubTest, TheRoleButtonOpensTheOwnRoleSheet) {
@@ -496,14 +523,46 @@ TEST_F(HubTest, TheArenasFirstEntryOpensTheChallenge) {
     EXPECT_NE(screen<ChallengeLayer>(), nullptr);
 }
 
-TEST_F(HubTest, TheBossPlacesAreNotInThisBuildEither) {
+TEST_F(HubTest, TheShopsTheArmoryAndTheLotteryOpenTheirScreens) {
+    struct Case {
+        int hubButton, entry, shop;
+    } cases[] = {{6, 11, 3}, {6, 12, 1}, {6, 13, 2}, {7, 20, 0}, {14, -1, 0}};
+    for (const Case& c : cases) {
+        quietHub();
+        tapHub(c.hubButton);
+        if (c.entry >= 0) tap(item(list(), c.entry));
+        frames(2);
+        if (c.shop != 0) {
+            ASSERT_NE(screen<ShopLayer>(), nullptr) << c.entry;
+            EXPECT_EQ(ShopLayer::to_witch_shop, c.shop);
+        } else if (c.entry == 20) {
+            EXPECT_NE(screen<ArmoryLayer>(), nullptr);
+        } else {
+            EXPECT_NE(screen<LotteryLayer>(), nullptr);
+        }
+    }
+}
+
+TEST_F(HubTest, TheBossPlacesOpenTheBossScreenOfTheirPlace) {
     for (int place = 60; place <= 64; ++place) {
-        MainLayer* hub = quietHub();
+        quietHub();
         tapHub(10);
         tapEntry(43);
         tapEntry(place);
-        EXPECT_EQ(messageText(hub), LoadText(kNotAvailable)) << place;
+        frames(2);
+        ChallengeBossLayer* boss = screen<ChallengeBossLayer>();
+        ASSERT_NE(boss, nullptr) << place;
+        EXPECT_EQ(boss->placeId(), place - 59);
+        EXPECT_FALSE(boss->factionBoss());
     }
+}
+
+TEST_F(HubTest, TheHeroHallsSkillEntryOpensTheSkillScreen) {
+    quietHub();
+    tapHub(7);
+    tapEntry(22);
+    frames(2);
+    EXPECT_NE(screen<SkillLayer>(), nullptr);
 }
 
 TEST_F(HubTest, HelpAndSettingsReplaceTheHubAndSettingsClosesTheListFirst) {
@@ -522,13 +581,23 @@ TEST_F(HubTest, HelpAndSettingsReplaceTheHubAndSettingsClosesTheListFirst) {
     EXPECT_NE(screen<SetUpLayer>(), nullptr);
 }
 
-TEST_F(HubTest, TheSuggestionFormIsNotInThisBuildAndBackThenAsksBeforeQuitting) {
+TEST_F(HubTest, TheSuggestionFormTakesTheBackKeyAndTheHubThenAsksBeforeQuitting) {
     MainLayer* hub = quietHub();
     tapHub(5);
     tapEntry(51);
     EXPECT_EQ(list(), nullptr);
-    EXPECT_EQ(messageText(hub), LoadText(kNotAvailable));
-    EXPECT_EQ(hub->hubState(), 0);
+    auto form = [hub] {
+        for (stage::Node* child : hub->children())
+            if (auto* f = dynamic_cast<LeaveMessageLayer*>(child)) return f;
+        return static_cast<LeaveMessageLayer*>(nullptr);
+    };
+    ASSERT_NE(form(), nullptr);
+    EXPECT_EQ(form()->mode(), LeaveMessageLayer::kModeSuggestion);
+    back();
+    frames(1);
+    EXPECT_EQ(form(), nullptr) << "Back closes the form";
+    EXPECT_FALSE(stage::Director::instance().hasEnded());
+    EXPECT_EQ(LeaveMessageLayer::lmfasong_Tag, LeaveMessageLayer::kModeMessage);
     back();
     EXPECT_EQ(messageText(hub), LoadText(126));
     EXPECT_FALSE(stage::Director::instance().hasEnded());

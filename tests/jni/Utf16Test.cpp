@@ -1,7 +1,7 @@
 // Text crossing to and from Java: valid UTF-8 unchanged, any bad byte replaced, never failing.
 #include <gtest/gtest.h>
 
-#include "jni/Utf16.h"
+#include "stage/phone/Utf16.h"
 
 TEST(Utf16Test, Utf8ToUtf16ReplacesBadSequences) {
     struct Case {

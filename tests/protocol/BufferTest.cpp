@@ -248,6 +248,15 @@ INSTANTIATE_TEST_SUITE_P(Buffers, FailedCheck, testing::Values(
         bool ok = b.Skip(0xFFFFFFFFu);
         return std::to_string(ok) + "," + std::to_string(b.GetPos());
     }, "0,8", {kSkip}},
+    FailureCase{"ReadSetPosToTheEndThenOnlyTheNextReadFails", [] {
+        ReadBuffer b;
+        Reader(b, "01 02");
+        bool ok = b.SetPos(2);
+        bool failedAtEnd = b.HasFailed();
+        int next = b.GetChar();
+        return std::to_string(ok) + "," + std::to_string(failedAtEnd) + "," + std::to_string(next) + "," +
+               std::to_string(b.HasFailed());
+    }, "1,0,0,1", {kPastEnd}},
     FailureCase{"ReadSetPosBeyondSize", [] {
         ReadBuffer b;
         Reader(b, "01 02");

@@ -1,5 +1,5 @@
-// The transport: the request it puts on the wire, the one stored callback that every send
-// replaces, screens that are gone before their answer, refused packets, and a real exchange with
+// The transport: the request it puts on the wire, each answer delivered to the screen that sent its
+// request, screens that are gone before their answer, refused packets, and a real exchange with
 // a loopback HTTP server.
 #include "ProtocolTestUtil.h"
 #include "hexrig/protocol/GameServer.h"
@@ -126,18 +126,21 @@ TEST_F(Transport, EmptyAddressOnlyLogs) {
     screen->release();
 }
 
-// Which screens receive the answers of two requests, in the order of events.
-TEST_F(Transport, OneStoredCallback) {
+// Which screens receive the answers of two requests, in the order of events: each answer goes to
+// the screen that sent its request, whichever was sent last or answered first.
+TEST_F(Transport, EachAnswerReachesItsSender) {
     struct Case {
         const char* name;
         bool destroyFirstAfterSecondSend;
         bool destroySecondBeforeAnswers;
+        bool answerSecondFirst;
         size_t firstGets, secondGets;
     };
     const Case cases[] = {
-        {"both answers go to the latest sender", false, false, 0, 2},
-        {"the first sender forgotten changes nothing", true, false, 0, 2},
-        {"the latest sender forgotten: both dropped", false, true, 0, 0},
+        {"both senders get their own answer", false, false, false, 1, 1},
+        {"answered in the other order", false, false, true, 1, 1},
+        {"the first sender forgotten: only its answer is dropped", true, false, false, 0, 1},
+        {"the latest sender forgotten: only its answer is dropped", false, true, false, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,15 +151,23 @@ TEST_F(Transport, OneStoredCallback) {
         b->retain(); // kept by the test to read the deliveries
         send(a, 100);
         send(b, 110);
+        EXPECT_EQ(HttpConnect::getInstance()->getTarget(), b);
         if (c.destroyFirstAfterSecondSend) { HttpConnect::getInstance()->forgetTarget(a); a->release(); }
         if (c.destroySecondBeforeAnswers) { HttpConnect::getInstance()->forgetTarget(b); b->release(); }
-        answer(base, stage::FakeHttpClient::ok(Answer(1100, 0)));
-        answer(base + 1, stage::FakeHttpClient::ok(Answer(1110, 0)));
+        if (c.answerSecondFirst) {
+            answer(base + 1, stage::FakeHttpClient::ok(Answer(1110, 0)));
+            answer(base, stage::FakeHttpClient::ok(Answer(1100, 0)));
+        } else {
+            answer(base, stage::FakeHttpClient::ok(Answer(1100, 0)));
+            answer(base + 1, stage::FakeHttpClient::ok(Answer(1110, 0)));
+        }
         EXPECT_EQ(a->deliveries.size(), c.firstGets);
         EXPECT_EQ(b->deliveries.size(), c.secondGets);
-        if (c.secondGets == 2) {
-            EXPECT_EQ(b->deliveries[0].command, 1100);
-            EXPECT_EQ(b->deliveries[1].command, 1110);
+        if (c.firstGets == 1) {
+            EXPECT_EQ(a->deliveries[0].command, 1100);
+        }
+        if (c.secondGets == 1) {
+            EXPECT_EQ(b->deliveries[0].command, 1110);
         }
         a->release();
         b->release();

@@ -9,11 +9,33 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
 namespace kav::server::testing {
 namespace {
+
+// The messages of ASeededFightIsPinnedMessageByMessage's fight: weapons close up and thrown, a skill, a
+// heavy blow, both sides shaking off a lethal blow, a dodge, and the death.
+const char* const kPinnedFight =
+    "0 3 R 0 5\n"
+    "1 4 L 0 70\n"
+    "2 2 L 0 7\n"
+    "3 4 R 0 91\n"
+    "4 1 R 0 2\n"
+    "5 4 L 0 63\n"
+    "6 3 L 0 2\n"
+    "7 4 R 0 49\n"
+    "8 7 R 0 0\n"
+    "9 1 R 0 2\n"
+    "10 4 L 0 17\n"
+    "11 7 L 0 0\n"
+    "12 3 L 1 2\n"
+    "13 6 R 0 0\n"
+    "14 1 R 0 2\n"
+    "15 4 L 0 1\n"
+    "16 8 L 0 0\n";
 
 FighterSpec fighter(const char* id, int level, int life, int attack, int defence, int agility,
                     std::vector<FightSkill> skills = {}, std::vector<FightWeapon> weapons = {}) {
@@ -119,6 +141,77 @@ TEST(FightSimulator, TheStrongerFighterUsuallyWins) {
     int weakWins = 0;
     for (uint64_t seed = 1; seed <= 100; ++seed) weakWins += simulateFight(weak, strong, seed).leftWon;
     EXPECT_LT(weakWins, 5);
+}
+
+// The messages as one line each: "step kind side sub value", side L or R.
+std::string Listing(const std::vector<FightMessage>& messages) {
+    std::string out;
+    for (const FightMessage& m : messages)
+        out += std::to_string(m.step) + " " + std::to_string(m.kind) + " " + (m.leftSide ? "L" : "R") + " " +
+               std::to_string(m.sub) + " " + std::to_string(m.value) + "\n";
+    return out;
+}
+
+TEST(FightSimulator, ASeededFightIsPinnedMessageByMessage) {
+    // Any change to the rules' constants or to the order the dice are cast shows here.
+    FighterSpec left = fighter("1", 3, 150, 60, 10, 15, {{7, 1}}, {{2, 1}});
+    FighterSpec right = fighter("2", 3, 140, 58, 12, 18, {{28, 1}}, {{5, 1}});
+    FightOutcome outcome = simulateFight(left, right, 2026);
+    EXPECT_EQ(Listing(outcome.messages), kPinnedFight);
+}
+
+TEST(FightSimulator, TheRandomRulesHappenAtTheirRates) {
+    // Bare hands, equal agility, no defence, attack 100: a plain blow hurts 90 .. 110, a heavy one
+    // 117 .. 143; 6 % of blows are dodged, 8 % of hits are critical, 20 % of blows are heavy, and
+    // the first lethal blow on each side is shaken off 30 % of the time.
+    const FighterSpec a = fighter("1", 10, 1500, 100, 0, 30), b = fighter("2", 10, 1500, 100, 0, 30);
+    int blows = 0, heavy = 0, dodged = 0, hits = 0, critical = 0, firstLethal = 0, revived = 0;
+    int plainMin = 1 << 30, plainMax = 0;
+    int64_t plainSum = 0, plainCount = 0;
+    for (uint64_t seed = 1; seed <= 2000; ++seed) {
+        const std::vector<FightMessage> m = simulateFight(a, b, seed).messages;
+        int attacks = 0;
+        bool lethalSeen[2] = {false, false};
+        for (size_t i = 0; i < m.size(); ++i) {
+            if (m[i].kind == kFightRevive || m[i].kind == kFightDeath) {
+                bool& seen = lethalSeen[m[i].leftSide ? 0 : 1];
+                if (!seen) {
+                    seen = true;
+                    ++firstLethal;
+                    revived += m[i].kind == kFightRevive;
+                }
+            }
+            if (m[i].kind != kFightPlainAttack || ++attacks > 30 || i + 1 >= m.size()) continue;  // before sudden death
+            ++blows;
+            const bool isHeavy = m[i].value == 2;
+            heavy += isHeavy;
+            const FightMessage& answer = m[i + 1];
+            if (answer.kind == kFightDodge) {
+                ++dodged;
+                continue;
+            }
+            ++hits;
+            critical += answer.kind == kFightCritHurt;
+            const bool lethal = i + 2 < m.size() && (m[i + 2].kind == kFightRevive || m[i + 2].kind == kFightDeath);
+            if (answer.kind == kFightHurt && !isHeavy && !lethal) {
+                plainMin = std::min(plainMin, answer.value);
+                plainMax = std::max(plainMax, answer.value);
+                plainSum += answer.value;
+                ++plainCount;
+            }
+        }
+    }
+    ASSERT_GT(blows, 20000);
+    // Four standard deviations of a rate seen `n` times: the seeds are fixed, the margin is for
+    // the rules, not for luck.
+    auto margin = [](double rate, int n) { return 4 * std::sqrt(rate * (1 - rate) / n); };
+    EXPECT_NEAR(double(heavy) / blows, 0.20, margin(0.20, blows));
+    EXPECT_NEAR(double(dodged) / blows, 0.06, margin(0.06, blows));
+    EXPECT_NEAR(double(critical) / hits, 0.08, margin(0.08, hits));
+    EXPECT_NEAR(double(revived) / firstLethal, 0.30, margin(0.30, firstLethal));
+    EXPECT_EQ(plainMin, 90);
+    EXPECT_EQ(plainMax, 110);
+    EXPECT_NEAR(double(plainSum) / plainCount, 100.0, 0.5);
 }
 
 TEST(FightScript, LevelUpAndGoodsDropFieldsFollowTheMessages) {

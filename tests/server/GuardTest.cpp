@@ -53,7 +53,7 @@ TEST_F(Guard, MalformedRequestsGetErrorAnswers) {
         {"unknown command", Target::Account, asString(packet(999, {str("0"), str("0")}))},
         {"command 0", Target::Account, asString(packet(0, {}))},
         {"negative command", Target::Game, asString(packet(-120, {}))},
-        {"account command at the game server", Target::Game, asString(packet(3, {str("0"), str("0"), str("a"), str("b")}))},
+        {"account command at the game server", Target::Game, asString(packet(9, {str("0"), str("0"), str("a"), str("b")}))},
         {"game command at the account server", Target::Account, asString(packet(120, registrationFields(who, {i32(1)})))},
         {"game command at the support server", Target::Support, asString(packet(120, registrationFields(who, {i32(1)})))},
         {"verify without its server id", Target::Game, asString(packet(120, registrationFields(who)))},
@@ -73,14 +73,54 @@ TEST_F(Guard, MalformedRequestsGetErrorAnswers) {
     quickRegister(); // still serving
 }
 
-TEST_F(Guard, OversizedBodiesAreRefusedBeforeTheyAreRead) {
-    HttpAnswer answer = postRaw(Target::Game, std::string(40000, 'x'));
-    EXPECT_EQ(answer.httpStatus, 413);
+TEST_F(Guard, OversizedBodiesGetTheErrorAnswer) {
+    std::string login = asString(packet(3, {str("0"), str("0"), str("name"), str("password")}));
+    struct Case {
+        const char* what;
+        Target target;
+        std::string body;
+    } cases[] = {
+        {"one byte over the limit", Target::Game, std::string(32768, 'x')},
+        {"a login followed by junk", Target::Account, login + std::string(40000, 'j')},
+        {"a megabyte", Target::Support, std::string(1 << 20, 'm')},
+    };
+    for (const Case& c : cases) {
+        HttpAnswer answer = postRaw(c.target, c.body);
+        ASSERT_EQ(answer.httpStatus, 200) << c.what;
+        ASSERT_EQ(answer.body.size(), 8u) << c.what;
+        EXPECT_EQ(answer.package()->GetCommand(), 0) << c.what;
+        EXPECT_EQ(answer.package()->GetStatus(), 1) << c.what;
+    }
     std::string big = asString(packet(11, {str("0"), str("0"), str(std::string(30000, 'c'))}));
     HttpAnswer nearLimit = postRaw(Target::Account, big);
     EXPECT_EQ(nearLimit.httpStatus, 200);
     EXPECT_EQ(nearLimit.package()->GetCommand(), 0) << "a channel of 30000 bytes is not a channel";
     quickRegister();
+}
+
+TEST_F(Guard, MalformedRequestsAreLoggedInBoundedRateLimitedLines) {
+    auto malformedLines = [this] {
+        std::vector<std::string> lines;
+        for (const std::string& line : logLines)
+            if (line.find("malformed request") != std::string::npos) lines.push_back(line);
+        return lines;
+    };
+    for (int i = 0; i < 12; ++i) postRaw(Target::Game, bytes({0, 3, 0}));
+    postRaw(Target::Account, asString(packet(3, {str("0"), str("0"), chr(-1), chr(0x7F)})) + std::string(40000, 'z'));
+    std::vector<std::string> first = malformedLines();
+    ASSERT_EQ(first.size(), 5u) << "five lines in the first ten seconds";
+    EXPECT_EQ(first[0], "malformed request at the game server: 3 bytes");
+    for (const std::string& line : logLines) EXPECT_LE(line.size(), 210u) << line;
+
+    now += 10;
+    std::string cut = asString(packet(3, {str("0"), str("0"), chr(-1), chr(0x7F)}));
+    postRaw(Target::Account, cut);
+    std::vector<std::string> later = malformedLines();
+    ASSERT_EQ(later.size(), 7u);
+    EXPECT_EQ(later[5], "8 more malformed requests not logged in the last 10 s");
+    std::string expected = "malformed request at the account server: " + std::to_string(cut.size()) + " bytes, command 3, ";
+    EXPECT_EQ(later[6].rfind(expected, 0), 0u)
+        << later[6] << ": the buffers' complaint is folded into the one line";
 }
 
 TEST_F(Guard, OnlyPostsToTheEndpointPathsAreServed) {

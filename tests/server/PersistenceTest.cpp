@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <map>
+
 namespace kav::server::testing {
 namespace {
 
@@ -34,6 +36,51 @@ TEST_F(Persistence, ARestartKeepsAccountsCharactersAndChosenCredentials) {
     ASSERT_EQ(status, 0);
     EXPECT_EQ(chosenAgain.qelId, chosen.qelId);
     EXPECT_EQ(chosenAgain.modifyNum, 1);
+}
+
+// The memory cost of each stored hash, in KiB, by user name.
+std::map<std::string, std::string> hashCosts(const std::filesystem::path& dataDir) {
+    std::map<std::string, std::string> costs;
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open((dataDir / "kav-server.sqlite3").string().c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT user_name, password_hash FROM accounts", -1, &stmt, nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        std::string hash = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+        size_t m = hash.find("m=");
+        costs[reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))] =
+            m == std::string::npos ? "" : hash.substr(m + 2, hash.find(',', m) - m - 2);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return costs;
+}
+
+TEST_F(Persistence, PasswordsKeepWorkingWhenTheHashCostChanges) {
+    Login strong = quickRegister();
+    stopServers();
+    config.passwordHashMemory = kEmbeddedHashMemory;
+    startServers();
+    int status = -1;
+    Login again = login(strong.userName, strong.password, &status);
+    ASSERT_EQ(status, 0) << "a hash made at the strong cost verifies under the light one";
+    Login light = quickRegister();
+    auto changed = send(Target::Account, 9, sessionFields(again, {str(strong.password), str("lighter1")}));
+    ASSERT_EQ(changed->GetStatus(), 0);
+
+    stopServers();
+    std::map<std::string, std::string> costs = hashCosts(dataDir);
+    EXPECT_EQ(costs[strong.userName], "4096") << "a new password takes the configured cost";
+    EXPECT_EQ(costs[light.userName], "4096");
+    config.passwordHashMemory = kStrongHashMemory;
+    startServers();
+    login(strong.userName, "lighter1", &status);
+    EXPECT_EQ(status, 0);
+    login(light.userName, light.password, &status);
+    EXPECT_EQ(status, 0);
+    Login fresh = quickRegister();
+    stopServers();
+    EXPECT_EQ(hashCosts(dataDir)[fresh.userName], "65536");
 }
 
 TEST_F(Persistence, TheDatabaseIsInWalModeAtTheLatestSchema) {

@@ -309,6 +309,18 @@ TEST_F(ContestsServer, ChallengesCostStaminaThatGrowsBack) {
     EXPECT_EQ(challengeStatus(me, other.qelId), 2);
 }
 
+TEST_F(ContestsServer, APointPartlyGrownBackKeepsItsProgressWhenAnotherIsSpent) {
+    Login me = player("Tired"), other = player("Fresh");
+    const int64_t id = character(me).id;
+    const int64_t start = now.load();
+    exec("INSERT INTO character_stamina (character_id, points, updated_at) VALUES (?1, 0, ?2)", id, start);
+    now = start + kStaminaSecondsPerPoint * 3 / 2;  // one point back and half of the next
+    ASSERT_EQ(challengeStatus(me, other.qelId), 0);
+    now = start + kStaminaSecondsPerPoint * 2;      // the half grew on while the point was spent
+    EXPECT_EQ(challengeStatus(me, other.qelId), 0);
+    EXPECT_EQ(challengeStatus(me, other.qelId), 2);
+}
+
 TEST_F(ContestsServer, TheDaysAllowanceEndsAndComesBackTheNextDay) {
     Login me = player("Busy"), other = player("Idle");
     const int64_t day = now.load() / 86400;
@@ -333,7 +345,8 @@ TEST_F(ContestsServer, FriendRequests) {
     } cases[] = {
         {"a new request", &me, other.qelId, 1, ""},
         {"the same request again", &me, other.qelId, 0, "Your friend request to Shy is still waiting for an answer."},
-        {"the other way round", &other, me.qelId, 1, ""},
+        {"the other way round accepts it", &other, me.qelId, 1, ""},
+        {"once they are friends", &me, other.qelId, 0, "Shy is already your friend."},
         {"oneself", &me, me.qelId, 0, "You cannot add yourself as a friend."},
         {"an unknown player", &me, "999999999", 0, "That player is not on this server."},
         {"an account without a character", &me, noCharacter.qelId, 0, "That player is not on this server."},
@@ -347,7 +360,9 @@ TEST_F(ContestsServer, FriendRequests) {
         EXPECT_EQ(f.result, c.result);
         EXPECT_EQ(f.text, c.text);
     }
-    EXPECT_EQ(count("SELECT COUNT(*) FROM friend_requests"), 2);
+    // The answer in the other direction made them friends of each other and used up both requests.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM friend_requests"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM friendships"), 2);
 }
 
 // ---- Sessions and fields ---------------------------------------------------------------------

@@ -279,7 +279,7 @@ TEST_F(BaseLayerTest, ADestroyedScreenIsForgottenByTheTransportAndTheLocationRou
     };
     const Case cases[] = {
         {"A sends, A goes: nobody is called", false, {}},
-        {"A sends, B sends, A goes: B still gets the answers", true, {"answered 0", "answered 0"}},
+        {"A sends, B sends, A goes: B still gets its answer", true, {"answered 0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

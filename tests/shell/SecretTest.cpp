@@ -8,6 +8,7 @@
 #include "shell/secret/StoredPassword.h"
 #include "stage/crypto/SecretStore.h"
 #include "stage/services/KeyValueStore.h"
+#include "support/KillPoints.h"
 
 class SecretTest : public ShellTest {
 protected:
@@ -95,6 +96,39 @@ TEST_F(SecretTest, WithoutSealingNoPasswordIsStored) {
     EXPECT_FALSE(StoredPassword::save("hunter3"));
     EXPECT_FALSE(stage::KeyValueStore::instance().has("userpassword")) << "the old sealed one is removed too";
     EXPECT_FALSE(StoredPassword::protect("x"));
+}
+
+TEST_F(SecretTest, ARememberedAccountIsOldOrNewAfterAKillAtAnyPoint) {
+    stage::SecretStore::setShared(std::make_shared<stage::KeyFileSecretStore>(keyPath));
+    stage::KeyValueStore& store = stage::KeyValueStore::instance();
+    const std::string path = store.path();
+    bool sawOld = false, sawNew = false;
+    killpoints::ForEveryKillPoint(
+        [&] {
+            std::filesystem::remove(path);
+            std::filesystem::remove(path + ".tmp");
+            store.open(path);
+            ASSERT_TRUE(StoredPassword::rememberAccount("alice", "pw-alice"));
+        },
+        [&] {
+            store.open(path);
+            StoredPassword::rememberAccount("bob", "pw-bob");
+        },
+        [&](const killpoints::Point& point) {
+            SCOPED_TRACE(point.what);
+            store.open(path);  // the next start
+            const std::string name = store.getString(StoredPassword::kUserNameKey);
+            const std::string password = StoredPassword::load().value_or("(none)");
+            const bool old = name == "alice" && password == "pw-alice";
+            const bool fresh = name == "bob" && password == "pw-bob";
+            EXPECT_TRUE(old || fresh) << name << " with " << password;
+            sawOld = sawOld || old;
+            sawNew = sawNew || fresh;
+        });
+    EXPECT_TRUE(sawOld && sawNew);
+    store.open(path);
+    EXPECT_EQ(store.getString(StoredPassword::kUserNameKey), "bob");
+    EXPECT_EQ(StoredPassword::load(), "pw-bob");
 }
 
 TEST_F(SecretTest, Base64RoundTripsAnyBytes) {

@@ -16,6 +16,7 @@
 #include "stage/node/Director.h"
 #include "stage/node/Scene.h"
 #include "stage/render/Texture.h"
+#include "stage/sdl/SdlPictures.h"
 #include "stage/services/FileUtils.h"
 #include "stage/services/KeyValueStore.h"
 #include "stage/sprite/SpriteFrame.h"
@@ -125,7 +126,7 @@ void ShellTest::addFrame(const std::string& name, int w, int h) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     ASSERT_NE(surface, nullptr);
     SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 200, 120, 40, 255));
-    stage::RefPtr<stage::Texture> texture(stage::Texture::createFromSurface(surface, name));
+    stage::RefPtr<stage::Texture> texture(stage::textureFromSurface(surface, name));
     stage::SpriteFrame* frame =
         stage::SpriteFrame::create(texture.get(), stage::Rect(0, 0, static_cast<float>(w), static_cast<float>(h)), name);
     stage::SpriteFrameCache::instance().addSpriteFrame(frame, name);

@@ -59,6 +59,15 @@ TEST_F(SchedulerActionTest, OneShotAndRepeatCounts) {
     EXPECT_EQ(other->ticks, 3);
 }
 
+TEST_F(SchedulerActionTest, AOneShotFiresOnTheFrameThatReachesItsDelayDespiteRounding) {
+    // Three steps of 0.1 s sum to just below 0.3 in single precision; the third frame still fires.
+    probe->scheduleOnce(timerHandler(&Probe::tick), 0.3f);
+    for (int frame = 1; frame <= 3; ++frame) {
+        Director::instance().mainLoop(0.1);
+        EXPECT_EQ(probe->ticks, frame == 3 ? 1 : 0) << "frame " << frame;
+    }
+}
+
 TEST_F(SchedulerActionTest, FadeThenCallBackCallsOnceAtTwoSeconds) {
     probe->runAction(Sequence::create({FadeOut::create(2), CallFunc::create(probe, callHandler(&Probe::called))}));
     advance(1.99);

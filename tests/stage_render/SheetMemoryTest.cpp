@@ -138,8 +138,7 @@ TEST_F(SheetMemoryTest, APictureIsHeldOnceAndDecodedAgainWhenWanted) {
     EXPECT_FALSE(sheet->hasPixels());
 
     // Pictures made in memory (text) have no file to come back from: they keep their pixels.
-    SDL_Surface* made = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
-    stage::RefPtr<Texture> inMemory(Texture::createFromSurface(made, "made"));
+    stage::RefPtr<Texture> inMemory(Texture::createFromImage(stage::Image::filled(4, 4, kGreen), "made"));
     Sprite* m = Sprite::createWithTexture(inMemory.get());
     scene->addChild(m);
     shoot();

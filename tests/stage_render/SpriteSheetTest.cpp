@@ -190,5 +190,28 @@ TEST_F(AnimateTest, MissingFramesAreLeftOut) {
     EXPECT_EQ(n->numberOfRunningActions(), 0);
 }
 
+TEST_F(SpriteSheetTest, AChildAtZeroDrawsOverItsParentAndBelowZeroUnderIt) {
+    writePng("parent.png", 20, 20, [](int, int) { return kRed; });
+    writePng("child.png", 6, 6, [](int, int) { return kGreen; });
+    struct Case {
+        int z;
+        Color4B centre;
+    } cases[] = {{0, kGreen}, {1, kGreen}, {-1, kRed}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.z);
+        stage::Scene* scene = runScene();
+        Sprite* parent = Sprite::create("parent.png");
+        ASSERT_NE(parent, nullptr);
+        parent->setPosition(100, 100);
+        Sprite* child = Sprite::create("child.png");
+        child->setPosition(10, 10);  // the parent's middle, in its own space
+        parent->addChild(child, c.z);
+        scene->addChild(parent);
+        shoot();
+        EXPECT_TRUE(near(at(100, 100), c.centre));
+        EXPECT_TRUE(near(at(93, 93), kRed)) << "the parent around the child";
+    }
+}
+
 } // namespace
 } // namespace rendertest

@@ -4,6 +4,7 @@
 
 #include "stage/base/Log.h"
 #include "stage/services/AtomicFile.h"
+#include "support/KillPoints.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ protected:
     void SetUp() override { stage::setLogToStderr(false); }
     void TearDown() override {
         stage::setLogSink(nullptr);
-        stage::setBeforeRenameHookForTesting(nullptr);
+        stage::setReplaceStepHookForTesting(nullptr);
         stage::setLogToStderr(true);
     }
     // The file sits in a folder that does not exist yet: the store makes it.
@@ -167,6 +168,53 @@ TEST_F(KeyValueStoreTest, AFailedSaveIsLoggedWithoutTheValues) {
     EXPECT_NE(lines[0].find("not saved"), std::string::npos);
     EXPECT_EQ(lines[0].find("protected-form"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(folder_.file("blocked.kv.tmp")));
+}
+
+TEST_F(KeyValueStoreTest, KeysAppliedTogetherAreAllOldOrAllNewAfterAKillAtAnyPoint) {
+    using Change = KeyValueStore::Change;
+    struct Case {
+        const char* what;
+        std::vector<Change> changes;
+        std::string newName, newPassword;  // "" for the password: removed
+    } cases[] = {
+        {"both replaced", {{"username", std::string("bob")}, {"userpassword", std::string("sealed-b")}}, "bob", "sealed-b"},
+        {"name replaced, password removed", {{"username", std::string("bob")}, {"userpassword", std::nullopt}}, "bob", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool sawOld = false, sawNew = false;
+        const int points = killpoints::ForEveryKillPoint(
+            [&] {
+                std::filesystem::remove(storePath());
+                std::filesystem::remove(storePath() + ".tmp");
+                KeyValueStore before;
+                before.open(storePath());
+                before.apply({{"username", std::string("alice")}, {"userpassword", std::string("sealed-a")}, {"userSex", 2}});
+            },
+            [&] {
+                KeyValueStore store;
+                store.open(storePath());
+                store.apply(c.changes);
+            },
+            [&](const killpoints::Point& point) {
+                SCOPED_TRACE(point.what);
+                KeyValueStore next;  // the next start of the program
+                next.open(storePath());
+                const std::string name = next.getString("username");
+                const std::string password = next.getString("userpassword");
+                const bool old = name == "alice" && password == "sealed-a";
+                const bool fresh = name == c.newName && password == c.newPassword && next.has("userpassword") == !c.newPassword.empty();
+                EXPECT_TRUE(old || fresh) << "name " << name << ", password " << password;
+                EXPECT_EQ(next.getInt("userSex"), 2) << "a key left out of the change is kept";
+                sawOld = sawOld || old;
+                sawNew = sawNew || fresh;
+            });
+        EXPECT_TRUE(sawOld && sawNew) << "kills fell before and after the replacement";
+        EXPECT_GT(points, 50) << "every byte of the temp file was a kill point";
+        KeyValueStore done;
+        done.open(storePath());
+        EXPECT_EQ(done.getString("username"), c.newName);
+    }
 }
 
 } // namespace

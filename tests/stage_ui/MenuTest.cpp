@@ -10,6 +10,7 @@
 
 #include "UiFixture.h"
 #include "stage/render/Texture.h"
+#include "stage/sdl/SdlPictures.h"
 #include "stage/sprite/SpriteFrameCache.h"
 #include "stage/text/Label.h"
 #include "stage/ui/EditBox.h"
@@ -542,7 +543,7 @@ TEST_F(MenuTest, LabelItemScalesWhilePressedAndGreysWhenDisabled) {
 TEST_F(MenuTest, ImageItemFromFramesShowsTheFrameNames) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 32, 32, SDL_PIXELFORMAT_RGBA32);
     ASSERT_NE(surface, nullptr);
-    RefPtr<Texture> texture(Texture::createFromSurface(surface, "test-sheet"));
+    RefPtr<Texture> texture(stage::textureFromSurface(surface, "test-sheet"));
     auto& cache = SpriteFrameCache::instance();
     cache.addSpriteFrame(SpriteFrame::create(texture.get(), Rect(0, 0, 32, 32), "btn_up.png"), "btn_up.png");
     cache.addSpriteFrame(SpriteFrame::create(texture.get(), Rect(32, 0, 32, 32), "btn_down.png"), "btn_down.png");

@@ -171,7 +171,11 @@ class FigurePainter {
   Pose p_;
 };
 
-float ease(float t) { return t * t * (3 - 2 * t); }
+// Smooth 0 .. 1 over t in 0 .. 1; held at the ends outside it (past 1 the curve would turn back).
+float ease(float t) {
+  t = std::clamp(t, 0.0f, 1.0f);
+  return t * t * (3 - 2 * t);
+}
 float lerp(float a, float b, float t) { return a + (b - a) * t; }
 
 Pose standPose(int weapon) {

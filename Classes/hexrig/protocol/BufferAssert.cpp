@@ -11,6 +11,7 @@ void StderrSink(const char* message, const char* file, const char* operation, in
 }
 
 constinit BufferAssertSink g_sink = &StderrSink;
+constinit thread_local BufferAssertSink t_sink = nullptr;
 
 } // namespace
 
@@ -18,6 +19,8 @@ void SetBufferAssertSink(BufferAssertSink sink) { g_sink = sink ? sink : &Stderr
 
 BufferAssertSink GetBufferAssertSink() { return g_sink; }
 
+void SetThreadBufferAssertSink(BufferAssertSink sink) { t_sink = sink; }
+
 void ReportBufferAssert(const char* message, const char* file, const char* operation, int line) {
-    g_sink(message, file, operation, line);
+    (t_sink ? t_sink : g_sink)(message, file, operation, line);
 }

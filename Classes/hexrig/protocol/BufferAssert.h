@@ -8,8 +8,11 @@ using BufferAssertSink = void (*)(const char* message, const char* file, const c
 
 // Installs the sink for every later failed check; null restores the standard-error sink.
 void SetBufferAssertSink(BufferAssertSink sink);
-// The sink in use (never null).
+// The process-wide sink (never null).
 BufferAssertSink GetBufferAssertSink();
+// Installs a sink for the calling thread only, ahead of the process-wide one; null removes it.
+// Servers decoding packets from outside on their own threads report there instead.
+void SetThreadBufferAssertSink(BufferAssertSink sink);
 // Reports one failed check through the sink.
 void ReportBufferAssert(const char* message, const char* file, const char* operation, int line);
 

@@ -16,7 +16,9 @@ void HttpConnect::setHttpUrl(std::string url) { baseRequestURL = std::move(url);
 
 void HttpConnect::send(SendPackage* package, stage::Ref* target, HttpResponseHandler selector) {
     if (baseRequestURL.empty()) App::appLog("request's url is null!!");
-    m_callback = stage::TargetHandler<HttpResponseHandler>(target, selector);
+    m_latest = stage::TargetHandler<HttpResponseHandler>(target, selector);
+    Callback callback = std::make_shared<stage::TargetHandler<HttpResponseHandler>>(target, selector);
+    m_waiting.push_back(callback);
 
     if (!package || !package->IsComplete()) {
         // Sending a packet with fields missing would hand the server wrong data.
@@ -24,9 +26,9 @@ void HttpConnect::send(SendPackage* package, stage::Ref* target, HttpResponseHan
         delete package;
         ++m_refusedPending;
         retain();
-        stage::MainQueue::instance().post([this] {
+        stage::MainQueue::instance().post([this, callback] {
             --m_refusedPending;
-            deliver(kResponseCodeFailed, nullptr);
+            deliver(callback, kResponseCodeFailed, nullptr);
             release();
         });
         return;
@@ -41,39 +43,55 @@ void HttpConnect::send(SendPackage* package, stage::Ref* target, HttpResponseHan
 
     stage::HttpClient* client = &stage::HttpClient::shared();
     retain(); // the pending request keeps the transport alive
-    client->post(std::move(request), [this, client](const stage::HttpResponse& response) {
-        onHttpRequestCompleted(client, &response);
+    client->post(std::move(request), [this, callback](const stage::HttpResponse& response) {
+        onCompleted(callback, &response);
         release();
     });
 }
 
 void HttpConnect::onHttpRequestCompleted(stage::HttpClient*, const stage::HttpResponse* response) {
+    // A completion that names no request goes to the oldest one still waiting.
+    Callback callback = m_waiting.empty() ? nullptr : m_waiting.front();
+    onCompleted(callback, response);
+}
+
+void HttpConnect::onCompleted(const Callback& callback, const stage::HttpResponse* response) {
     if (!response) {
-        deliver(kResponseCodeEmpty, nullptr);
+        deliver(callback, kResponseCodeEmpty, nullptr);
         return;
     }
     if (!response->tag.empty()) App::appLog("Request tag: %s", response->tag.c_str());
     App::appLog("Response code: %d", static_cast<int>(response->httpStatus));
     if (!response->succeeded) {
         App::appLog("Response failed: %s", response->errorText.c_str());
-        deliver(kResponseCodeFailed, nullptr);
+        deliver(callback, kResponseCodeFailed, nullptr);
         return;
     }
     const std::vector<uint8_t>& body = response->body;
     uint32_t size = body.size() > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(body.size());
     static const unsigned char kNoBytes = 0;
     RecvPackage package(body.empty() ? &kNoBytes : body.data(), size, kEndianBig);
-    deliver(kResponseCodeOk, &package);
+    deliver(callback, kResponseCodeOk, &package);
 }
 
 void HttpConnect::forgetTarget(stage::Ref* target) {
-    if (target && m_callback.target() == target) m_callback.reset();
+    if (!target) return;
+    if (m_latest.target() == target) m_latest.reset();
+    for (const Callback& waiting : m_waiting)
+        if (waiting->target() == target) waiting->reset();
 }
 
 int HttpConnect::pendingRequests() const { return stage::HttpClient::shared().pending() + m_refusedPending; }
 
-void HttpConnect::deliver(int code, RecvPackage* package) {
-    // A copy: the callback may send again, which replaces the stored pair while it runs.
-    stage::TargetHandler<HttpResponseHandler> callback = m_callback;
-    if (!callback(code, package)) App::appLog("Response dropped: no screen is waiting for it");
+void HttpConnect::deliver(const Callback& callback, int code, RecvPackage* package) {
+    // Forgotten before the call: the callback may send again, which adds to the list while it runs.
+    stage::TargetHandler<HttpResponseHandler> pair;
+    for (auto it = m_waiting.begin(); it != m_waiting.end(); ++it) {
+        if (*it == callback) {
+            pair = **it;
+            m_waiting.erase(it);
+            break;
+        }
+    }
+    if (!pair(code, package)) App::appLog("Response dropped: no screen is waiting for it");
 }

@@ -11,6 +11,7 @@
 #include "scenes/entry/HubEntrance.h"
 #include "shell/App.h"
 #include "shell/layers/ErrorLayer.h"
+#include "shell/layers/ReadAnswer.h"
 #include "shell/layers/MaskLayer.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/BackGroundLayer.h"
@@ -217,10 +218,13 @@ void RoleLayer::httpResponseCallback(int code, RecvPackage* package) {
     if (Singleton<ErrorLayer>::getInstance()->errorHandler(code, package, this)) return;
     if (package->GetCommand() != kRoleAnswer) return;
     switch (package->GetStatus()) {
-    case 0:
-        m_userList.assign(1, ReadRoleInfo(*package->GetBuffer()));
+    case 0: {
+        std::optional<UserInf> info = ReadAnswer(package, this, ReadRoleInfo);
+        if (!info) break;
+        m_userList.assign(1, std::move(*info));
         printfRoleInf();
         break;
+    }
     case 1: showMessage(LoadText(kBusyText).c_str(), kMessageBoxFail, nullptr, nullptr, nullptr); break;
     case 2: showMessage(LoadText(kNoSuchPlayerText).c_str(), kMessageBoxFail, nullptr, nullptr, nullptr); break;
     default: break;

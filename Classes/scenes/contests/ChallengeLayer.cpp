@@ -11,8 +11,10 @@
 #include "scenes/character/RoleLayer.h"
 #include "scenes/entry/HubEntrance.h"
 #include "scenes/fight/FightLayer.h"
+#include "scenes/fight/FightScript.h"
 #include "shell/App.h"
 #include "shell/layers/ErrorLayer.h"
+#include "shell/layers/ReadAnswer.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/BackGroundLayer.h"
 #include "shell/widgets/FrameSprite.h"
@@ -357,7 +359,11 @@ void ChallengeLayer::httpResponseCallback(int code, RecvPackage* package) {
     if (command == kListAnswer) {
         // Any other status keeps the list as it is.
         if (status == 0) {
-            m_rowCount = ReadChallengedList(*in, m_list);
+            std::vector<ChallengedInfo> list;
+            const int rows = ReadChallengedList(*in, list);
+            if (AnswerCutShort(package, this)) return;
+            m_list = std::move(list);
+            m_rowCount = rows;
             printfChanllegeList();
         }
     } else if (command == kFightAnswer) {
@@ -371,6 +377,7 @@ void ChallengeLayer::httpResponseCallback(int code, RecvPackage* package) {
     } else if (command == kAddFriendAnswer) {
         if (in->GetChar() == 0) {
             const std::string text = in->GetString();
+            if (AnswerCutShort(package, this)) return;
             showMessage(text.c_str(), kMessageBoxSuccess, nullptr, nullptr, nullptr);
         } else {
             showMessage(LoadText(kFriendRequestSentText).c_str(), kMessageBoxSuccess, nullptr, nullptr, nullptr);
@@ -380,6 +387,12 @@ void ChallengeLayer::httpResponseCallback(int code, RecvPackage* package) {
 }
 
 void ChallengeLayer::startFight(RecvPackage* package) {
+    // A dry read first: a fight script cut short starts no fight and changes no fight record.
+    ReadBuffer* in = package->GetBuffer();
+    const uint32_t start = in->GetPos();
+    DecodeFightScript(*in, false);
+    if (AnswerCutShort(package, this)) return;
+    in->SetPos(start);
     GameData* data = Singleton<GameData>::getInstance();
     data->setSource(kFightSourceChallenge);
     data->setFightInfo(package->GetBuffer());

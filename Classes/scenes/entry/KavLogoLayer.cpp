@@ -9,6 +9,7 @@
 #include "shell/App.h"
 #include "shell/bridge/GameJavaBridge.h"
 #include "shell/layers/ErrorLayer.h"
+#include "shell/layers/ReadAnswer.h"
 #include "shell/text/LanguageResource.h"
 #include "stage/actions/CompositeActions.h"
 #include "stage/actions/InstantActions.h"
@@ -77,14 +78,15 @@ void KavLogoLayer::httpResponseCallback(int code, RecvPackage* package) {
     if (Singleton<ErrorLayer>::getInstance()->errorHandler(code, package, this)) return;
     if (package->GetCommand() != kCheckUpdateAnswer) return;
     if (package->GetStatus() != 0) return;
+    std::optional<UpdateCheckAnswer> answer = ReadAnswer(package, this, ReadUpdateCheckAnswer);
+    if (!answer) return;
 
     int installed = GameJavaBridge::getAPKVersion();
     App::appLog("%d---------", installed);
-    UpdateCheckAnswer answer = ReadUpdateCheckAnswer(*package->GetBuffer());
-    if (installed < answer.newestVersion) {
+    if (installed < answer->newestVersion) {
         // The host shows its offer and reports back when the game may go on.
-        int flag = answer.newestVersion % 2 != 0 ? 1 : 0;
-        GameJavaBridge::DownloadMessage(answer.secondText, answer.firstText, flag);
+        int flag = answer->newestVersion % 2 != 0 ? 1 : 0;
+        GameJavaBridge::DownloadMessage(answer->secondText, answer->firstText, flag);
         return;
     }
     Singleton<GameData>::getInstance()->setLogoUpdate(true);

@@ -10,6 +10,7 @@
 #include "shell/App.h"
 #include "shell/bridge/GameJavaBridge.h"
 #include "shell/layers/ErrorLayer.h"
+#include "shell/layers/ReadAnswer.h"
 #include "shell/secret/StoredPassword.h"
 #include "shell/sound/SoundCache.h"
 #include "shell/text/LanguageResource.h"
@@ -201,8 +202,10 @@ void LogingLayer::httpResponseCallback(int code, RecvPackage* package) {
 void LogingLayer::onQuickRegisterAnswer(RecvPackage* package) {
     switch (package->GetStatus()) {
     case 0: {
+        std::optional<QuickRegistrationAnswer> read = ReadAnswer(package, this, ReadQuickRegistrationAnswer);
+        if (!read) break;
+        const QuickRegistrationAnswer& answer = *read;
         GameJavaBridge::UMGameTest("ZHUCE00", "register");
-        QuickRegistrationAnswer answer = ReadQuickRegistrationAnswer(*package->GetBuffer());
         UserInfo::qelId = answer.qelId;
         UserInfo::token = answer.token;
         if (m_nameBox) m_nameBox->setText(answer.userName);
@@ -230,8 +233,10 @@ void LogingLayer::onQuickRegisterAnswer(RecvPackage* package) {
 void LogingLayer::onLoginAnswer(RecvPackage* package) {
     switch (package->GetStatus()) {
     case 0: {
+        std::optional<LoginAnswer> read = ReadAnswer(package, this, ReadLoginAnswer);
+        if (!read) break;
+        const LoginAnswer& answer = *read;
         GameJavaBridge::UMGameTest("DENGLU00", "login");
-        LoginAnswer answer = ReadLoginAnswer(*package->GetBuffer());
         UserInfo::qelId = answer.qelId;
         UserInfo::token = answer.token;
         UserInfo::ModifyNum = answer.modifyNum;
@@ -254,7 +259,6 @@ void LogingLayer::onLoginAnswer(RecvPackage* package) {
 }
 
 void LogingLayer::remember(const std::string& userName, const std::string& password) {
-    stage::KeyValueStore::instance().setString(kUserNameKey, userName);
-    // Sealed, or not kept at all where no sealing is to be had.
-    StoredPassword::save(password);
+    // The name and the sealed password in one write (no password kept where no sealing is to be had).
+    StoredPassword::rememberAccount(userName, password);
 }

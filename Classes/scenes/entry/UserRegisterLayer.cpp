@@ -13,6 +13,7 @@
 #include "shell/App.h"
 #include "shell/bridge/GameJavaBridge.h"
 #include "shell/layers/ErrorLayer.h"
+#include "shell/layers/ReadAnswer.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/ComClass.h"
 #include "shell/widgets/FrameSprite.h"
@@ -127,11 +128,10 @@ void UserRegisterLayer::sendCrtroleReq() {
     out->Write(m_sex);
 
     stage::KeyValueStore& store = stage::KeyValueStore::instance();
-    store.setString(kNickNameKey, name);
-    store.setInt(kSexKey, m_sex);
     // The guide runs after the first character made on this device, and never again on it.
     Singleton<GameData>::getInstance()->isNewbie = store.getBool(kNewbieKey, true);
-    store.setBool(kNewbieKey, false);
+    // The name, its sex and the guide flag are one choice: saved in one write.
+    store.apply({{kNickNameKey, name}, {kSexKey, m_sex}, {kNewbieKey, false}});
     send(package);
 }
 
@@ -253,12 +253,13 @@ void UserRegisterLayer::showReLoginBox(short status) {
 void UserRegisterLayer::onVerifyAnswer(RecvPackage* package) {
     short status = package->GetStatus();
     if (status == 0) {
-        VerifyAnswer answer = ReadVerifyAnswer(*package->GetBuffer());
-        UserInfo::VIPLevel = answer.vipLevel;
-        UserInfo::chatServerPost = std::to_string(answer.supportPort);
+        std::optional<VerifyAnswer> answer = ReadAnswer(package, this, ReadVerifyAnswer);
+        if (!answer) return;
+        UserInfo::VIPLevel = answer->vipLevel;
+        UserInfo::chatServerPost = std::to_string(answer->supportPort);
         // Another account or server than before: the lists kept for the last one are not this one's.
         Singleton<GameData>::getInstance()->onGameSessionStarted(UserInfo::qelId, UserInfo::serverId);
-        if (answer.hasCharacter != 0) {
+        if (answer->hasCharacter != 0) {
             Singleton<App>::getInstance()->replace(createHubScreen());
             return;
         }
@@ -272,8 +273,10 @@ void UserRegisterLayer::onVerifyAnswer(RecvPackage* package) {
 void UserRegisterLayer::onCreateRoleAnswer(RecvPackage* package) {
     short status = package->GetStatus();
     if (status == 0) {
+        std::optional<int> supportPort = ReadAnswer(package, this, ReadCreateCharacterAnswer);
+        if (!supportPort) return;
         GameJavaBridge::UMGameTest("CHJJUESE00", "create roles");
-        UserInfo::chatServerPost = std::to_string(ReadCreateCharacterAnswer(*package->GetBuffer()));
+        UserInfo::chatServerPost = std::to_string(*supportPort);
         Singleton<App>::getInstance()->replace(createHubScreen());
     } else if (status >= 1 && status <= 3) {
         showReLoginBox(status);
@@ -286,6 +289,6 @@ void UserRegisterLayer::onCreateRoleAnswer(RecvPackage* package) {
 
 void UserRegisterLayer::onNickNameAnswer(RecvPackage* package) {
     if (package->GetStatus() != 0) return;
-    std::string name = ReadProposedName(*package->GetBuffer());
-    if (m_nameBox) m_nameBox->setText(name);
+    std::optional<std::string> name = ReadAnswer(package, this, ReadProposedName);
+    if (name && m_nameBox) m_nameBox->setText(*name);
 }

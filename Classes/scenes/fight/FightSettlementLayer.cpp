@@ -8,6 +8,7 @@
 #include "scenes/fight/SettlementLinks.h"
 #include "shell/App.h"
 #include "shell/layers/ErrorLayer.h"
+#include "shell/layers/ReadAnswer.h"
 #include "shell/layers/MaskLayer.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/ComClass.h"
@@ -226,6 +227,7 @@ void FightSettlementLayer::httpResponseCallback(int code, RecvPackage* package) 
     if (command == kClaimCommand + kGameAnswerOffset) {
         if (package->GetStatus() == 0) {
             const std::string text = in->GetString();
+            if (AnswerCutShort(package, this)) return;
             showMessage(text.c_str(), kMessageBoxSuccess, this, stage::menuHandler(&FightSettlementLayer::menuRemoveLayer),
                         nullptr);
         } else if (package->GetStatus() == 2) {
@@ -234,6 +236,7 @@ void FightSettlementLayer::httpResponseCallback(int code, RecvPackage* package) 
     } else if (command == kAddFriendCommand + kGameAnswerOffset) {
         if (in->GetChar() == 0) {
             const std::string text = in->GetString();
+            if (AnswerCutShort(package, this)) return;
             showMessage(text.c_str(), kMessageBoxSuccess, nullptr, nullptr, nullptr);
         } else {
             showMessage(LoadText(kFriendRefusedText).c_str(), kMessageBoxSuccess, nullptr, nullptr, nullptr);

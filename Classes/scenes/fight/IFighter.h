@@ -125,6 +125,7 @@ private:
     int heldWeapon = 0;
     bool isLeft;
     int id;
-    int life;
-    int slot;
+    // Full life and place as the fighter was made; nothing reads them yet.
+    [[maybe_unused]] int life;
+    [[maybe_unused]] int slot;
 };

@@ -6,6 +6,7 @@
 #include "hexrig/protocol/GameServer.h"
 #include "hexrig/protocol/HttpConnect.h"
 #include "shell/layers/ErrorLayer.h"
+#include "shell/layers/ReadAnswer.h"
 #include "shell/layers/MaskLayer.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/BackGroundLayer.h"
@@ -173,6 +174,7 @@ void NoticeLayer::httpResponseCallback(int code, RecvPackage* package) {
     if (Singleton<ErrorLayer>::getInstance()->errorHandler(code, package, this)) return;
     if (package->GetCommand() != kDailyRewardAnswer) return;
     std::string text = package->GetBuffer()->GetString();
+    if (AnswerCutShort(package, this)) return;
     showMessage(text.c_str(), kMessageBoxSuccess, nullptr, nullptr, nullptr);
 }
 

@@ -1,8 +1,19 @@
 // The feature screens that are part of this build. A case returns null until its screen lands.
 #include "scenes/hub/HubDestinations.h"
 
+#include "scenes/character/PackLayer.h"
 #include "scenes/character/RoleLayer.h"
+#include "scenes/character/SkillLayer.h"
+#include "scenes/character/WeaponLayer.h"
+#include "scenes/contests/ChallengeBossLayer.h"
 #include "scenes/contests/ChallengeLayer.h"
+#include "scenes/trade/ArmoryLayer.h"
+#include "scenes/trade/LotteryLayer.h"
+#include "scenes/trade/ShopLayer.h"
+#include "scenes/social/ChatRoomLayer.h"
+#include "scenes/social/FriendsLayer.h"
+#include "scenes/social/InboxLayer.h"
+#include "scenes/social/LeaveMessageLayer.h"
 
 stage::Layer* createHubDestination(HubDestination destination, const HubDestinationArgs& args) {
     switch (destination) {
@@ -12,26 +23,42 @@ stage::Layer* createHubDestination(HubDestination destination, const HubDestinat
         return RoleLayer::create();
     case HubDestination::OtherRole:
         return RoleLayer::createOtherRole(args.userId);
-    case HubDestination::Skill:
-    case HubDestination::Journal:
-    case HubDestination::ChatRooms:
+    case HubDestination::Shop:
+        ShopLayer::to_witch_shop = args.shop;
+        return ShopLayer::create();
+    case HubDestination::Armory:
+        return ArmoryLayer::create();
+    case HubDestination::Lottery:
+        return LotteryLayer::create();
+    case HubDestination::Weapons:
+        return WeaponLayer::create();
     case HubDestination::Pack:
+        return PackLayer::create();
+    case HubDestination::ChatRooms:
+        return ChatRoomLayer::create();
+    case HubDestination::Friends:
+        return FriendsLayer::create();
+    case HubDestination::Inbox:
+        return InboxLayer::create();
+    case HubDestination::Suggestion:
+        LeaveMessageLayer::lmfasong_Tag = LeaveMessageLayer::kModeSuggestion;
+        return LeaveMessageLayer::create();
+    case HubDestination::Skill:
+        return SkillLayer::create();
+    case HubDestination::Boss: {
+        ChallengeBossLayer* boss = ChallengeBossLayer::create();
+        if (boss) boss->setCopyID(args.bossPlace);
+        return boss;
+    }
+    case HubDestination::Journal:
     case HubDestination::Rankings:
     case HubDestination::Podium:
     case HubDestination::NearbyPlayers:
-    case HubDestination::Lottery:
     case HubDestination::Tournament:
     case HubDestination::HillKing:
-    case HubDestination::Shop:
-    case HubDestination::Armory:
-    case HubDestination::Weapons:
     case HubDestination::MentorStudent:
-    case HubDestination::Friends:
     case HubDestination::FactionEntry:
     case HubDestination::HeroTower:
-    case HubDestination::Inbox:
-    case HubDestination::Boss:
-    case HubDestination::Suggestion:
         return nullptr;
     }
     return nullptr;

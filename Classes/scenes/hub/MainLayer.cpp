@@ -13,6 +13,7 @@
 #include "scenes/hub/HubGuide.h"
 #include "shell/App.h"
 #include "shell/layers/ErrorLayer.h"
+#include "shell/layers/ReadAnswer.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/BroadcastMsg.h"
 #include "shell/widgets/FrameSprite.h"
@@ -34,6 +35,7 @@ bool MainLayer::isAwardExist = false;
 namespace {
 
 constexpr int kTournamentButtonTag = 15;
+constexpr int kLotteryButtonTag = 14;
 constexpr int kNoticeButtonTag = 16;
 constexpr int kHillButtonTag = 18;
 constexpr int kChampionCaptionText = 414;
@@ -51,7 +53,7 @@ void forgetNewsOfAnotherServer() {
     g_newsOwnerKnown = true;
     g_newsQelId = UserInfo::qelId;
     g_newsServerId = UserInfo::serverId;
-    MainLayer::WinerName = kHubNone;
+    MainLayer::WinerName = std::string(kHubNone);  // not from a char pointer: GCC 12 misreads that copy (-Wrestrict)
     MainLayer::WinerID.clear();
     MainLayer::m_redioinf.clear();
     MainLayer::isAwardExist = false;
@@ -193,6 +195,11 @@ void MainLayer::loadGameResource() {
             {stage::MoveBy::create(1.8f, {0, 5}), stage::MoveBy::create(1.8f, {0, -5})})));
         places->addItem(hill);
     }
+    // The lottery's stall stands in the village too, with its sign above it.
+    if (auto* item = frameButton("main_choujiang.png", {0.15f * W, 0.58f * H}, kLotteryButtonTag, this))
+        places->addItem(item);
+    if (auto* item = frameButton("main_choujiangp.png", {0.15f * W, 0.58f * H + 38}, kLotteryButtonTag, this))
+        places->addItem(item);
     addChild(places);
 
     // 8. The newbie guide's first steps.
@@ -290,17 +297,20 @@ void MainLayer::httpResponseCallback(int code, RecvPackage* package) {
 }
 
 void MainLayer::onNoticeAnswer(RecvPackage* package) {
-    std::string text = ReadNoticeAnswer(*package->GetBuffer());
+    std::optional<std::string> text = ReadAnswer(package, this, ReadNoticeAnswer);
+    if (!text) return;
     islogin = false;
-    if (text == kHubNone) return;
+    if (*text == kHubNone) return;
     NoticeLayer* notice = NoticeLayer::create();
     if (!notice) return;
-    notice->setNoticeInf(text);
+    notice->setNoticeInf(*text);
     Singleton<App>::getInstance()->push(notice);
 }
 
 void MainLayer::onBroadcastAnswer(RecvPackage* package) {
-    BroadcastAnswer answer = ReadBroadcastAnswer(*package->GetBuffer());
+    std::optional<BroadcastAnswer> read = ReadAnswer(package, this, ReadBroadcastAnswer);
+    if (!read) return;
+    const BroadcastAnswer& answer = *read;
     m_redioinf = JoinBroadcastLines(answer.lines);
     isAwardExist = answer.awardExists;
     if (answer.winnerName != WinerName && answer.winnerName != kHubNone) {

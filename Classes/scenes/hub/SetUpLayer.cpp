@@ -281,8 +281,7 @@ void SetUpLayer::onAccountAnswer(RecvPackage* package, bool firstPassword) {
     std::string password = status == 0 ? in->GetString() : std::string();
     // A success whose fields are cut short stores nothing: the remembered account stays as it was.
     if (status == 0 && !in->HasFailed()) {
-        stage::KeyValueStore::instance().setString(kUserNameKey, userName);
-        StoredPassword::save(password);
+        StoredPassword::rememberAccount(userName, password);
         if (firstPassword) UserInfo::ModifyNum = 1;
         showMessage(LoadString(kSavedText), kMessageBoxSuccess, this, stage::menuHandler(&SetUpLayer::SetUpOKMenu),
                     nullptr);

@@ -11,7 +11,11 @@ class ErrorLayer : public Singleton<ErrorLayer>, public stage::Node {
 public:
     // Non-zero when the result was an error that is now handled (the caller stops); zero when the
     // caller should read the answer. `code` is a responseCode; `package` may be null.
+    // An answer shorter than its header says counts as lost too.
     int errorHandler(int code, RecvPackage* package, BaseLayer* screen);
+    // Non-zero when a read of the answer's body went past its end: the same box as for a lost
+    // answer is shown on `screen` and the caller stores and shows nothing from it.
+    int cutShortHandler(RecvPackage* package, BaseLayer* screen);
     // OK of every error box: hides the box and replaces the running scene with the login screen
     // (logs "target is null" when the screen that showed the box is gone).
     void msgCloseCallback(stage::Ref* sender);

@@ -26,6 +26,14 @@ bool StoredPassword::save(std::string_view password) {
     return true;
 }
 
+bool StoredPassword::rememberAccount(const std::string& userName, std::string_view password) {
+    std::optional<std::string> sealed = protect(password);
+    std::optional<stage::KeyValueStore::Value> stored;
+    if (sealed) stored = std::move(*sealed);
+    stage::KeyValueStore::instance().apply({{kUserNameKey, userName}, {kStoreKey, std::move(stored)}});
+    return stored.has_value();
+}
+
 std::optional<std::string> StoredPassword::load() {
     stage::KeyValueStore& kv = stage::KeyValueStore::instance();
     if (!kv.has(kStoreKey)) return std::nullopt;

@@ -10,6 +10,8 @@ class StoredPassword {
 public:
     // The store key of the sealed password.
     static constexpr const char* kStoreKey = "userpassword";
+    // The store key of the user name it belongs to.
+    static constexpr const char* kUserNameKey = "username";
 
     // The sealed form of `password`; nothing when sealing is unavailable.
     static std::optional<std::string> protect(std::string_view password);
@@ -19,6 +21,10 @@ public:
     // Stores `password` sealed; without sealing any stored password is removed instead and false
     // is returned.
     static bool save(std::string_view password);
+    // Remembers an account: its user name and its sealed password in one write, so that a kill
+    // never leaves one without the other. Without sealing the name is stored, any stored password
+    // is removed, and false is returned.
+    static bool rememberAccount(const std::string& userName, std::string_view password);
     // The stored password; nothing when none is stored or it cannot be opened.
     static std::optional<std::string> load();
     // Removes the stored password.

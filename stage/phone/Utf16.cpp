@@ -1,5 +1,5 @@
 // Conversions between UTF-8 and UTF-16 with replacement of bad input.
-#include "jni/Utf16.h"
+#include "stage/phone/Utf16.h"
 
 #include <cstdint>
 

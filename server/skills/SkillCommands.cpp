@@ -1,0 +1,45 @@
+#include "server/skills/SkillCommands.h"
+
+#include "server/ServerContext.h"
+#include "server/characters/CharacterStore.h"
+#include "server/commands/CommandContext.h"
+#include "server/commands/CommandRegistry.h"
+#include "server/commands/Reply.h"
+#include "server/commands/Request.h"
+#include "server/skills/SkillUpgrade.h"
+#include "server/storage/Database.h"
+
+#include <algorithm>
+
+namespace kav::server {
+namespace {
+
+// ---- 13 skill list ----
+// Request: string qelId; string token.
+// Answer 1013, status 0: int count; count times: int skill id (6 .. 28); char level (0 .. 127).
+// Status 1: the player has no character on this server.
+constexpr int kNoCharacter = 1;
+
+void skillList(CommandContext& ctx, Request& in, Reply& out) {
+    if (in.failed()) return;
+    Database& db = ctx.server.db();
+    Transaction tx(db);
+    std::optional<CharacterRecord> player = findCharacter(db, ctx.player().accountId, ctx.server.config().serverId);
+    if (!player) return out.fail(kNoCharacter);
+    std::vector<FightSkill> skills = characterSkills(db, player->id);
+    std::erase_if(skills, [](const FightSkill& s) { return !isSkillId(s.id); });
+    out.writeInt(int64_t(skills.size()));
+    for (const FightSkill& s : skills) {
+        out.writeInt(s.id);
+        out.writeChar(std::clamp(s.level, 0, 127));
+    }
+    tx.commit();
+}
+
+} // namespace
+
+void registerSkillCommands(CommandRegistry& registry) {
+    registry.add({Endpoint::Game, 13, SessionFields::kSession, "skill list", skillList});
+}
+
+} // namespace kav::server

@@ -1,0 +1,10 @@
+// Game server command 13: the player's skills.
+#pragma once
+
+namespace kav::server {
+
+class CommandRegistry;
+
+void registerSkillCommands(CommandRegistry& registry);
+
+} // namespace kav::server
