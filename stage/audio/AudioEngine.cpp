@@ -11,9 +11,11 @@ struct SharedAudio {
     std::shared_ptr<AudioEngine> fallback = std::make_shared<RecordingAudio>();
 };
 
+// Never destroyed: whatever is torn down at exit (the game, its sound cache) may still stop the
+// music through it.
 SharedAudio& sharedAudio() {
-    static SharedAudio audio;
-    return audio;
+    static auto* audio = new SharedAudio();
+    return *audio;
 }
 
 } // namespace
