@@ -34,6 +34,7 @@
 #include "stage/node/Director.h"
 #include "stage/render/OffscreenCanvas.h"
 #include "stage/render/SdlRenderer.h"
+#include "stage/services/KeyValueStore.h"
 
 extern char** environ;
 
@@ -202,8 +203,10 @@ private:
 };
 
 
-// Logo, quick registration, the first server, a new character, the notice: ends on the hub.
+// Logo, quick registration, the first server, a new character, the notice: ends on the hub. The
+// device is one whose player went through the newbie guide before (it would hold the hub).
 bool enterHub(DrawnSession& s) {
+    stage::KeyValueStore::instance().setBool("isNewbie", false);
     s.advance(1.0);
     for (double waited = 0; s.screen() == "KavLogoLayer" && waited < 8; waited += 0.25) {
         s.settle();
