@@ -65,6 +65,9 @@ ParsedOptions parseHostOptions(const std::vector<std::string>& args, bool forPla
 
         if (name == "--help" || name == "-h") {
             parsed.help = true;
+        } else if (name == "--short-tournaments") {
+            if (hasInlineValue) { parsed.error = "--short-tournaments takes no value"; return parsed; }
+            o.shortTournaments = true;
         } else if (name == "--embedded") {
             if (hasInlineValue) { parsed.error = "--embedded takes no value"; return parsed; }
             embeddedAsked = true;
@@ -126,7 +129,8 @@ std::string usageText() {
            "  --version N         the installed version the host reports (default 1)\n"
            "  --location A,B      the two location texts the host reports (default 0.0,0.0)\n"
            "  --embedded          start the stand-in servers inside the process (always for play\n"
-           "                      unless --account-url is given)\n";
+           "                      unless --account-url is given)\n"
+           "  --short-tournaments the embedded servers play each martial tournament in five minutes\n";
 }
 
 } // namespace kav::desktop

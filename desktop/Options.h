@@ -16,6 +16,7 @@ struct HostOptions {
     std::string locationFirst = "0.0";   // what the host answers to a location request
     std::string locationSecond = "0.0";
     bool embedded = false;      // start the stand-in servers inside the process
+    bool shortTournaments = false; // the embedded servers play each tournament in five minutes
 };
 
 // The result of reading the options: the options, or a message saying what is wrong.

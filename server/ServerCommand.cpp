@@ -27,8 +27,9 @@ void raiseOpenFileLimit() {
 
 constexpr const char* kUsage =
     "usage: kav server [--data DIR] [--host ADDRESS] [--account-port N] [--game-port N] [--support-port N]\n"
-    "                  [--newest-version N]\n"
+    "                  [--newest-version N] [--short-tournaments]\n"
     "Runs the account, game and support servers until interrupted. Port 0 or absent: a free port.\n"
+    "--short-tournaments plays each martial tournament in five minutes instead of a day.\n"
     "The first line printed is the account URL that clients take as their server address.\n";
 
 std::string defaultDataDir() {
@@ -55,6 +56,10 @@ int runServerCommand(int argc, char** argv) {
         if (option == "--help" || option == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
+        }
+        if (option == "--short-tournaments") {
+            config.shortTournaments = true;
+            continue;
         }
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (!value) {

@@ -37,6 +37,11 @@ struct ServerConfig {
     int serverId = 1;
     std::string serverName = "Local";
 
+    // The martial tournament's schedule: a day (sign-up until 20:00 UTC, knock-out stages of half
+    // an hour each after a half-hour wait), or, when short, the same tournament in five minutes
+    // (two minutes' sign-up, then half-minute steps) so that it can be played and tested at once.
+    bool shortTournaments = false;
+
     // Base seed of the fight simulator; 0 draws a random one at start.
     uint64_t fightSeed = 0;
     // How long a login stays valid (seconds).

@@ -102,6 +102,7 @@ void Driver::runFrame() {
     stage::Director& director = stage::Director::instance();
     director.setRenderer(&nullRenderer_);
     director.mainLoop(kFrameSeconds);
+    session_.syncServerClock();
 }
 
 int Driver::run(std::istream& in, std::ostream& out) {

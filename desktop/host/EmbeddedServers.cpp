@@ -3,14 +3,24 @@
 
 #include "server/ServerHost.h"
 
+#include <chrono>
+
 namespace kav::desktop {
 
 EmbeddedServers::EmbeddedServers() = default;
 
 EmbeddedServers::~EmbeddedServers() { stop(); }
 
-bool EmbeddedServers::start(const std::string& dataDir, std::string* error) {
+bool EmbeddedServers::start(const std::string& dataDir, std::string* error, bool followedClock,
+                            bool shortTournaments) {
     kav::server::ServerConfig config;
+    config.shortTournaments = shortTournaments;
+    if (followedClock) {
+        using namespace std::chrono;
+        clock_ = std::make_shared<std::atomic<int64_t>>(
+            duration_cast<seconds>(system_clock::now().time_since_epoch()).count());
+        config.clock = [clock = clock_] { return clock->load(); };
+    }
     config.dataDir = dataDir;
     config.host = "127.0.0.1";
     // One player on loopback: a light hash keeps the client's memory low.
@@ -21,6 +31,10 @@ bool EmbeddedServers::start(const std::string& dataDir, std::string* error) {
         return false;
     }
     return true;
+}
+
+void EmbeddedServers::setClock(int64_t secondsSinceEpoch) {
+    if (clock_) clock_->store(secondsSinceEpoch);
 }
 
 void EmbeddedServers::stop() {

@@ -12,6 +12,7 @@
 #include "stage/audio/RecordingAudio.h"
 #include "stage/audio/SdlMixerAudio.h"
 #include "stage/base/Log.h"
+#include "stage/base/WallClock.h"
 #include "stage/net/CurlHttpClient.h"
 #include "stage/net/HttpClient.h"
 #include "stage/node/Director.h"
@@ -76,7 +77,7 @@ bool HostSession::start(stage::Size framePixels, std::string* error) {
     if (options_.embedded) {
         servers_ = std::make_unique<EmbeddedServers>();
         std::string why;
-        if (!servers_->start(options_.dataDir + "/" + kServerFolderName, &why)) {
+        if (!servers_->start(options_.dataDir + "/" + kServerFolderName, &why, face_ == Face::Drive, options_.shortTournaments)) {
             return fail("the stand-in servers did not start: " + why);
         }
         accountUrl_ = servers_->accountUrl();
@@ -109,6 +110,10 @@ void HostSession::enterForeground() {
     if (!application_ || !background_) return;
     background_ = false;
     application_->applicationWillEnterForeground();
+}
+
+void HostSession::syncServerClock() {
+    if (servers_ && face_ == Face::Drive) servers_->setClock(static_cast<int64_t>(stage::wallClockSeconds()));
 }
 
 void HostSession::shutdown() {

@@ -49,6 +49,10 @@ public:
     // The key/value store's file.
     std::string storePath() const;
 
+    // The headless driver's embedded servers take their time from the driver's clock: call after
+    // each frame (nothing in the window or without embedded servers).
+    void syncServerClock();
+
     // The recorders of the headless driver (null in the window).
     RecordingHttpClient* netRecorder() const { return netRecorder_.get(); }
     stage::RecordingAudio* recordingAudio() const { return recordingAudio_.get(); }

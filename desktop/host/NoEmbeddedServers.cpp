@@ -10,10 +10,12 @@ namespace kav::desktop {
 EmbeddedServers::EmbeddedServers() = default;
 EmbeddedServers::~EmbeddedServers() = default;
 
-bool EmbeddedServers::start(const std::string&, std::string* error) {
+bool EmbeddedServers::start(const std::string&, std::string* error, bool, bool) {
     if (error) *error = "this build has no stand-in servers (use --account-url)";
     return false;
 }
+
+void EmbeddedServers::setClock(int64_t) {}
 
 void EmbeddedServers::stop() {}
 

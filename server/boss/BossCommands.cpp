@@ -3,8 +3,9 @@
 // - a boss fight costs the stamina of a challenge, and one boss may be fought five times a day;
 // - a win leaves 30 + 20 × the boss's level coins waiting for the settlement's claim (kind 0),
 //   a defeat leaves an empty reward, so the claim always answers; nothing is taken on a defeat;
-// - the faction boss needs a faction whose boss is open; as long as no faction exists on this
-//   server, both commands refuse it.
+// - the faction boss (place 0 with the faction flag) is open to every member of a faction; its
+//   six bosses grow with the faction's level (see BossRoster.h); the flag is checked against the
+//   caller's own membership, never trusted; the allowance and rewards are those of any boss.
 #include "server/boss/BossCommands.h"
 
 #include "server/ServerContext.h"
@@ -16,6 +17,7 @@
 #include "server/commands/Reply.h"
 #include "server/commands/Request.h"
 #include "server/contests/ChallengeRules.h"
+#include "server/factions/FactionStore.h"
 #include "server/fight/FightService.h"
 #include "server/storage/Database.h"
 
@@ -42,8 +44,15 @@ void bossList(CommandContext& ctx, Request& in, Reply& out) {
     Database& db = ctx.server.db();
     Transaction tx(db);
     std::optional<CharacterRecord> player = findCharacter(db, ctx.player().accountId, ctx.server.config().serverId);
-    if (!player || faction == 1) return out.fail(kListRefused);
-    const std::vector<Boss> bosses = bossesOfPlace(place);
+    if (!player) return out.fail(kListRefused);
+    std::vector<Boss> bosses;
+    if (faction == 1) {
+        std::optional<Faction> own = factionOfCharacter(db, player->id);
+        if (!own || place != kFactionBossPlace) return out.fail(kListRefused);
+        bosses = factionBosses(own->level);
+    } else {
+        bosses = bossesOfPlace(place);
+    }
     if (bosses.empty()) return out.fail(kListRefused);
     out.writeChar(int(bosses.size()));
     for (const Boss& b : bosses) {
@@ -77,8 +86,14 @@ void bossFight(CommandContext& ctx, Request& in, Reply& out) {
     const int64_t now = ctx.server.now();
     Transaction tx(db);
     std::optional<CharacterRecord> player = findCharacter(db, ctx.player().accountId, serverId);
-    std::optional<Boss> boss = findBoss(bossId);
-    if (!player || !boss || faction == 1) return out.fail(kNoBoss);
+    if (!player) return out.fail(kNoBoss);
+    std::optional<Boss> boss;
+    if (faction == 1) {
+        if (std::optional<Faction> own = factionOfCharacter(db, player->id)) boss = findFactionBoss(bossId, own->level);
+    } else {
+        boss = findBoss(bossId);
+    }
+    if (!boss) return out.fail(kNoBoss);
     if (bossFightsToday(db, player->id, boss->id, now) >= kBossFightsPerDay) return out.fail(kNoFightsLeft);
     if (!spendStamina(db, player->id, challengeStaminaCost(*player), now)) return out.fail(kTooTired);
 

@@ -3,6 +3,7 @@
 
 #include "server/storage/Database.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace kav::server {
@@ -24,6 +25,9 @@ constexpr const char* kNames[kLastBossPlace + 1][kBossesPerPlace] = {
     {"Scorpion", "Raider", "Mirage", "Camel", "Priest", "King"},
     {"Imp", "Golem", "Ember", "Drake", "Giant", "Emperor"},
 };
+constexpr const char* kFactionNames[kBossesPerPlace] = {"Guard", "Spy", "Hermit", "Tiger", "Elder", "Patriarch"};
+// A faction of level L meets bosses from level 3 × L up.
+constexpr int kFactionBossLevelPerFactionLevel = 3;
 // Heads of the shipped pictures (24 of them), one per boss.
 constexpr int kHeadPictures = 24;
 
@@ -35,6 +39,17 @@ Boss makeBoss(int place, int slot) {
     b.name = kNames[place][slot];
     b.level = kFirstLevelOfPlace[place] + slot * kLevelStepPerSlot;
     b.head = ((place - 1) * kBossesPerPlace + slot + 6) % kHeadPictures;
+    return b;
+}
+
+Boss makeFactionBoss(int factionLevel, int slot) {
+    Boss b;
+    b.place = kFactionBossPlace;
+    b.slot = slot;
+    b.id = "0-" + std::to_string(slot);
+    b.name = kFactionNames[slot];
+    b.level = kFactionBossLevelPerFactionLevel * std::max(factionLevel, 1) + slot * kLevelStepPerSlot;
+    b.head = (slot + 2) % kHeadPictures;
     return b;
 }
 
@@ -63,6 +78,18 @@ std::optional<Boss> findBoss(std::string_view bossId) {
     // Only the canonical spelling names a boss ("01-0" does not).
     if (boss.id != bossId) return std::nullopt;
     return boss;
+}
+
+std::vector<Boss> factionBosses(int factionLevel) {
+    std::vector<Boss> out;
+    for (int slot = 0; slot < kBossesPerPlace; ++slot) out.push_back(makeFactionBoss(factionLevel, slot));
+    return out;
+}
+
+std::optional<Boss> findFactionBoss(std::string_view bossId, int factionLevel) {
+    for (const Boss& b : factionBosses(factionLevel))
+        if (b.id == bossId) return b;
+    return std::nullopt;
 }
 
 CharacterRecord bossCharacter(const Boss& boss, int serverId) {

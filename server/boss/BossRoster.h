@@ -32,6 +32,11 @@ struct Boss {
 std::vector<Boss> bossesOfPlace(int place);
 // The boss with this id, if it is one of the listed bosses.
 std::optional<Boss> findBoss(std::string_view bossId);
+// The faction boss (place 0): six bosses "0-<slot>" whose levels follow the faction's level.
+inline constexpr int kFactionBossPlace = 0;
+std::vector<Boss> factionBosses(int factionLevel);
+// The faction boss with this id for a faction of this level, if it is one of them.
+std::optional<Boss> findFactionBoss(std::string_view bossId, int factionLevel);
 // The boss as the fight's right side (it has no row of its own; id 0).
 CharacterRecord bossCharacter(const Boss& boss, int serverId);
 // The coins a win over the boss leaves for the claim.

@@ -9,6 +9,7 @@
 #include "server/commands/CommandContext.h"
 #include "server/commands/CommandRegistry.h"
 #include "server/commands/Reply.h"
+#include "server/factions/FactionStore.h"
 #include "server/commands/Request.h"
 #include "server/storage/Database.h"
 
@@ -44,7 +45,8 @@ void role(CommandContext& ctx, Request& in, Reply& out) {
     out.writeInt(c->fights);
     out.writeInt(c->wins);
     out.writeInt(c->experience);
-    out.writeString(kNoFaction);
+    const std::string faction = factionNameOf(db, c->id);
+    out.writeString(faction.empty() ? kNoFaction : faction);
     // Double experience, lucky star, peace shield, mentor's blessing, faction banner: none of them
     // is given out by this server yet.
     for (int k = 0; k < kStatusFlags; ++k) out.writeChar(0);

@@ -2,6 +2,7 @@
 #include "server/characters/CharacterStore.h"
 
 #include "server/characters/Progression.h"
+#include "server/factions/FactionStore.h"
 #include "server/storage/Database.h"
 #include "server/weapons/SoulStones.h"
 
@@ -127,6 +128,11 @@ FighterSpec fighterFor(Database& db, const CharacterRecord& c) {
     f.defence = defenceForLevel(c.level);
     f.agility = agilityForLevel(c.level);
     f.skills = characterSkills(db, c.id);
+    // Faction skills fight only while the fighter's faction has them open.
+    const int open = openFactionSkills(db, c.id);
+    std::erase_if(f.skills, [open](const FightSkill& s) {
+        return s.id >= kFirstFactionSkill + open && s.id < kFirstFactionSkill + kFactionSkillSlots;
+    });
     f.weapons = characterWeapons(db, c.id);
     return f;
 }

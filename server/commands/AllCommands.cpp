@@ -9,11 +9,17 @@
 #include "server/chat/ChatCommands.h"
 #include "server/commands/CommandRegistry.h"
 #include "server/contests/ChallengeCommands.h"
+#include "server/factions/FactionCommands.h"
 #include "server/friends/FriendCommands.h"
+#include "server/hill/HillCommands.h"
 #include "server/hub/HubCommands.h"
+#include "server/journal/JournalCommands.h"
 #include "server/mail/MailCommands.h"
 #include "server/pack/PackCommands.h"
+#include "server/podium/PodiumCommands.h"
 #include "server/skills/SkillCommands.h"
+#include "server/tournament/TournamentCommands.h"
+#include "server/tower/TowerCommands.h"
 #include "server/trade/TradeCommands.h"
 #include "server/upgrade/UpgradeCommands.h"
 #include "server/weapons/WeaponCommands.h"
@@ -35,6 +41,12 @@ void registerAllCommands(CommandRegistry& registry) {
     registerFriendCommands(registry);
     registerMailCommands(registry);
     registerChatCommands(registry);
+    registerFactionCommands(registry);
+    registerJournalCommands(registry);
+    registerPodiumCommands(registry);
+    registerTowerCommands(registry);
+    registerHillCommands(registry);
+    registerTournamentCommands(registry);
 }
 
 } // namespace kav::server

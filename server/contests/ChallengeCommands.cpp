@@ -15,6 +15,8 @@
 #include "server/contests/ComputerFighters.h"
 #include "server/contests/FriendRequests.h"
 #include "server/fight/FightService.h"
+#include "server/journal/Journal.h"
+#include "server/tournament/Tournament.h"
 #include "server/storage/Database.h"
 
 #include <algorithm>
@@ -64,7 +66,10 @@ void challengeList(CommandContext& ctx, Request& in, Reply& out) {
 // Answer 1114, status 0: the fight script (see FightScript.h) right after the header. A win's
 //   amount waits as coins for the claim (48); a defeat costs the player its amount in coins at
 //   once (never more than he has). Each challenge costs stamina and counts for the day.
-// Status 1: the player has no character here, or there is no such opponent (or it is the player).
+// Status 1: the player has no character here, or there is no such opponent (or it is the player),
+//   or the two fought their bout of the tournament's stage in progress already.
+// Two players paired in the tournament's stage in progress fight their bout instead (see
+//   tournament/Tournament.h): it costs no stamina and counts no challenge.
 // Status 2: not enough stamina.
 // Status 3: no challenges left today.
 constexpr int kNoOpponent = 1;
@@ -81,6 +86,19 @@ void challenge(CommandContext& ctx, Request& in, Reply& out) {
     std::optional<CharacterRecord> player = findCharacter(db, ctx.player().accountId, serverId);
     std::optional<CharacterRecord> opponent = findCharacterByUserId(db, opponentId, serverId);
     if (!player || !opponent || opponent->id == player->id) return out.fail(kNoOpponent);
+    // A pair of the tournament's stage in progress fights its bout: no stamina, no day's count.
+    {
+        FightResult bout;
+        const BoutOutcome outcome = fightBout(ctx.server, advanceTournament(ctx.server, now), *player, *opponent, bout);
+        if (outcome == BoutOutcome::Decided) return out.fail(kNoOpponent);
+        if (outcome == BoutOutcome::Fought) {
+            // The settlement's claim answers, and brings nothing: the places' awards wait on the podium.
+            addWaitingReward(db, player->id, kRewardKindFight, bout.fightId, 0, now);
+            out.writeEncoded(bout.encoded);
+            tx.commit();
+            return;
+        }
+    }
     if (challengesToday(db, player->id, now) >= kChallengesPerDay) return out.fail(kNoChallengesLeft);
     if (!spendStamina(db, player->id, challengeStaminaCost(*player), now)) return out.fail(kTooTired);
 
@@ -100,6 +118,12 @@ void challenge(CommandContext& ctx, Request& in, Reply& out) {
             db.query("UPDATE fights SET script = ?2 WHERE id = ?1").bind(1, result.fightId).bindBlob(2, result.encoded).run();
         }
     }
+    // Both sides keep the fight in their journals.
+    addJournalEntry(db, player->id, kJournalChallenge,
+                    std::string(result.playerWon ? "You beat " : "You lost to ") + opponent->name + ".", result.fightId, now);
+    addJournalEntry(db, opponent->id, kJournalChallenge,
+                    player->name + (result.playerWon ? " challenged you and won." : " challenged you and lost."),
+                    result.fightId, now);
     out.writeEncoded(result.encoded);
     tx.commit();
 }

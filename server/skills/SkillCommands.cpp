@@ -6,6 +6,7 @@
 #include "server/commands/CommandRegistry.h"
 #include "server/commands/Reply.h"
 #include "server/commands/Request.h"
+#include "server/factions/FactionStore.h"
 #include "server/skills/SkillUpgrade.h"
 #include "server/storage/Database.h"
 
@@ -17,6 +18,8 @@ namespace {
 // ---- 13 skill list ----
 // Request: string qelId; string token.
 // Answer 1013, status 0: int count; count times: int skill id (6 .. 28); char level (0 .. 127).
+// The faction skills (24 ..) listed are those the player's faction has open, at the level he has
+// raised them to (0 until he raises one); a player in no faction has none.
 // Status 1: the player has no character on this server.
 constexpr int kNoCharacter = 1;
 
@@ -27,7 +30,13 @@ void skillList(CommandContext& ctx, Request& in, Reply& out) {
     std::optional<CharacterRecord> player = findCharacter(db, ctx.player().accountId, ctx.server.config().serverId);
     if (!player) return out.fail(kNoCharacter);
     std::vector<FightSkill> skills = characterSkills(db, player->id);
-    std::erase_if(skills, [](const FightSkill& s) { return !isSkillId(s.id); });
+    const int open = openFactionSkills(db, player->id);
+    std::erase_if(skills, [open](const FightSkill& s) {
+        return !isSkillId(s.id) || (s.id >= kFirstFactionSkill && s.id >= kFirstFactionSkill + open);
+    });
+    for (int id = kFirstFactionSkill; id < kFirstFactionSkill + open; ++id)
+        if (std::none_of(skills.begin(), skills.end(), [id](const FightSkill& s) { return s.id == id; }))
+            skills.push_back({id, 0});
     out.writeInt(int64_t(skills.size()));
     for (const FightSkill& s : skills) {
         out.writeInt(s.id);

@@ -3,7 +3,9 @@
 // - the level asked for must be the stored level + 1: a repeated or stale request is refused and
 //   changes nothing;
 // - a skill goes up to level 20, and never more than one level above the fighter's own level;
-// - a level costs 100 coins × the new level, taken in the same transaction as the raise.
+// - a level costs 100 coins × the new level, taken in the same transaction as the raise;
+// - a faction skill (24 ..) can be raised only while the player's faction has it open; it starts
+//   at level 0 the first time.
 #include "server/skills/SkillUpgrade.h"
 
 #include "server/ServerContext.h"
@@ -11,6 +13,7 @@
 #include "server/characters/Wallet.h"
 #include "server/commands/CommandContext.h"
 #include "server/commands/Reply.h"
+#include "server/factions/FactionStore.h"
 #include "server/storage/Database.h"
 
 #include <optional>
@@ -45,6 +48,16 @@ void upgradeSkill(CommandContext& ctx, int skillId, int newLevel, Reply& out) {
     std::optional<CharacterRecord> player = findCharacter(db, ctx.player().accountId, ctx.server.config().serverId);
     if (!player) return out.fail(kNotOwned);
     std::optional<int> level = ownedSkillLevel(db, player->id, skillId);
+    if (skillId >= kFirstFactionSkill) {
+        if (skillId >= kFirstFactionSkill + openFactionSkills(db, player->id)) return out.fail(kNotOwned);
+        if (!level) {
+            db.query("INSERT INTO character_skills (character_id, skill_id, level) VALUES (?1, ?2, 0)")
+                .bind(1, player->id)
+                .bind(2, skillId)
+                .run();
+            level = 0;
+        }
+    }
     if (!level) return out.fail(kNotOwned);
     if (*level >= kMaxSkillLevel) return out.fail(kAtHighestLevel);
     if (newLevel != *level + 1) return out.fail(kNotTheNextLevel);

@@ -312,6 +312,95 @@ const char* const kSteps[] = {
         PRIMARY KEY (room_id, character_id)
     );
     )sql",
+    // 9: factions, their members (a character in at most one) and the applications to join them.
+    R"sql(
+    CREATE TABLE factions (
+        id               INTEGER PRIMARY KEY AUTOINCREMENT, -- the public number; never given out twice
+        server_id        INTEGER NOT NULL,
+        name             TEXT NOT NULL COLLATE NOCASE,
+        leader_character INTEGER NOT NULL UNIQUE REFERENCES characters(id) ON DELETE CASCADE,
+        notice           TEXT NOT NULL DEFAULT '',
+        created_at       INTEGER NOT NULL,
+        UNIQUE (server_id, name)
+    );
+    CREATE TABLE faction_members (
+        character_id INTEGER PRIMARY KEY REFERENCES characters(id) ON DELETE CASCADE,
+        faction_id   INTEGER NOT NULL REFERENCES factions(id) ON DELETE CASCADE,
+        joined_at    INTEGER NOT NULL
+    );
+    CREATE INDEX faction_members_by_faction ON faction_members(faction_id, joined_at);
+    CREATE TABLE faction_applications (
+        faction_id   INTEGER NOT NULL REFERENCES factions(id) ON DELETE CASCADE,
+        character_id INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        applied_at   INTEGER NOT NULL,
+        PRIMARY KEY (faction_id, character_id)
+    );
+    CREATE INDEX faction_applications_by_character ON faction_applications(character_id);
+    )sql",
+    // 10: the contests: the journal of each character (its fight entries point at the recorded
+    // fight), what an award on the podium pays, each character's climbs of the hero towers, the
+    // hills with their kings and the day's hill challenges of each character, and the martial
+    // tournaments with their fighters and the bouts of each stage.
+    R"sql(
+    CREATE TABLE journal_entries (
+        id           INTEGER PRIMARY KEY,               -- the entry id the client sends back
+        character_id INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        kind         INTEGER NOT NULL,                  -- the title is text 185 + kind
+        text         TEXT NOT NULL,
+        fight_id     INTEGER REFERENCES fights(id),     -- the fight a replay plays; NULL for others
+        created_at   INTEGER NOT NULL
+    );
+    CREATE INDEX journal_by_character ON journal_entries(character_id, id);
+    ALTER TABLE awards ADD COLUMN coins INTEGER NOT NULL DEFAULT 0;
+    ALTER TABLE awards ADD COLUMN gold INTEGER NOT NULL DEFAULT 0;
+    CREATE TABLE tower_climbs (
+        character_id INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        tower_id     INTEGER NOT NULL,
+        climbing     INTEGER NOT NULL,                  -- 1 while a climb runs
+        floor        INTEGER NOT NULL,                  -- the floor to fight next (1-based)
+        reward_coins INTEGER NOT NULL,                  -- what the climb has earned so far
+        reward_gold  INTEGER NOT NULL,
+        best_floor   INTEGER NOT NULL,                  -- the highest floor ever beaten
+        PRIMARY KEY (character_id, tower_id)
+    );
+    CREATE TABLE hills (
+        server_id      INTEGER NOT NULL,
+        hill_id        INTEGER NOT NULL,
+        king_character INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        king_since     INTEGER NOT NULL,                -- a new king is protected for a while
+        collected_at   INTEGER NOT NULL,                -- the yield grows from this time on
+        PRIMARY KEY (server_id, hill_id)
+    );
+    CREATE TABLE hill_tries (
+        character_id INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        day          INTEGER NOT NULL,                  -- days since the epoch (UTC)
+        count        INTEGER NOT NULL,
+        PRIMARY KEY (character_id, day)
+    );
+    CREATE TABLE tournaments (
+        id             INTEGER PRIMARY KEY,
+        server_id      INTEGER NOT NULL,
+        cycle_start    INTEGER NOT NULL,                -- which cycle of the schedule
+        resolved_state INTEGER NOT NULL DEFAULT 0,      -- 1 once the field is drawn, then each stage fought
+        UNIQUE (server_id, cycle_start)
+    );
+    CREATE TABLE tournament_entries (
+        tournament_id INTEGER NOT NULL REFERENCES tournaments(id) ON DELETE CASCADE,
+        character_id  INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        slot          INTEGER,                          -- place in the draw; NULL before it
+        out_in_state  INTEGER,                          -- the stage he lost in; NULL while still in
+        signed_at     INTEGER NOT NULL,
+        PRIMARY KEY (tournament_id, character_id)
+    );
+    CREATE TABLE tournament_bouts (
+        tournament_id INTEGER NOT NULL REFERENCES tournaments(id) ON DELETE CASCADE,
+        state         INTEGER NOT NULL,
+        first_slot    INTEGER NOT NULL,                 -- the pair's upper place in the draw
+        winner        INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        fight_id      INTEGER NOT NULL REFERENCES fights(id),
+        PRIMARY KEY (tournament_id, state, first_slot)
+    );
+    )sql",
 };
 
 int userVersion(Database& db) {

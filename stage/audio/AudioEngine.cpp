@@ -11,10 +11,10 @@ struct SharedAudio {
     std::shared_ptr<AudioEngine> fallback = std::make_shared<RecordingAudio>();
 };
 
-// Never destroyed: whatever is torn down at exit (the game, its sound cache) may still stop the
-// music through it.
+// Never destroyed: an application torn down while the process exits (the phone library's is held
+// by a static) still stops its music through it after function statics are gone.
 SharedAudio& sharedAudio() {
-    static auto* audio = new SharedAudio();
+    static SharedAudio* audio = new SharedAudio;
     return *audio;
 }
 

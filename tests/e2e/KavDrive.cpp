@@ -35,6 +35,9 @@ std::vector<std::string> driveArguments(const std::string& dataDir, const std::s
     }
     args.push_back("--data");
     args.push_back(dataDir);
+    // A test of the martial tournament asks for the embedded servers' five-minute schedule.
+    if (const char* shortTournaments = std::getenv("KAV_SHORT_TOURNAMENTS"); shortTournaments && *shortTournaments == '1')
+        args.push_back("--short-tournaments");
     if (const char* assets = std::getenv("KAV_ASSETS"); assets && *assets) {
         args.push_back("--assets");
         args.push_back(assets);

@@ -12,14 +12,20 @@
 #include "scenes/character/WeaponLayer.h"
 #include "scenes/contests/ChallengeBossLayer.h"
 #include "scenes/contests/ChallengeLayer.h"
-#include "scenes/trade/ArmoryLayer.h"
-#include "scenes/trade/LotteryLayer.h"
-#include "scenes/trade/ShopLayer.h"
+#include "scenes/contests/HeroTowerLayer.h"
+#include "scenes/contests/PodiumLayer.h"
+#include "scenes/contests/TheKingLayer.h"
+#include "scenes/contests/WuLinLayer.h"
+#include "scenes/factions/FactionLoginLayer.h"
 #include "scenes/help/ClassifyHelp.h"
 #include "scenes/help/HelpLayer.h"
+#include "scenes/help/JournalLayer.h"
 #include "scenes/help/NoticeLayer.h"
 #include "scenes/hub/SetUpLayer.h"
 #include "scenes/social/LeaveMessageLayer.h"
+#include "scenes/trade/ArmoryLayer.h"
+#include "scenes/trade/LotteryLayer.h"
+#include "scenes/trade/ShopLayer.h"
 #include "shell/widgets/BroadcastMsg.h"
 #include "stage/sprite/Sprite.h"
 
@@ -477,9 +483,9 @@ TEST_F(HubTest, FeaturesNotInThisBuildSayTheyAreNotAvailable) {
         int hubButton;
         int entry; // -1: the hub button itself
     } cases[] = {
-        {3, -1}, {11, -1}, {12, -1}, {13, -1}, {15, -1}, {18, -1},
-        {2, 30}, {2, 32},
-        {10, 41}, {10, 42},
+        {11, -1}, {13, -1},
+        {2, 30},
+        {10, 42},
     };
     for (const Case& c : cases) {
         MainLayer* hub = quietHub();
@@ -506,6 +512,30 @@ TEST_F(HubTest, ThePackAndTheWeaponsOpenTheirScreens) {
     tap(item(list(), 21));
     frames(2);
     EXPECT_NE(screen<WeaponLayer>(), nullptr);
+}
+
+TEST_F(HubTest, TheContestAndJournalEntriesOpenTheirScreens) {
+    quietHub();
+    tapHub(3);
+    frames(2);
+    EXPECT_NE(screen<JournalLayer>(), nullptr) << "journal";
+    quietHub();
+    tapHub(12);
+    frames(2);
+    EXPECT_NE(screen<PodiumLayer>(), nullptr) << "podium";
+    quietHub();
+    tapHub(10);
+    tapEntry(41);
+    frames(2);
+    EXPECT_NE(screen<HeroTowerLayer>(), nullptr) << "hero tower";
+    quietHub();
+    tapHub(18);
+    frames(2);
+    EXPECT_NE(screen<TheKingLayer>(), nullptr) << "hill king";
+    quietHub();
+    tapHub(15);
+    frames(2);
+    EXPECT_NE(screen<WuLinLayer>(), nullptr) << "tournament";
 }
 
 TEST_F(HubTest, TheRoleButtonOpensTheOwnRoleSheet) {
@@ -555,6 +585,14 @@ TEST_F(HubTest, TheBossPlacesOpenTheBossScreenOfTheirPlace) {
         EXPECT_EQ(boss->placeId(), place - 59);
         EXPECT_FALSE(boss->factionBoss());
     }
+}
+
+TEST_F(HubTest, TheFactionEntryOpensTheFactionEntryScreen) {
+    quietHub();
+    tapHub(2);
+    tapEntry(32);
+    frames(2);
+    EXPECT_NE(screen<FactionLoginLayer>(), nullptr);
 }
 
 TEST_F(HubTest, TheHeroHallsSkillEntryOpensTheSkillScreen) {

@@ -303,7 +303,8 @@ TEST_F(AddFriendTest, TheRequestGoesOutOnEntryAndItsAnswerReachesThePopup) {
         {"sent", AnswerBuilder(1046, 0).i8(1).bytes(), text(261)},
         {"refused with the server's reason", AnswerBuilder(1046, 0).i8(0).str("%d is not here").bytes(), "%d is not here"},
         {"a status is not looked at", AnswerBuilder(1046, 5).i8(1).bytes(), text(261)},
-        {"a cut answer shows nothing", AnswerBuilder(1046, 0).i8(0).bytes(), "<none>"},
+        // A read past the end is a lost answer.
+        {"a cut answer is a lost one", AnswerBuilder(1046, 0).i8(0).bytes(), text(156)},
         {"another command is not its answer", AnswerBuilder(1306, 0).i8(1).bytes(), "<none>"},
     };
     for (const Case& c : cases) {

@@ -10,16 +10,45 @@
 #include <vector>
 
 #include "fight/FightScriptBuilder.h"
+#include "data/SkillConfiguration.h"
+#include "data/packConfiguration.h"
+#include "data/weaponConfiguration.h"
+#include "scenes/character/HunShiLayer.h"
+#include "scenes/character/PackLayer.h"
 #include "scenes/character/RoleLayer.h"
+#include "scenes/character/SkillLayer.h"
+#include "scenes/character/WeaponLayer.h"
+#include "scenes/contests/ChallengeBossLayer.h"
 #include "scenes/contests/ChallengeLayer.h"
+#include "scenes/contests/HeroTowerLayer.h"
+#include "scenes/contests/PodiumLayer.h"
+#include "scenes/contests/TheKingLayer.h"
+#include "scenes/contests/WuLinLayer.h"
+#include "scenes/help/JournalLayer.h"
 #include "scenes/entry/KavLogoLayer.h"
 #include "scenes/entry/LogingLayer.h"
 #include "scenes/entry/UserRegisterLayer.h"
-#include "scenes/fight/FightSettlementLayer.h"
+#include "scenes/factions/FactionApplyLayer.h"
+#include "scenes/factions/FactionListLayer.h"
+#include "scenes/factions/FactionLoginLayer.h"
+#include "scenes/factions/FactionMessageLayer.h"
+#include "scenes/factions/FactionYQLayer.h"
 #include "scenes/fight/FightLayer.h"
+#include "scenes/fight/FightSettlementLayer.h"
 #include "scenes/help/NoticeLayer.h"
 #include "scenes/hub/MainLayer.h"
 #include "scenes/hub/SetUpLayer.h"
+#include "scenes/social/AddFriend.h"
+#include "scenes/social/ChatLayer.h"
+#include "scenes/social/ChatRoomLayer.h"
+#include "scenes/social/FriendsLayer.h"
+#include "scenes/social/InboxLayer.h"
+#include "scenes/social/LeaveMessageLayer.h"
+#include "scenes/trade/ArmoryLayer.h"
+#include "scenes/trade/ArmoryStorageLayer.h"
+#include "scenes/trade/LotteryLayer.h"
+#include "scenes/trade/PersonalShopLayer.h"
+#include "scenes/trade/ShopLayer.h"
 #include "stage/ui/MenuItem.h"
 
 namespace builtscreens {
@@ -87,6 +116,13 @@ inline std::vector<uint8_t> FightAnswer() {
     return bytes;
 }
 
+// A fight answer of `command` whose script follows the fields of `before`.
+inline std::vector<uint8_t> FightAnswerOf(short command, const std::vector<uint8_t>& before = {}) {
+    contesttest::AnswerBuilder a(command, 0);
+    a.raw(before);
+    a.raw(BuildFightScript(ScriptContent{}));
+    return a.bytes();
+}
 inline std::vector<uint8_t> RoleAnswer() {
     Answer a(RoleLayer::kRoleCommand + 1000, 0);
     a.str("Pan").i32(12).i32(3).i32(5);
@@ -95,6 +131,45 @@ inline std::vector<uint8_t> RoleAnswer() {
     for (int k = 0; k < 5; ++k) a.i8(1).str("detail " + std::to_string(k));
     a.i8(1).i8(1).i8(2).i32(500).i32(60);
     return a.bytes();
+}
+
+// Answers with short fields too.
+using Fields = contesttest::AnswerBuilder;
+
+// The item, weapon and skill tables the character and trade screens draw from (loaded once).
+inline void LoadTables() {
+    static const bool loaded = [] {
+        Singleton<packConfiguration>::getInstance()->loadSysConf("packData.data");
+        Singleton<weaponConfiguration>::getInstance()->loadSysConf("weaponData.data");
+        Singleton<SkillConfiguration>::getInstance()->loadSysConf("SkillData.data");
+        return true;
+    }();
+    (void)loaded;
+}
+
+// A fight answer of `answerCommand` carrying `content`'s script.
+inline std::vector<uint8_t> FightAnswerOf(short answerCommand, const ScriptContent& content) {
+    std::vector<uint8_t> bytes = Fields(answerCommand, 0).bytes();
+    std::vector<uint8_t> script = BuildFightScript(content);
+    bytes.insert(bytes.end(), script.begin(), script.end());
+    bytes[0] = static_cast<uint8_t>(bytes.size() >> 8);
+    bytes[1] = static_cast<uint8_t>(bytes.size());
+    return bytes;
+}
+
+// A boss fight's script also carries the goods dropped.
+inline std::vector<uint8_t> BossFightAnswer() {
+    ScriptContent content;
+    content.goodsDrop = std::optional<std::string>("A rusty sword");
+    return FightAnswerOf(ChallengeBossLayer::kFightCommand + 1000, content);
+}
+
+// Runs the popup `create` makes over a plain screen and waits for its first request.
+inline bool RunOverAScreen(ScreenRig& rig, const std::function<stage::Layer*()>& create) {
+    rig.run(BaseLayer::create());
+    rig.screen<BaseLayer>()->addChild(create(), 1);
+    ScreenRig::frames(1);
+    return Waiting(rig);
 }
 
 // ---- The table ---------------------------------------------------------------------------------
@@ -181,6 +256,67 @@ inline const std::vector<BuiltScreen>& AllBuiltScreens() {
              list.i8(1).str("201").str("Op201").i8(10).i8(0).i16(1).i16(2).i16(3).i16(4).i32(1).i32(2);
              return Answers{list.bytes(), FightAnswer(), Answer(1046, 0).i8(0).str("Request sent to Op201.").bytes()};
          }},
+        {"podium: awards and a claim",
+         [](ScreenRig& rig) {
+             LogIn();
+             return RunAndWait(rig, PodiumLayer::create());
+         },
+         [] {
+             contesttest::AnswerBuilder list(1200, 0);
+             list.i8(1).str("7").str("Champion").str("").str("2026-12-25").i8(2);
+             return Answers{list.bytes(), Answer(1201, 0).bytes()};
+         }},
+        {"journal: entries and a replay",
+         [](ScreenRig& rig) {
+             LogIn();
+             return RunAndWait(rig, JournalLayer::create());
+         },
+         [] {
+             contesttest::AnswerBuilder list(1042, 0);
+             list.i8(2).str("1").str("You beat Ann.").str("12:00").i8(0).str("2").str("Sold.").str("12:01").i8(3);
+             return Answers{list.bytes(), FightAnswerOf(1043)};
+         }},
+        {"hero tower: towers and entering",
+         [](ScreenRig& rig) {
+             LogIn();
+             return RunAndWait(rig, HeroTowerLayer::create());
+         },
+         [] {
+             contesttest::AnswerBuilder list(1250, 0);
+             list.i8(2).i32(1).str("Hero").i32(0).str("Free").i32(3).i8(0).i32(2).str("Warlord").i32(30).str("Paid").i32(0).i8(1);
+             contesttest::AnswerBuilder refused(1250, 2);
+             refused.str("No towers today.");
+             return Answers{list.bytes(), refused.bytes()};
+         }},
+        {"hill king: hills, collect, challenge, records, replay",
+         [](ScreenRig& rig) {
+             LogIn();
+             return RunAndWait(rig, TheKingLayer::create());
+         },
+         [] {
+             contesttest::AnswerBuilder hills(1600, 0);
+             hills.i8(2).i8(1).str("Tiger").i8(1).i8(5).str("u-42").str("Me").str("Lv 3").i16(10);
+             hills.i8(2).str("Crane").i8(2).i8(0).str("-1").str("").str("").i16(1).i8(1).str("Tiger");
+             contesttest::AnswerBuilder records(1604, 0);
+             records.i8(1).str("9").str("Took Tiger");
+             return Answers{hills.bytes(), Answer(1601, 0).str("You collected 10 gold.").bytes(),
+                            FightAnswerOf(1602, {1}), records.bytes(), FightAnswerOf(1043)};
+         }},
+        {"tournament: state, rules, records, bouts and replays",
+         [](ScreenRig& rig) {
+             LogIn();
+             return RunAndWait(rig, WuLinLayer::create());
+         },
+         [] {
+             contesttest::AnswerBuilder stage(1501, 0);
+             stage.i8(1).i8(2).i8(0).i32(10).i32(32).i8(2).str("u1").str("Ann").str("u2").str("Bob");
+             contesttest::AnswerBuilder signUp(1501, 0);
+             signUp.i8(1).i8(0).str("Sign up!").i8(0).i32(10).i32(3);
+             contesttest::AnswerBuilder records(1503, 0);
+             records.i8(1).str("5").str("Beat Ann");
+             return Answers{stage.bytes(), signUp.bytes(), Answer(1502, 0).str("Rules.").bytes(), records.bytes(),
+                            FightAnswerOf(1114), FightAnswerOf(1505)};
+         }},
         {"settlement: claim and friend request",
          [](ScreenRig& rig) {
              LogIn();
@@ -196,6 +332,236 @@ inline const std::vector<BuiltScreen>& AllBuiltScreens() {
          [] {
              return Answers{Answer(1048, 0).str("You claimed 20 coins.").bytes(),
                                 Answer(1046, 0).i8(0).str("Request sent.").bytes()};
+         }},
+        {"boss: list and fight",
+         [](ScreenRig& rig) {
+             LogIn();
+             ChallengeBossLayer* boss = ChallengeBossLayer::create();
+             boss->setCopyID(1);
+             return RunAndWait(rig, boss);
+         },
+         [] {
+             Fields list(1003, 0);
+             list.i8(2).str("1-0").str("Thief").i8(1).i8(0).i8(0).str("1-1").str("Bandit").i8(2).i8(1).i8(1);
+             return Answers{list.bytes(), BossFightAnswer()};
+         }},
+        {"skills: list",
+         [](ScreenRig& rig) {
+             LogIn();
+             LoadTables();
+             return RunAndWait(rig, SkillLayer::create());
+         },
+         [] { return Answers{Fields(1013, 0).i32(2).i32(6).i8(3).i32(24).i8(1).bytes()}; }},
+        {"weapons: list",
+         [](ScreenRig& rig) {
+             LogIn();
+             LoadTables();
+             return RunAndWait(rig, WeaponLayer::create());
+         },
+         [] {
+             Fields list(1011, 0);
+             list.i32(2);
+             list.i32(1).str("Blade").i8(3).i8(41).i8(7).i8(0).i8(1).i8(2).i8(3).i8(4);
+             list.i32(2).str("Staff").i8(1).i8(0).i8(7).i8(0).i8(1).i8(2).i8(3).i8(4);
+             return Answers{list.bytes()};
+         }},
+        {"soul stones: list",
+         [](ScreenRig& rig) {
+             LogIn();
+             LoadTables();
+             HunShiLayer* stones = HunShiLayer::create();
+             stones->setWeaponID(2, 2);
+             return RunAndWait(rig, stones);
+         },
+         [] { return Answers{Fields(1016, 0).i32(2).i32(42).i32(1).i32(43).i32(3).bytes()}; }},
+        {"pack: list",
+         [](ScreenRig& rig) {
+             LogIn();
+             LoadTables();
+             return RunAndWait(rig, PackLayer::create());
+         },
+         [] { return Answers{Fields(1015, 0).i8(2).i16(2).i16(17).i16(45).i16(4).bytes()}; }},
+        {"shop: goods, balances and a refusal",
+         [](ScreenRig& rig) {
+             LogIn();
+             LoadTables();
+             ShopLayer::to_witch_shop = 1;
+             return RunAndWait(rig, ShopLayer::create());
+         },
+         [] {
+             Fields equips(1218, 0);
+             equips.i16(2);
+             for (int i = 0; i < 2; ++i)
+                 equips.i16(100 + i).i16(1).str("Piece " + std::to_string(i)).i16(10).i8(1).str("About").i8(i + 1);
+             Fields props(1045, 0);
+             props.i8(2).i32(1).i32(50).i8(1).i32(3).i32(10).i8(2);
+             return Answers{equips.bytes(), props.bytes(), Fields(1017, 0).i32(1234).i32(56).bytes(),
+                            Fields(1219, 1).str("Not enough gold.").bytes()};
+         }},
+        {"armory: slots and an unload refusal",
+         [](ScreenRig& rig) {
+             LogIn();
+             return RunAndWait(rig, ArmoryLayer::create());
+         },
+         [] {
+             Fields slots(1210, 0);
+             slots.i8(1);
+             for (int i = 0; i < 7; ++i) {
+                 slots.i8(i % 2);
+                 if (i % 2) slots.str("id").str("Piece" + std::to_string(i)).i16(10).i16(50).str("About");
+             }
+             for (int i = 0; i < 9; ++i) slots.i16(1 + i);
+             return Answers{slots.bytes(), Fields(1216, 1).str("Your storage is full.").bytes()};
+         }},
+        {"storage: pieces, melting and refusals",
+         [](ScreenRig& rig) {
+             LogIn();
+             return RunAndWait(rig, ArmoryStorageLayer::create());
+         },
+         [] {
+             Fields list(1211, 0);
+             list.i8(12).i8(2);
+             list.str("p1").i16(101).str("Hat").i16(20).i16(40).str("About Hat").i8(6);
+             list.str("p2").i16(101).str("Belt").i16(20).i16(40).str("About Belt").i8(4);
+             return Answers{list.bytes(), Fields(1214, 0).i32(37).bytes(),
+                            Fields(1213, 1).str("Hat is as good as new already.").bytes(),
+                            Fields(1211, 1).str("Create your fighter first.").bytes()};
+         }},
+        {"personal shop: offers and the sales record",
+         [](ScreenRig& rig) {
+             LogIn();
+             return RunAndWait(rig, PersonalShopLayer::createFor(kPerShopFunctions, UserInfo::qelId));
+         },
+         [] {
+             Fields offers(1610, 0);
+             offers.i8(10).i8(1).str("p1").i16(101).str("Hat").i16(20).i16(40).str("About Hat").i8(1).i32(300);
+             Fields record(1614, 0);
+             record.i8(2).i8(1).str("Bo bought your Hat for 300 gold.").i8(2).str("You bought a Belt.");
+             return Answers{offers.bytes(), record.bytes()};
+         }},
+        {"lottery: wheel and draw",
+         [](ScreenRig& rig) {
+             LogIn();
+             return RunAndWait(rig, LotteryLayer::create());
+         },
+         [] {
+             Fields wheel(1205, 0);
+             wheel.i8(1).i8(3);
+             for (int i = 0; i < 3; ++i) wheel.i16(100 + i).i8(i % 2).i16(i % 2).i32(10 * (i + 1));
+             return Answers{wheel.bytes(), Fields(1206, 0).i16(101).str("You won 20 gold.").bytes()};
+         }},
+        {"chat hall: rooms",
+         [](ScreenRig& rig) {
+             LogIn();
+             UserInfo::chatServerPost = "8124";
+             return RunAndWait(rig, ChatRoomLayer::create());
+         },
+         [] {
+             Fields hall(1301, 0);
+             hall.i16(0).i16(2).i16(1).i16(30).i16(4).str("Tea House").str("999").i16(2).i16(30).i16(0).str("Dojo").str("0");
+             return Answers{hall.bytes()};
+         }},
+        {"chat room: messages and a challenge",
+         [](ScreenRig& rig) {
+             LogIn();
+             UserInfo::chatServerPost = "8124";
+             ChatLayer* chat = ChatLayer::create();
+             HallRoomInf room;
+             room.roomId = 3;
+             room.population = 2;
+             room.roomName = "Tea House";
+             room.ownerId = "999";
+             chat->setRoomInf(room);
+             return RunAndWait(rig, chat);
+         },
+         [] {
+             Fields messages(1306, 0);
+             messages.i8(2).i8(3);
+             messages.i8(1).str("201").str("Ann").i8(1).i8(0).i8(0).str("Hello all");
+             messages.i8(2).str("202").str("Bob").i8(0).i8(1).i8(2).str("Hi you");
+             return Answers{messages.bytes(), FightAnswerOf(1500, ScriptContent{})};
+         }},
+        {"friends: list, refusal and fights",
+         [](ScreenRig& rig) {
+             LogIn();
+             return RunAndWait(rig, FriendsLayer::create());
+         },
+         [] {
+             Fields list(1002, 0);
+             list.i32(2).i8(2).str("201").str("Ann").i8(7).i8(1).str("202").str("Bob").i8(12).i8(0);
+             return Answers{list.bytes(), Fields(1012, 3).str("Ann is not your friend.").bytes(),
+                            FightAnswerOf(1110, ScriptContent{}), FightAnswerOf(1112, ScriptContent{})};
+         }},
+        {"add friend: sent and refused",
+         [](ScreenRig& rig) {
+             LogIn();
+             return RunOverAScreen(rig, [] { return AddFriend::create("777"); });
+         },
+         [] { return Answers{Fields(1046, 0).i8(1).bytes(), Fields(1046, 0).i8(0).str("777 is not here.").bytes()}; }},
+        {"inbox: letters",
+         [](ScreenRig& rig) {
+             LogIn();
+             return RunAndWait(rig, InboxLayer::create());
+         },
+         [] {
+             Fields inbox(1061, 0);
+             inbox.i8(2).str("201").str("Letter from Ann").str("Hello").str("2027-01-15");
+             inbox.str("0").str("News").str("Welcome").str("today");
+             return Answers{inbox.bytes()};
+         }},
+        {"message form: sent",
+         [](ScreenRig& rig) {
+             LogIn();
+             LeaveMessageLayer::otherUserID = "555";
+             LeaveMessageLayer::lmfasong_Tag = LeaveMessageLayer::kModeMessage;
+             LeaveMessageLayer* form = nullptr;
+             RunOverAScreen(rig, [&form] { return form = LeaveMessageLayer::create(); });
+             stage::TextField* field = form ? form->textField() : nullptr;
+             if (!field) return false;
+             field->attachWithIME();
+             field->insertText("Hi");
+             return TapItem(rig, LeaveMessageLayer::kSendMessageTag) && Waiting(rig);
+         },
+         [] { return Answers{Fields(1060, 0).bytes()}; }},
+        {"faction entry: the own faction",
+         [](ScreenRig& rig) {
+             LogIn();
+             return RunAndWait(rig, FactionLoginLayer::create());
+         },
+         [] { return Answers{Answer(1025, 0).i32(7).str("Iron").str("u-1").bytes()}; }},
+        {"faction list: a page",
+         [](ScreenRig& rig) {
+             LogIn();
+             return RunAndWait(rig, FactionListLayer::create());
+         },
+         [] { return Answers{Answer(1020, 0).i32(12).i8(2).i32(1).str("Iron").i8(2).i32(5).i32(2).str("Jade").i8(1).i32(3).bytes()}; }},
+        {"faction hall: the faction",
+         [](ScreenRig& rig) {
+             LogIn();
+             FactionMessageLayer* hall = FactionMessageLayer::create();
+             hall->setFactionID(7, kFactionMember);
+             return RunAndWait(rig, hall);
+         },
+         [] {
+             contesttest::AnswerBuilder a(1025, 0);
+             a.i32(7).str("Iron").str("u-1").str("Anna").i32(2).i32(2).str("Meet at dawn").i32(250).i16(3).i16(30);
+             return Answers{a.bytes()};
+         }},
+        {"faction applications: a page",
+         [](ScreenRig& rig) {
+             LogIn();
+             return RunAndWait(rig, FactionApplyLayer::create());
+         },
+         [] { return Answers{Answer(1023, 0).i32(1).i8(1).str("u-9").str("Bert").i32(4).str("12-25").bytes()}; }},
+        {"faction members: a page and a fight",
+         [](ScreenRig& rig) {
+             LogIn();
+             FactionYQLayer* members = FactionYQLayer::create();
+             members->setFactionID(7, true);
+             return RunAndWait(rig, members);
+         },
+         [] {
+             return Answers{Answer(1028, 0).i32(1).i8(1).str("u-9").str("Bert").i8(4).i32(50).i8(0).bytes(), FightAnswer()};
          }},
     };
     return screens;

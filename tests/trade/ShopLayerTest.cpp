@@ -212,7 +212,8 @@ TEST_F(ShopTest, AnAnswerCutShortKeepsNothing) {
     answer(cut);
     EXPECT_TRUE(shop->equipList().empty());
     EXPECT_EQ(shop->tableView(), nullptr);
-    EXPECT_EQ(message(shop), "");
+    // A read past the end is a lost answer: the lost-answer box, not silence.
+    EXPECT_EQ(message(shop), LoadText(156));
 }
 
 TEST_F(ShopTest, BackAndTheBackButtonReturnToTheHub) {

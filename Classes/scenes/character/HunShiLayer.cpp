@@ -11,6 +11,7 @@
 #include "shell/App.h"
 #include "shell/Singleton.h"
 #include "shell/layers/ErrorLayer.h"
+#include "shell/layers/ReadAnswer.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/BackGroundLayer.h"
 #include "shell/widgets/ComClass.h"
@@ -224,7 +225,11 @@ void HunShiLayer::httpResponseCallback(int code, RecvPackage* package) {
     const short status = package->GetStatus();
     if (command == kListAnswer) {
         if (status != 0) return;
-        m_count = ReadHunShiList(*package->GetBuffer(), m_list);
+        std::vector<HunShiInfo> list;
+        const int count = ReadHunShiList(*package->GetBuffer(), list);
+        if (AnswerCutShort(package, this)) return;
+        m_list = std::move(list);
+        m_count = count;
         loadGameResource();
     } else if (command == kSetStoneAnswer) {
         if (status == 0) {

@@ -10,6 +10,7 @@
 #include "shell/App.h"
 #include "shell/Singleton.h"
 #include "shell/layers/ErrorLayer.h"
+#include "shell/layers/ReadAnswer.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/BackGroundLayer.h"
 #include "shell/widgets/ComClass.h"
@@ -191,7 +192,11 @@ void PackLayer::httpResponseCallback(int code, RecvPackage* package) {
     if (command == kPackAnswer) {
         if (status != 0) return;
         App::appLog("pack response!");
-        m_count = ReadPackList(*package->GetBuffer(), m_list);
+        std::vector<PackInfo> list;
+        const int count = ReadPackList(*package->GetBuffer(), list);
+        if (AnswerCutShort(package, this)) return;
+        m_list = std::move(list);
+        m_count = count;
         loadGameResource();
         DataReset();
     } else if (command == kUseAnswer) {

@@ -12,6 +12,7 @@
 #include "scenes/help/ClassifyHelp.h"
 #include "shell/App.h"
 #include "shell/layers/ErrorLayer.h"
+#include "shell/layers/ReadAnswer.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/text/SafeFormat.h"
 #include "shell/widgets/BackGroundLayer.h"
@@ -356,7 +357,10 @@ void SkillLayer::httpResponseCallback(int code, RecvPackage* package) {
     if (command == kListAnswer) {
         if (status == 0) {
             App::appLog("pack response!");
-            ReadSkillList(*package->GetBuffer(), m_skills);
+            std::vector<SkillInfo> skills;
+            ReadSkillList(*package->GetBuffer(), skills);
+            if (AnswerCutShort(package, this)) return;
+            m_skills = std::move(skills);
             DataReset();
         }
     } else if (command == kUpgradeAnswer) {

@@ -18,6 +18,7 @@
 #include "shell/App.h"
 #include "shell/Singleton.h"
 #include "shell/layers/ErrorLayer.h"
+#include "shell/layers/ReadAnswer.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/text/SafeFormat.h"
 #include "shell/widgets/BackGroundLayer.h"
@@ -420,7 +421,11 @@ void WeaponLayer::httpResponseCallback(int code, RecvPackage* package) {
     const short status = package->GetStatus();
     if (command == kListAnswer) {
         if (status != 0) return;
-        m_count = ReadWeaponList(*package->GetBuffer(), m_list);
+        std::vector<WeaponInfo> list;
+        const int count = ReadWeaponList(*package->GetBuffer(), list);
+        if (AnswerCutShort(package, this)) return;
+        m_list = std::move(list);
+        m_count = count;
         loadGameResource();
     } else if (command == kUpgradeAnswer) {
         if (status == 0) {

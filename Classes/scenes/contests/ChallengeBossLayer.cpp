@@ -8,10 +8,12 @@
 #include "hexrig/protocol/HttpConnect.h"
 #include "scenes/NewbieGuide/NewbieGuideLayer.h"
 #include "scenes/entry/HubEntrance.h"
+#include "scenes/fight/FightAnswer.h"
 #include "scenes/fight/FightLayer.h"
 #include "scenes/hub/HubDestinations.h"
 #include "shell/App.h"
 #include "shell/layers/ErrorLayer.h"
+#include "shell/layers/ReadAnswer.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/ComClass.h"
 #include "shell/widgets/FrameSprite.h"
@@ -220,10 +222,7 @@ void ChallengeBossLayer::menuChallengedCallback(stage::Ref*) {
 }
 
 void ChallengeBossLayer::menubreakCallback(stage::Ref*) {
-    stage::Layer* next = nullptr;
-    if (m_factionBoss) next = createHubDestination(HubDestination::FactionEntry);
-    // Until the faction screens are part of the build the faction boss also leads back to the hub.
-    if (!next) next = createHubScreen();
+    stage::Layer* next = m_factionBoss ? createHubDestination(HubDestination::FactionEntry) : createHubScreen();
     Singleton<App>::getInstance()->replace(next);
 }
 
@@ -246,7 +245,10 @@ void ChallengeBossLayer::httpResponseCallback(int code, RecvPackage* package) {
     const short status = package->GetStatus();
     if (command == kListAnswer) {
         if (status == 0) {
-            ReadBossList(*package->GetBuffer(), m_bosses);
+            std::vector<BossInfo> bosses;
+            ReadBossList(*package->GetBuffer(), bosses);
+            if (AnswerCutShort(package, this)) return;
+            m_bosses = std::move(bosses);
             printfBossInf();
         }
     } else if (command == kFightAnswer) {
@@ -261,6 +263,7 @@ void ChallengeBossLayer::httpResponseCallback(int code, RecvPackage* package) {
 }
 
 void ChallengeBossLayer::startFight(RecvPackage* package) {
+    if (FightScriptCutShort(package, this, true)) return;
     GameData* data = Singleton<GameData>::getInstance();
     data->setSource(kFightSourceBoss);
     data->setFightInfo(package->GetBuffer());

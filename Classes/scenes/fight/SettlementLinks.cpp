@@ -6,6 +6,7 @@
 #include "scenes/character/RoleLayer.h"
 #include "scenes/contests/ChallengeBossLayer.h"
 #include "scenes/contests/ChallengeLayer.h"
+#include "scenes/contests/WuLinLayer.h"
 #include "scenes/fight/FightSettlementLayer.h"
 #include "scenes/social/ChatLayer.h"
 
@@ -24,8 +25,14 @@ bool RequestFightAgain(FightSource source, stage::Node* requester) {
             return true;
         }
         return false;
+    case kFightSourceWuLin:
+        if (auto* tournament = dynamic_cast<WuLinLayer*>(requester)) {
+            tournament->sendChallengeReq();
+            return true;
+        }
+        return false;
     default:
-        // Nearby players, rankings, chat rooms and the martial tournament join as they are built.
+        // Nearby players, rankings and chat rooms join as they are built.
         return false;
     }
 }

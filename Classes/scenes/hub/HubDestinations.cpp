@@ -7,13 +7,19 @@
 #include "scenes/character/WeaponLayer.h"
 #include "scenes/contests/ChallengeBossLayer.h"
 #include "scenes/contests/ChallengeLayer.h"
-#include "scenes/trade/ArmoryLayer.h"
-#include "scenes/trade/LotteryLayer.h"
-#include "scenes/trade/ShopLayer.h"
+#include "scenes/contests/HeroTowerLayer.h"
+#include "scenes/contests/PodiumLayer.h"
+#include "scenes/contests/TheKingLayer.h"
+#include "scenes/contests/WuLinLayer.h"
+#include "scenes/factions/FactionLoginLayer.h"
+#include "scenes/help/JournalLayer.h"
 #include "scenes/social/ChatRoomLayer.h"
 #include "scenes/social/FriendsLayer.h"
 #include "scenes/social/InboxLayer.h"
 #include "scenes/social/LeaveMessageLayer.h"
+#include "scenes/trade/ArmoryLayer.h"
+#include "scenes/trade/LotteryLayer.h"
+#include "scenes/trade/ShopLayer.h"
 
 stage::Layer* createHubDestination(HubDestination destination, const HubDestinationArgs& args) {
     switch (destination) {
@@ -45,20 +51,26 @@ stage::Layer* createHubDestination(HubDestination destination, const HubDestinat
         return LeaveMessageLayer::create();
     case HubDestination::Skill:
         return SkillLayer::create();
+    case HubDestination::FactionEntry:
+        return FactionLoginLayer::create();
     case HubDestination::Boss: {
         ChallengeBossLayer* boss = ChallengeBossLayer::create();
         if (boss) boss->setCopyID(args.bossPlace);
         return boss;
     }
     case HubDestination::Journal:
-    case HubDestination::Rankings:
+        return JournalLayer::create();
     case HubDestination::Podium:
-    case HubDestination::NearbyPlayers:
-    case HubDestination::Tournament:
-    case HubDestination::HillKing:
-    case HubDestination::MentorStudent:
-    case HubDestination::FactionEntry:
+        return PodiumLayer::create();
     case HubDestination::HeroTower:
+        return HeroTowerLayer::create();
+    case HubDestination::HillKing:
+        return TheKingLayer::create();
+    case HubDestination::Tournament:
+        return WuLinLayer::create();
+    case HubDestination::Rankings:
+    case HubDestination::NearbyPlayers:
+    case HubDestination::MentorStudent:
         return nullptr;
     }
     return nullptr;

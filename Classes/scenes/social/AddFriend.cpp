@@ -6,6 +6,7 @@
 #include "hexrig/protocol/HttpConnect.h"
 #include "shell/App.h"
 #include "shell/layers/ErrorLayer.h"
+#include "shell/layers/ReadAnswer.h"
 #include "shell/text/LanguageResource.h"
 
 namespace {
@@ -72,12 +73,12 @@ void AddFriend::httpResponseCallback(int code, RecvPackage* package) {
     ReadBuffer* in = package->GetBuffer();
     // The status carries nothing here; the result byte says what happened.
     const int result = in->GetChar();
-    if (in->HasFailed()) return;
+    if (AnswerCutShort(package, this)) return;
     if (result != 0) {
         showMessage(LoadText(kRequestSentText).c_str(), kMessageBoxSuccess, nullptr, nullptr, nullptr);
         return;
     }
     const std::string why = in->GetString();
-    if (in->HasFailed()) return;
+    if (AnswerCutShort(package, this)) return;
     showMessage(why.c_str(), kMessageBoxFail, nullptr, nullptr, nullptr);
 }

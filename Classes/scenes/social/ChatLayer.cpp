@@ -8,12 +8,14 @@
 #include "data/UserInfo.h"
 #include "hexrig/protocol/GameServer.h"
 #include "hexrig/protocol/HttpConnect.h"
+#include "scenes/fight/FightAnswer.h"
 #include "scenes/fight/FightLayer.h"
 #include "scenes/help/ClassifyHelp.h"
 #include "scenes/social/ChatRequests.h"
 #include "scenes/social/ChatRoomLayer.h"
 #include "shell/App.h"
 #include "shell/layers/ErrorLayer.h"
+#include "shell/layers/ReadAnswer.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/BackGroundLayer.h"
 #include "shell/widgets/BroadcastMsg.h"
@@ -420,7 +422,10 @@ void ChatLayer::httpResponseCallback(int code, RecvPackage* package) {
     } else if (command == kChatGetMessages + kGameAnswerOffset) {
         if (status == 0) {
             ChatMessagesAnswer answer;
-            if (!ReadChatMessages(*package->GetBuffer(), answer)) return;
+            if (!ReadChatMessages(*package->GetBuffer(), answer)) {
+                AnswerCutShort(package, this);
+                return;
+            }
             if (auto* population = dynamic_cast<stage::Label*>(getChildByTag(kPopulationTag)))
                 population->setString(LoadText(kPopulationText) + ":" + std::to_string(answer.population));
             for (const ChatData& m : answer.messages) m_history.append(m);
@@ -456,7 +461,7 @@ void ChatLayer::httpResponseCallback(int code, RecvPackage* package) {
     } else if (command == kChatChallenge + kGameAnswerOffset) {
         m_fightPending = false;
         if (status == 0) {
-            startFight(package);
+            if (!FightScriptCutShort(package, this, false)) startFight(package);
             return;
         }
         if (status == 1) fail(kBusyText);

@@ -10,6 +10,7 @@
 #include "scenes/social/ChatRequests.h"
 #include "shell/App.h"
 #include "shell/layers/ErrorLayer.h"
+#include "shell/layers/ReadAnswer.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/BackGroundLayer.h"
 #include "stage/node/Director.h"
@@ -188,7 +189,10 @@ void ChatRoomLayer::httpResponseCallback(int code, RecvPackage* package) {
         switch (status) {
         case 0: {
             std::vector<HallRoomInf> rooms;
-            if (!ReadHallRooms(*package->GetBuffer(), rooms)) return;
+            if (!ReadHallRooms(*package->GetBuffer(), rooms)) {
+                AnswerCutShort(package, this);
+                return;
+            }
             m_rooms = std::move(rooms);
             printfHallRoomInf();
             break;

@@ -9,11 +9,13 @@
 #include "hexrig/protocol/HttpConnect.h"
 #include "scenes/character/RoleLayer.h"
 #include "scenes/entry/HubEntrance.h"
+#include "scenes/fight/FightAnswer.h"
 #include "scenes/fight/FightLayer.h"
 #include "scenes/help/ClassifyHelp.h"
 #include "scenes/social/FriendsInf.h"
 #include "shell/App.h"
 #include "shell/layers/ErrorLayer.h"
+#include "shell/layers/ReadAnswer.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/BackGroundLayer.h"
 #include "shell/widgets/FrameSprite.h"
@@ -325,15 +327,15 @@ void FriendsLayer::httpResponseCallback(int code, RecvPackage* package) {
     const short status = package->GetStatus();
     ReadBuffer* in = package->GetBuffer();
     auto fail = [this](int text) { showMessage(LoadText(text).c_str(), kMessageBoxFail, nullptr, nullptr, nullptr); };
-    auto failWithServerText = [this, in] {
+    auto failWithServerText = [this, in, package] {
         const std::string text = in->GetString();
-        if (!in->HasFailed()) showMessage(text.c_str(), kMessageBoxFail, nullptr, nullptr, nullptr);
+        if (!AnswerCutShort(package, this)) showMessage(text.c_str(), kMessageBoxFail, nullptr, nullptr, nullptr);
     };
 
     if (command == kListAnswer) {
         if (status == 0) {
             const int total = in->GetInt();
-            if (in->HasFailed()) return;
+            if (AnswerCutShort(package, this)) return;
             if (total > m_countWanted) {
                 m_countWanted = total;
                 showWaiting(kRequestTimeout, nullptr, nullptr);
@@ -341,7 +343,10 @@ void FriendsLayer::httpResponseCallback(int code, RecvPackage* package) {
                 return;
             }
             std::vector<FriendsInf> friends;
-            if (!ReadFriendsList(*in, friends)) return;
+            if (!ReadFriendsList(*in, friends)) {
+                AnswerCutShort(package, this);
+                return;
+            }
             m_friends = friends;
             Singleton<GameData>::getInstance()->m_friends = friends;
             // An empty answer leaves no list behind it.
@@ -370,6 +375,7 @@ void FriendsLayer::httpResponseCallback(int code, RecvPackage* package) {
     } else if (command == kChallengeAnswer) {
         switch (status) {
         case 0:
+            if (FightScriptCutShort(package, this, false)) return;
             startFight(package, kFightSourceFriendChallenge);
             removeChildByTag(kTableTag, true);
             hideWaiting();
@@ -383,10 +389,10 @@ void FriendsLayer::httpResponseCallback(int code, RecvPackage* package) {
         }
     } else if (command == kStudentAnswer) {
         if (status == 0) {
+            if (FightScriptCutShort(package, this, false)) return;
             GameData* data = Singleton<GameData>::getInstance();
             data->setSource(kFightSourceFriend);
             data->setFightInfo(in);
-            if (in->HasFailed()) return;
             const bool lost = data->getFightingInfo().isLost != 0;
             showMessage(LoadText(lost ? kStudentLostText : kStudentWonText).c_str(), kMessageBoxSuccess, nullptr,
                         nullptr, nullptr);

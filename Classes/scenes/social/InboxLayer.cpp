@@ -8,6 +8,7 @@
 #include "scenes/social/LeaveMessageLayer.h"
 #include "shell/App.h"
 #include "shell/layers/ErrorLayer.h"
+#include "shell/layers/ReadAnswer.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/BackGroundLayer.h"
 #include "stage/node/Director.h"
@@ -150,7 +151,10 @@ void InboxLayer::httpResponseCallback(int code, RecvPackage* package) {
     switch (package->GetStatus()) {
     case 0: {
         std::vector<MessageInf> letters;
-        if (!ReadInbox(*package->GetBuffer(), letters)) return;
+        if (!ReadInbox(*package->GetBuffer(), letters)) {
+            AnswerCutShort(package, this);
+            return;
+        }
         m_messages = std::move(letters);
         printfInboxInf();
         break;

@@ -11,6 +11,7 @@
 #include "shell/App.h"
 #include "shell/layers/ErrorLayer.h"
 #include "shell/layers/MaskLayer.h"
+#include "shell/layers/ReadAnswer.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/BackGroundLayer.h"
 #include "shell/widgets/ComClass.h"
@@ -246,7 +247,10 @@ void ArmoryLayer::httpResponseCallback(int code, RecvPackage* package) {
     ReadBuffer* in = package->GetBuffer();
     if (command == (isOther() ? kOtherArmoryAnswer : kOwnArmoryAnswer)) {
         if (status != 0) return;
-        if (!ReadArmory(*in, m_slots, m_bonus)) return;
+        if (!ReadArmory(*in, m_slots, m_bonus)) {
+            AnswerCutShort(package, this);
+            return;
+        }
         printfArmoryInf();
         if (stage::Node* frame = getChildByTag(kSelectionTag)) frame->setPosition(slotPosition(kArmorySlots - 1));
         m_selected = kBadgeIndex;
@@ -257,7 +261,7 @@ void ArmoryLayer::httpResponseCallback(int code, RecvPackage* package) {
             sendArmoryReq();
         } else {
             const std::string text = in->GetString();
-            if (in->HasFailed()) return;
+            if (AnswerCutShort(package, this)) return;
             showMessage(text.c_str(), kMessageBoxFail, nullptr, nullptr, nullptr);
         }
     }

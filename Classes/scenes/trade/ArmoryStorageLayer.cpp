@@ -15,6 +15,7 @@
 #include "shell/bridge/GameJavaBridge.h"
 #include "shell/layers/ErrorLayer.h"
 #include "shell/layers/MaskLayer.h"
+#include "shell/layers/ReadAnswer.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/text/SafeFormat.h"
 #include "shell/widgets/BackGroundLayer.h"
@@ -425,15 +426,18 @@ void ArmoryStorageLayer::httpResponseCallback(int code, RecvPackage* package) {
     const short command = package->GetCommand();
     const short status = package->GetStatus();
     ReadBuffer* in = package->GetBuffer();
-    auto showServerText = [this, in]() {
+    auto showServerText = [this, in, package]() {
         const std::string text = in->GetString();
-        if (in->HasFailed()) return false;
+        if (AnswerCutShort(package, this)) return false;
         showMessage(text.c_str(), kMessageBoxFail, nullptr, nullptr, nullptr);
         return true;
     };
     if (command == kListCommand + kAnswer) {
         if (status == 0) {
-            if (!ReadArmoryStorage(*in, false, m_capacity, m_list)) return;
+            if (!ReadArmoryStorage(*in, false, m_capacity, m_list)) {
+                AnswerCutShort(package, this);
+                return;
+            }
             printfArmoryStoreInf();
         } else if (showServerText()) {
             printfArmoryStoreInf();
@@ -452,7 +456,7 @@ void ArmoryStorageLayer::httpResponseCallback(int code, RecvPackage* package) {
             showMessage(text.c_str(), kMessageBoxSuccess, nullptr, nullptr, nullptr);
         } else if (command == kMeltCommand + kAnswer) {
             const int n = in->GetInt();
-            if (in->HasFailed()) return;
+            if (AnswerCutShort(package, this)) return;
             const std::string text =
                 LoadText(kYourText) + m_pendingName + LoadText(kMeltedText) + std::to_string(n) + "!";
             showMessage(text.c_str(), kMessageBoxSuccess, nullptr, nullptr, nullptr);

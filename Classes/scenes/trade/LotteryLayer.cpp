@@ -11,6 +11,7 @@
 #include "shell/App.h"
 #include "shell/layers/ErrorLayer.h"
 #include "shell/layers/MaskLayer.h"
+#include "shell/layers/ReadAnswer.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/BackGroundLayer.h"
 #include "shell/widgets/ComClass.h"
@@ -207,13 +208,16 @@ void LotteryLayer::httpResponseCallback(int code, RecvPackage* package) {
     ReadBuffer* in = package->GetBuffer();
     if (command == kGiftListAnswer) {
         if (status != 0) return;
-        if (!ReadGiftList(*in, m_drawKind, m_gifts)) return;
+        if (!ReadGiftList(*in, m_drawKind, m_gifts)) {
+            AnswerCutShort(package, this);
+            return;
+        }
         if (!m_gifts.empty()) printfLotteryInf();
     } else if (command == kDrawAnswer) {
         if (status == 0) {
             const int prizeId = in->GetShort();
             std::string text = in->GetString();
-            if (in->HasFailed()) return;
+            if (AnswerCutShort(package, this)) return;
             m_prizeId = prizeId;
             m_prizeText = std::move(text);
             selectAction(PrizePlace(m_gifts, m_prizeId));

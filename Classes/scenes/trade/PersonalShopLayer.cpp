@@ -14,6 +14,7 @@
 #include "shell/App.h"
 #include "shell/layers/ErrorLayer.h"
 #include "shell/layers/MaskLayer.h"
+#include "shell/layers/ReadAnswer.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/text/SafeFormat.h"
 #include "shell/widgets/BackGroundLayer.h"
@@ -423,7 +424,10 @@ void PersonalShopLayer::httpResponseCallback(int code, RecvPackage* package) {
     switch (command - kGameAnswerOffset) {
     case kEnterCommand:
         if (status == 0) {
-            if (!ReadArmoryStorage(*in, true, m_capacity, m_list)) return;
+            if (!ReadArmoryStorage(*in, true, m_capacity, m_list)) {
+                AnswerCutShort(package, this);
+                return;
+            }
             printfShopInf();
         } else if (status == 1) {
             fail(kBusyText);
@@ -460,7 +464,10 @@ void PersonalShopLayer::httpResponseCallback(int code, RecvPackage* package) {
         break;
     case kRecordCommand:
         if (status == 0) {
-            if (!ReadBuyRecord(*in, m_record)) return;
+            if (!ReadBuyRecord(*in, m_record)) {
+                AnswerCutShort(package, this);
+                return;
+            }
             if (!m_record.empty()) printfBuyRecordInf();
             else showMessage(LoadString(kNoSalesText), kMessageBoxSuccess, nullptr, nullptr, nullptr);
         } else if (status == 1) {

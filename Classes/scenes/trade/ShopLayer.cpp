@@ -9,6 +9,7 @@
 #include "scenes/trade/TradeLayout.h"
 #include "shell/App.h"
 #include "shell/layers/ErrorLayer.h"
+#include "shell/layers/ReadAnswer.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/BackGroundLayer.h"
 #include "shell/widgets/ComClass.h"
@@ -343,7 +344,10 @@ void ShopLayer::httpResponseCallback(int code, RecvPackage* package) {
     if (command == kEquipListAnswer) {
         if (status == 0) {
             App::appLog("Equip shop response");
-            if (!ReadEquipShopList(*in, m_equips)) return;
+            if (!ReadEquipShopList(*in, m_equips)) {
+                AnswerCutShort(package, this);
+                return;
+            }
             if (!m_equips.empty()) printfShopInf();
             requestBalances();
         } else {
@@ -352,7 +356,10 @@ void ShopLayer::httpResponseCallback(int code, RecvPackage* package) {
     } else if (command == kPropListAnswer) {
         if (status == 0) {
             App::appLog("PropShop response!");
-            if (!ReadPropShopList(*in, m_props)) return;
+            if (!ReadPropShopList(*in, m_props)) {
+                AnswerCutShort(package, this);
+                return;
+            }
             if (!m_props.empty()) printfShopInf();
             requestBalances();
         } else {
@@ -360,7 +367,10 @@ void ShopLayer::httpResponseCallback(int code, RecvPackage* package) {
         }
     } else if (command == kCurrencyAnswer) {
         if (status == 0) {
-            if (!ReadCurrency(*in, m_currency)) return;
+            if (!ReadCurrency(*in, m_currency)) {
+                AnswerCutShort(package, this);
+                return;
+            }
             if (m_firstBalance) m_firstBalance->setString(LoadText(kFirstBalanceText) + std::to_string(m_currency.first));
             if (m_secondBalance)
                 m_secondBalance->setString(LoadText(kSecondBalanceText) + std::to_string(m_currency.second));
@@ -380,7 +390,7 @@ void ShopLayer::httpResponseCallback(int code, RecvPackage* package) {
             requestBalances();
         } else if (status != 2) {
             const std::string text = in->GetString();
-            if (in->HasFailed()) return;
+            if (AnswerCutShort(package, this)) return;
             showMessage(text.c_str(), kMessageBoxFail, nullptr, nullptr, nullptr);
         }
     }
