@@ -52,11 +52,13 @@ play: build
 bench: build
 	./$(BUILD)/bench/kav-bench
 	./$(BUILD)/bench/protocol-bench
-	./$(BUILD)/bench/fight-bench
+	KAV_ASSETS=$(BUILD)/assets ./$(BUILD)/bench/fight-bench
 	KAV_ASSETS=$(BUILD)/assets ./$(BUILD)/bench/guide-bench
 	./$(BUILD)/bench/server-load
 	./$(BUILD)/bench/server-http-bench
 	KAV_ASSETS=$(BUILD)/assets ./bench/idle_play.sh $(BUILD)/desktop/kav 10
+	KAV_ASSETS=$(BUILD)/assets ./$(BUILD)/bench/session-bench
+	SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KAV_ASSETS=$(BUILD)/assets ./$(BUILD)/bench/startup-bench
 
 # libFuzzer targets (clang), each run for FUZZ_SECONDS on its own.
 FUZZ_SECONDS ?= 10

@@ -2,6 +2,7 @@
 // Benchmark), and one frame of the fight scene (update, then the software draw at 480 × 800) at
 // the busiest moment of the guide fight, next to the 16.7 ms frame budget. Uses the content in
 // KAV_ASSETS when it holds the fight sheets, else stand-in pictures of fighter size made in memory.
+// FIGHT_BENCH_TRACE=1 also lists every frame of the played fight that took over 3 ms.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/GameData.h"
@@ -28,6 +30,7 @@
 #include "stage/node/Scene.h"
 #include "stage/render/OffscreenCanvas.h"
 #include "stage/render/Renderer.h"
+#include "stage/render/SdlRenderer.h"
 #include "stage/render/Texture.h"
 #include "stage/sdl/SdlPictures.h"
 #include "stage/services/FileUtils.h"
@@ -208,21 +211,56 @@ void MeasureFightFrames() {
         return;
     }
 
-    // The whole fight once: the cost of every frame, and how much each frame draws.
+    // The whole fight once, from the frame that builds it: the cost of every frame (update and
+    // software draw), and how much each frame draws. Pictures start cold, as after a fight that
+    // let its own go.
+    stage::SpriteFrameCache::instance().removeSheetsUnder("fight/");
+    stage::TextureCache::instance().removeUnder("fight/");
+    const auto built = Clock::now();
     stage::WeakRef<FightLayer> fight(StartGuideFight());
+    const double buildMs = Ms(built, Clock::now());
+    size_t sheetBytes = 0;
+    for (const std::string& sheet : fight.get()->getPreloadedSheets()) {
+        if (stage::Texture* t = stage::SpriteFrameCache::instance().sheetTexture(sheet + ".plist")) {
+            sheetBytes += static_cast<size_t>(t->width()) * t->height() * 4;
+        }
+    }
+    const size_t sheetCount = fight.get()->getPreloadedSheets().size();
     std::vector<long> drawn;
     std::vector<int> steps;
     std::vector<double> frameMs;
     while (fight && drawn.size() < 60 * 120) {
         const auto t0 = Clock::now();
         director.mainLoop(kFrame);
+        const auto tu = Clock::now();
         canvas.render(director);
-        frameMs.push_back(Ms(t0, Clock::now()));
-        stage::NullRenderer count;
-        director.render(count);
-        drawn.push_back(count.triangles);
+        const auto t1 = Clock::now();
+        frameMs.push_back(Ms(t0, t1));
+        if (std::getenv("FIGHT_BENCH_TRACE") && frameMs.back() > 3)
+            std::printf("frame %zu: update %.3f ms, draw %.3f ms\n", frameMs.size(), Ms(t0, tu), Ms(tu, t1));
+        // Until the first step the frames come at the window's pace, as the preload expects:
+        // what a window spends waiting for the next frame is not part of any frame.
+        if (fight && fight.get()->getNextIndex() == 0) {
+            std::this_thread::sleep_until(t0 + std::chrono::microseconds(static_cast<long>(kFrame * 1e6)));
+        }
+        // What the frame drew, as the canvas counted it (a second renderer would take the preload's
+        // uploads for itself).
+        drawn.push_back(canvas.renderer().triangles());
         steps.push_back(fight ? fight.get()->getNextIndex() : -1);
     }
+    // Frames before the first step (the wait in which the sheets are preloaded) and after.
+    size_t firstStep = 0;
+    while (firstStep < steps.size() && steps[firstStep] <= 0) ++firstStep;
+    const auto worstOf = [&](size_t from, size_t to) {
+        size_t worst = from;
+        for (size_t i = from; i < to; ++i) {
+            if (frameMs[i] > frameMs[worst]) worst = i;
+        }
+        return worst;
+    };
+    const size_t worstWait = worstOf(0, std::min(firstStep, frameMs.size()));
+    const size_t worstPlay = worstOf(std::min(firstStep, frameMs.size()), frameMs.size());
+    const size_t worstAll = frameMs[worstWait] >= (worstPlay < frameMs.size() ? frameMs[worstPlay] : 0) ? worstWait : worstPlay;
     const size_t busiest = static_cast<size_t>(std::max_element(drawn.begin(), drawn.end()) - drawn.begin());
     double sum = 0;
     for (double ms : frameMs) sum += ms;
@@ -244,10 +282,15 @@ void MeasureFightFrames() {
     director.reset();
 
     const double u = Median(update), d = Median(draw);
-    std::printf("\nFight scene, guide fight (software renderer, 480 x 800)\n");
-    std::printf("  frames played: %zu (%.1f s of fight), mean frame %.3f ms, worst frame %.3f ms\n", frameMs.size(),
-                frameMs.size() * kFrame, sum / static_cast<double>(frameMs.size()),
-                *std::max_element(frameMs.begin(), frameMs.end()));
+    std::printf("\nFight scene, guide fight (software renderer, 480 x 800, pictures not yet loaded)\n");
+    std::printf("  building the fight (in the requesting screen's frame): %.3f ms; %zu sheets preloaded (%.1f MB "
+                "of pixels)\n", buildMs, sheetCount, sheetBytes / 1e6);
+    std::printf("  frames played: %zu (%.1f s of fight), mean frame %.3f ms\n", frameMs.size(),
+                frameMs.size() * kFrame, sum / static_cast<double>(frameMs.size()));
+    std::printf("  worst fight frame (update + software draw): %.3f ms (frame #%zu, %s)\n", frameMs[worstAll],
+                worstAll + 1, worstAll < firstStep ? "in the wait before the first step" : "during the steps");
+    std::printf("    worst before the first step: %.3f ms; worst during the steps: %.3f ms\n", frameMs[worstWait],
+                worstPlay < frameMs.size() ? frameMs[worstPlay] : 0.0);
     std::printf("  busiest frame: #%zu at %.2f s, step %d handed out, %ld triangles\n", busiest, (busiest + 1) * kFrame,
                 steps[busiest] - 1, drawn[busiest]);
     std::printf("  one frame there (median of %zu runs): update %.3f ms + draw %.3f ms = %.3f ms, %.1f%% of the "

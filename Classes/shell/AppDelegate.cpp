@@ -9,7 +9,9 @@
 #include "shell/EntryScreens.h"
 #include "stage/audio/AudioEngine.h"
 #include "stage/base/Log.h"
+#include "stage/base/MainQueue.h"
 #include "stage/node/Director.h"
+#include "stage/render/PictureLoader.h"
 #include "stage/services/KeyValueStore.h"
 #include "stage/sprite/SpriteFrameCache.h"
 
@@ -24,6 +26,25 @@ const char* const AppDelegate::kSharedSheets[9][2] = {
     {"skill/skillweapon.plist", "skill/skillweapon.png"},
     {"hexrig/graphics/messagebox.plist", "hexrig/graphics/messagebox.png"},
 };
+
+namespace {
+
+// After the first frame: the shared sheets' lists are read and their pictures decoded off the
+// main thread. Main-queue work runs at the start of a frame and what it posts waits for the next
+// one, so a task posted from a task runs once the first frame has been drawn.
+void loadSharedSheetsAfterFirstFrame() {
+    stage::MainQueue::instance().post([] {
+        stage::MainQueue::instance().post([] {
+            stage::SpriteFrameCache& frames = stage::SpriteFrameCache::instance();
+            frames.loadPendingSheets();
+            for (const auto& sheet : AppDelegate::kSharedSheets) {
+                stage::PictureLoader::instance().load(frames.sheetTexture(sheet[0]));
+            }
+        });
+    });
+}
+
+} // namespace
 
 AppDelegate::AppDelegate() { Singleton<App>::getInstance()->onCreate(); }
 
@@ -41,8 +62,11 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director.setDisplayStats(false);
     director.setAnimationInterval(1.0 / 60.0);
 
+    // The logo uses none of the shared sheets: its first frame comes before they are read. A
+    // frame asked for earlier than that loads them on the spot.
     stage::SpriteFrameCache& frames = stage::SpriteFrameCache::instance();
-    for (const auto& sheet : kSharedSheets) frames.addSpriteFramesWithFile(sheet[0], sheet[1]);
+    for (const auto& sheet : kSharedSheets) frames.addSpriteFramesLater(sheet[0], sheet[1]);
+    loadSharedSheetsAfterFirstFrame();
 
     // The dialogue table waits until the first dialogue needs it.
     Singleton<packConfiguration>::getInstance()->loadSysConf("packData.data");

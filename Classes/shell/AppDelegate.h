@@ -10,7 +10,8 @@ public:
     // Calls App's onDestroy, then deletes App.
     ~AppDelegate() override;
 
-    // Display set-up, shared sprite sheets, tables, music, the newbie flag, then the first screen;
+    // Display set-up, tables, music, the newbie flag, then the first screen; the shared sprite
+    // sheets are read after the first frame (or when a frame of theirs is asked for before);
     // true in every case (missing files are left to the loaders).
     bool applicationDidFinishLaunching() override;
     // App hears of it first (the music pauses), then the frame loop stops.

@@ -28,6 +28,13 @@ public:
     // (outside them when inverted). Clips nest.
     virtual void beginClip() = 0;
     virtual void endClip(const std::vector<Polygon>& stencil, bool inverted) = 0;
+    // Makes `texture` ready to draw ahead of its first use (a backend uploads it here instead of
+    // in the middle of a later frame), a part at a time: call again until it answers true.
+    // Drawing works without it. Nothing to do by default.
+    virtual bool prepareTexture(const Texture* texture) {
+        (void)texture;
+        return true;
+    }
 };
 
 // Walks the tree without producing pixels (headless frames); counts what would be drawn.

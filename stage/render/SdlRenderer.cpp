@@ -134,6 +134,8 @@ void SdlRenderer::beginFrame(Color4B clear) {
     sx_ = design.width > 0 ? static_cast<float>(outW_) / design.width : 1;
     sy_ = design.height > 0 ? static_cast<float>(outH_) / design.height : 1;
     drawCalls_ = triangles_ = 0;
+    // About a millisecond of copying a frame: a large sheet takes a few frames, none of them long.
+    prepareBudget_ = 3u << 19;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
     SDL_RenderClear(renderer_);
@@ -153,6 +155,15 @@ void SdlRenderer::endFrame() {
 }
 
 // ---- Triangles --------------------------------------------------------------------------------
+
+bool SdlRenderer::prepareTexture(const Texture* texture) {
+    if (!renderer_ || !texture) return true;
+    if (prepareBudget_ == 0) return false;
+    size_t spent = 0;
+    const bool done = uploadSdlPart(*texture, renderer_, prepareBudget_, spent);
+    prepareBudget_ -= std::min(spent, prepareBudget_);
+    return done;
+}
 
 void SdlRenderer::drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
                                 int indexCount) {

@@ -30,6 +30,9 @@ public:
                        int indexCount) override;
     void beginClip() override;
     void endClip(const std::vector<Polygon>& stencil, bool inverted) override;
+    // Uploads the next part of the texture to this renderer, within about 1.5 MB of pixel work
+    // a frame for all textures together; false when the frame's share is spent first.
+    bool prepareTexture(const Texture* texture) override;
 
     SDL_Renderer* sdlRenderer() const { return renderer_; }
     // Output pixels per design point.
@@ -78,6 +81,7 @@ private:
     std::vector<float> stencilXY_;             // scratch: stencil triangles in pixels
     std::vector<float> stencilUV_;
     long drawCalls_ = 0, triangles_ = 0;
+    size_t prepareBudget_ = 0;                 // bytes of uploading left to this frame
     int premultipliedBlend_ = -1;   // -1 unknown, 0 unsupported, 1 supported
     bool warnedNoTargets_ = false;
     bool software_ = false;

@@ -1,7 +1,12 @@
-// Pictures: decoded by the profile's picture decoder; renderers keep their own uploads.
+// Pictures: decoded by the profile's picture decoder; renderers keep their own uploads; one copy
+// of the pixels at a time for pictures that can be decoded again.
 #include "stage/render/Texture.h"
 
 #include <algorithm>
+#include <fstream>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <unordered_set>
 
 #include "stage/base/Log.h"
@@ -17,9 +22,64 @@ std::unordered_set<const Texture*>& liveTextures() {
     return *live;
 }
 
+// The renderers that keep uploads (until they are forgotten): an asset picture lets go of its
+// pixels once each of them holds it.
+std::unordered_set<const void*>& uploadingRenderers() {
+    static auto* renderers = new std::unordered_set<const void*>();
+    return *renderers;
+}
+
+uint32_t bigEndian32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+// The size in a PNG's header (signature, then the IHDR chunk first); false for anything else.
+bool pngSize(const std::vector<uint8_t>& bytes, int& w, int& h) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() < 24 || !std::equal(kSignature, kSignature + 8, bytes.begin())) return false;
+    if (std::string(bytes.begin() + 12, bytes.begin() + 16) != "IHDR") return false;
+    const uint32_t uw = bigEndian32(&bytes[16]), uh = bigEndian32(&bytes[20]);
+    if (uw == 0 || uh == 0 || uw > 16384 || uh > 16384) return false;
+    w = static_cast<int>(uw);
+    h = static_cast<int>(uh);
+    return true;
+}
+
+// The first bytes of an asset: read alone from a file in the folder, from the whole asset otherwise.
+std::vector<uint8_t> assetHeader(const std::string& name, size_t count) {
+    std::vector<uint8_t> header;
+    const FileUtils& files = FileUtils::instance();
+    if (files.hasAssetSource()) {
+        if (std::optional<std::vector<uint8_t>> bytes = files.readAsset(name)) {
+            header.assign(bytes->begin(), bytes->begin() + static_cast<std::ptrdiff_t>(std::min(count, bytes->size())));
+        }
+        return header;
+    }
+    const std::string path = files.fullPath(name);
+    if (path.empty()) return header;
+    std::ifstream in(path, std::ios::binary);
+    header.resize(count);
+    in.read(reinterpret_cast<char*>(header.data()), static_cast<std::streamsize>(count));
+    header.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return header;
+}
+
 } // namespace
 
+// Pictures are large, short-lived blocks (a sheet's pixels live from decoding to upload). Left
+// to itself, glibc raises its threshold for serving blocks straight from the system each time
+// such a block is freed, after which pictures come from the heap and their memory stays with the
+// process when they go: a window's memory then grows fight after fight. A fixed threshold keeps
+// every picture-sized block in memory of its own that goes back to the system when freed.
+void Texture::preparePictureMemory() {
+#ifdef __GLIBC__
+    static const bool set = mallopt(M_MMAP_THRESHOLD, 128 * 1024) == 1;
+    (void)set;
+#endif
+}
+
 Texture* Texture::createFromFile(const std::string& name) {
+    preparePictureMemory();
     if (FileUtils::instance().fullPath(name).empty()) {
         logError("Texture: picture name \"" + name + "\" is not an asset name");
         return nullptr;
@@ -35,12 +95,32 @@ Texture* Texture::createFromFile(const std::string& name) {
         logError("Texture: cannot load picture \"" + name + "\": " + error);
         return nullptr;
     }
-    return createFromImage(std::move(*image), name);
+    Texture* texture = createFromImage(std::move(*image), name);
+    if (texture) texture->fromAsset_ = true;
+    return texture;
+}
+
+Texture* Texture::createDeferred(const std::string& name) {
+    preparePictureMemory();
+    // Only the header is read: the file itself waits until the pixels are wanted.
+    int w = 0, h = 0;
+    if (!pngSize(assetHeader(name, 24), w, h)) return createFromFile(name);
+    auto* texture = new Texture();
+    texture->width_ = w;
+    texture->height_ = h;
+    texture->name_ = name;
+    texture->fromAsset_ = true;
+    liveTextures().insert(texture);
+    texture->autorelease();
+    return texture;
 }
 
 Texture* Texture::createFromImage(Image image, std::string name) {
+    preparePictureMemory();
     if (image.empty()) return nullptr;
     auto* texture = new Texture();
+    texture->width_ = image.width;
+    texture->height_ = image.height;
     texture->image_ = std::move(image);
     texture->name_ = std::move(name);
     liveTextures().insert(texture);
@@ -50,6 +130,60 @@ Texture* Texture::createFromImage(Image image, std::string name) {
 
 Texture::~Texture() { liveTextures().erase(this); }
 
+bool Texture::decodeAgain() const {
+    if (!image_.empty()) return true;
+    if (!fromAsset_) return false;
+    std::optional<std::vector<uint8_t>> bytes = FileUtils::instance().readAsset(name_);
+    std::string error = "no such asset";
+    if (bytes) {
+        if (std::optional<Image> decoded = decodePicture(*bytes, &error)) {
+            if (decoded->width == width_ && decoded->height == height_) {
+                image_ = std::move(*decoded);
+                return true;
+            }
+            error = "its size changed";
+        }
+    }
+    logError("Texture: cannot decode picture \"" + name_ + "\" again: " + error);
+    return false;
+}
+
+const Image& Texture::image() const {
+    decodeAgain();
+    return image_;
+}
+
+Color4B Texture::pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
+    return image().pixel(x, y);
+}
+
+void Texture::adoptPixels(Image image) {
+    if (isResident() || image.width != width_ || image.height != height_ ||
+        image.rgba.size() != static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4) {
+        return;
+    }
+    image_ = std::move(image);
+}
+
+bool Texture::isResident() const {
+    if (!image_.empty()) return true;
+    for (const auto& [owner, uploaded] : uploads_) {
+        if (uploaded && uploaded->complete()) return true;
+    }
+    return false;
+}
+
+void Texture::releasePixels() const {
+    if (!fromAsset_ || image_.empty() || uploadingRenderers().empty()) return;
+    for (const void* renderer : uploadingRenderers()) {
+        const TextureUpload* kept = upload(renderer);
+        if (!kept || !kept->complete()) return;
+    }
+    // The renderers hold the picture now; the file holds it for whenever it is wanted again.
+    image_ = Image();
+}
+
 TextureUpload* Texture::upload(const void* renderer) const {
     for (auto& [owner, uploaded] : uploads_) {
         if (owner == renderer) return uploaded.get();
@@ -58,23 +192,38 @@ TextureUpload* Texture::upload(const void* renderer) const {
 }
 
 TextureUpload* Texture::keepUpload(const void* renderer, std::unique_ptr<TextureUpload> upload) const {
+    uploadingRenderers().insert(renderer);
+    TextureUpload* kept = nullptr;
     for (auto& [owner, uploaded] : uploads_) {
         if (owner == renderer) {
             uploaded = std::move(upload);
-            return uploaded.get();
+            kept = uploaded.get();
         }
     }
-    uploads_.emplace_back(renderer, std::move(upload));
-    return uploads_.back().second.get();
+    if (!kept) {
+        uploads_.emplace_back(renderer, std::move(upload));
+        kept = uploads_.back().second.get();
+    }
+    if (kept && kept->complete()) releasePixels();
+    return kept;
 }
 
 void Texture::forgetRenderer(const void* renderer) {
+    uploadingRenderers().erase(renderer);
     for (const Texture* texture : liveTextures()) {
         auto& uploads = texture->uploads_;
         uploads.erase(std::remove_if(uploads.begin(), uploads.end(), [&](const auto& u) { return u.first == renderer; }),
                       uploads.end());
     }
 }
+
+size_t Texture::pixelBytesHeld() {
+    size_t bytes = 0;
+    for (const Texture* texture : liveTextures()) bytes += texture->image_.rgba.size();
+    return bytes;
+}
+
+size_t Texture::liveCount() { return liveTextures().size(); }
 
 // ---- Cache ----------------------------------------------------------------------------------
 
@@ -92,9 +241,30 @@ Texture* TextureCache::textureForFile(const std::string& name) {
     return texture;
 }
 
+Texture* TextureCache::deferredTextureForFile(const std::string& name) {
+    auto it = entries_.find(name);
+    if (it != entries_.end()) return it->second.get();
+    Texture* texture = Texture::createDeferred(name);
+    if (!texture) return nullptr;
+    entries_.emplace(name, RefPtr<Texture>(texture));
+    return texture;
+}
+
+Texture* TextureCache::find(const std::string& name) const {
+    auto it = entries_.find(name);
+    return it == entries_.end() ? nullptr : it->second.get();
+}
+
 bool TextureCache::contains(const std::string& name) const { return entries_.count(name) != 0; }
 
 void TextureCache::remove(const std::string& name) { entries_.erase(name); }
+
+void TextureCache::removeUnder(const std::string& folder) {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->first.compare(0, folder.size(), folder) == 0) it = entries_.erase(it);
+        else ++it;
+    }
+}
 
 void TextureCache::removeAll() { entries_.clear(); }
 

@@ -1,7 +1,10 @@
-// A picture in memory: its RGBA pixels (loaded from an asset or made from rendered text) and, on
-// demand, the copy each renderer uploads for itself. Sizes are known without any renderer, so
-// layout is the same headless and in a window (1 pixel = 1 design point).
+// A picture: its size, its RGBA pixels (as a plain Image) and, on demand, the copy each renderer
+// uploads for itself. A picture from an asset file holds its pixels only until every renderer
+// that uploads has taken them, and decodes them again from the file if they are asked for later;
+// pictures made in memory (rendered text) keep theirs. Sizes are known without any renderer or
+// pixels, so layout is the same headless and in a window (1 pixel = 1 design point).
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -19,39 +22,72 @@ namespace stage {
 class TextureUpload {
 public:
     virtual ~TextureUpload() = default;
+    // False while the renderer is still filling it a part at a time: the texture keeps its
+    // pixels until every upload is complete.
+    virtual bool complete() const { return true; }
 };
 
 class Texture : public Ref {
 public:
-    // The picture asset `name` (path under the asset root); null (with a log line) when missing
-    // or not a picture.
+    // The picture asset `name` (path under the asset root), decoded now; null (with a log line)
+    // when missing or not a picture.
     static Texture* createFromFile(const std::string& name);
+    // The picture asset `name` with its size read from the file's header and its pixels decoded
+    // when first needed (drawing, pixel reads, or a PictureLoader ahead of that). PNG only; other
+    // pictures are decoded now. Null (with a log line) when missing or not a picture.
+    static Texture* createDeferred(const std::string& name);
     // A texture of these pixels; null when the image is empty.
     static Texture* createFromImage(Image image, std::string name = {});
     ~Texture() override;
 
     // Pixels.
-    int width() const { return image_.width; }
-    int height() const { return image_.height; }
+    int width() const { return width_; }
+    int height() const { return height_; }
     // The size in design points (equal to the pixel size).
-    Size contentSize() const { return Size(static_cast<float>(width()), static_cast<float>(height())); }
+    Size contentSize() const { return Size(static_cast<float>(width_), static_cast<float>(height_)); }
     // The asset name it came from, or the name given at creation.
     const std::string& name() const { return name_; }
-    // The RGBA pixels.
-    const Image& image() const { return image_; }
+    // The RGBA pixels, decoded again from the asset when they had been handed to the renderers;
+    // empty when they cannot be had.
+    const Image& image() const;
     // One pixel (x, y from the top left); transparent black outside.
-    Color4B pixel(int x, int y) const { return image_.pixel(x, y); }
+    Color4B pixel(int x, int y) const;
+
+    // True while the RGBA pixels are held in memory.
+    bool hasPixels() const { return !image_.empty(); }
+    // True when the picture is ready to draw without decoding: pixels held or a complete upload.
+    bool isResident() const;
+    // True for pictures from an asset file (their pixels can be decoded again).
+    bool fromAsset() const { return fromAsset_; }
+    // Hands in pixels decoded elsewhere. Ignored when the picture is resident already or the
+    // image does not have the picture's size.
+    void adoptPixels(Image image);
+    // Drops the pixels of an asset picture once every renderer that uploads holds a complete
+    // upload of it (they can be had again). Uploads call it when they complete.
+    void releasePixels() const;
 
     // The upload `renderer` keeps for this texture, or null.
     TextureUpload* upload(const void* renderer) const;
-    // Keeps `upload` for `renderer` (replacing an earlier one); returns it.
+    // Keeps `upload` for `renderer` (replacing an earlier one); returns it. A complete upload
+    // lets an asset picture go of its pixels when no other renderer still needs them.
     TextureUpload* keepUpload(const void* renderer, std::unique_ptr<TextureUpload> upload) const;
     // Drops what `renderer` uploaded on every live texture (before that renderer is destroyed).
     static void forgetRenderer(const void* renderer);
 
+    // Bytes of RGBA pixels held by every live texture, and their count (figures, tests).
+    static size_t pixelBytesHeld();
+    static size_t liveCount();
+    // Sets up the process's memory for pictures (see Texture.cpp); done by the first texture made,
+    // and by whatever decodes pictures before that.
+    static void preparePictureMemory();
+
 private:
     Texture() = default;
-    Image image_;
+    bool decodeAgain() const;
+
+    mutable Image image_;
+    int width_ = 0, height_ = 0;
+    bool fromAsset_ = false;
     std::string name_;
     mutable std::vector<std::pair<const void*, std::unique_ptr<TextureUpload>>> uploads_;
 };
@@ -60,11 +96,18 @@ private:
 class TextureCache {
 public:
     static TextureCache& instance();
-    // The texture of picture asset `name`; null (with a log line) when it cannot be loaded.
+    // The texture of picture asset `name`, decoded now; null (with a log line) when it cannot be loaded.
     Texture* textureForFile(const std::string& name);
+    // The same, with the pixels decoded when first needed (see Texture::createDeferred).
+    Texture* deferredTextureForFile(const std::string& name);
+    // The cached texture of `name`, or null.
+    Texture* find(const std::string& name) const;
     // True when `name` is loaded already.
     bool contains(const std::string& name) const;
     void remove(const std::string& name);
+    // Forgets every texture whose asset name starts with `folder` (those still in use live on
+    // until released).
+    void removeUnder(const std::string& folder);
     // Drops every cached texture (textures still in use live on until released).
     void removeAll();
 

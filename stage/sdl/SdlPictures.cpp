@@ -4,8 +4,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "stage/base/Log.h"
 #include "stage/render/PictureDecoder.h"
@@ -13,12 +15,56 @@
 namespace stage {
 namespace {
 
+// An SDL texture of a picture, filled all at once or a band of rows at a time.
 class SdlUpload final : public TextureUpload {
 public:
-    explicit SdlUpload(SDL_Texture* texture) : texture(texture) {}
+    SdlUpload(SDL_Texture* texture, int height) : texture(texture), height(height) {}
     ~SdlUpload() override { SDL_DestroyTexture(texture); }
+    bool complete() const override { return rowsDone == height; }
     SDL_Texture* texture;
+    int height;
+    int rowsDone = 0;   // rows filled so far
 };
+
+// The upload `renderer` keeps for `texture`, made (empty) when there is none; null if SDL refuses
+// or the pixels cannot be had. `made` is set when it was made now.
+SdlUpload* startUpload(const Texture& texture, SDL_Renderer* renderer, bool* made = nullptr) {
+    if (auto* kept = static_cast<SdlUpload*>(texture.upload(renderer))) return kept;
+    if (made) *made = true;
+    if (texture.image().empty()) return nullptr;
+    // ARGB8888 is the layout SDL's software blitters have their fast paths for.
+    SDL_Texture* sdlTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                           texture.width(), texture.height());
+    if (!sdlTexture) {
+        logError("Texture: cannot upload \"" + texture.name() + "\": " + SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(sdlTexture, SDL_BLENDMODE_BLEND);
+    return static_cast<SdlUpload*>(texture.keepUpload(renderer, std::make_unique<SdlUpload>(sdlTexture, texture.height())));
+}
+
+// Fills the next `rows` rows of `upload`; true once it is complete.
+bool continueUpload(const Texture& texture, SdlUpload& upload, int rows) {
+    if (upload.complete()) return true;
+    if (rows <= 0) return false;
+    const Image& image = texture.image();
+    if (image.empty()) return false;
+    rows = std::min(rows, upload.height - upload.rowsDone);
+    const int pitch = image.width * 4;
+    std::vector<uint8_t> argb(static_cast<size_t>(pitch) * static_cast<size_t>(rows));
+    const uint8_t* from = image.rgba.data() + static_cast<size_t>(upload.rowsDone) * static_cast<size_t>(pitch);
+    SDL_ConvertPixels(image.width, rows, SDL_PIXELFORMAT_RGBA32, from, pitch, SDL_PIXELFORMAT_ARGB8888, argb.data(),
+                      pitch);
+    const SDL_Rect part{0, upload.rowsDone, image.width, rows};
+    if (SDL_UpdateTexture(upload.texture, &part, argb.data(), pitch) != 0) {
+        logError("Texture: cannot upload \"" + texture.name() + "\": " + SDL_GetError());
+        return false;
+    }
+    upload.rowsDone += rows;
+    if (!upload.complete()) return false;
+    texture.releasePixels();
+    return true;
+}
 
 // The pixels of any surface as an RGBA image (the surface is freed).
 std::optional<Image> imageFromSurface(SDL_Surface* surface, std::string* error) {
@@ -77,23 +123,30 @@ SDL_Surface* surfaceFromImage(const Image& image) {
 }
 
 SDL_Texture* sdlTextureFor(const Texture& texture, SDL_Renderer* renderer) {
-    if (!renderer || texture.image().empty()) return nullptr;
-    if (auto* kept = static_cast<SdlUpload*>(texture.upload(renderer))) return kept->texture;
-    // ARGB8888 is the layout SDL's software blitters have their fast paths for.
-    const Image& image = texture.image();
-    SDL_Surface* rgba = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width,
-                                                           image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
-    SDL_Surface* argb = rgba ? SDL_ConvertSurfaceFormat(rgba, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-    if (rgba) SDL_FreeSurface(rgba);
-    SDL_Texture* uploaded = argb ? SDL_CreateTextureFromSurface(renderer, argb) : nullptr;
-    if (argb) SDL_FreeSurface(argb);
-    if (!uploaded) {
-        logError("Texture: cannot upload \"" + texture.name() + "\": " + SDL_GetError());
-        return nullptr;
+    if (!renderer) return nullptr;
+    SdlUpload* upload = startUpload(texture, renderer);
+    if (!upload) return nullptr;
+    SDL_Texture* made = upload->texture;
+    if (!continueUpload(texture, *upload, upload->height)) return nullptr;
+    return made;
+}
+
+bool uploadSdlPart(const Texture& texture, SDL_Renderer* renderer, size_t maxBytes, size_t& spent) {
+    if (!renderer) return true;
+    bool made = false;
+    SdlUpload* upload = startUpload(texture, renderer, &made);
+    if (!upload) return true;   // nothing can be uploaded; drawing will say so
+    const size_t rowBytes = static_cast<size_t>(texture.width()) * 4;
+    // Making the texture clears its memory: about half the work of filling it.
+    size_t budget = maxBytes;
+    if (made) {
+        const size_t making = rowBytes * static_cast<size_t>(texture.height()) / 2;
+        spent += std::min(making, budget);
+        budget -= std::min(making, budget);
     }
-    SDL_SetTextureBlendMode(uploaded, SDL_BLENDMODE_BLEND);
-    texture.keepUpload(renderer, std::make_unique<SdlUpload>(uploaded));
-    return uploaded;
+    const int rows = static_cast<int>(std::min<size_t>(budget / rowBytes, static_cast<size_t>(upload->height - upload->rowsDone)));
+    spent += static_cast<size_t>(rows) * rowBytes;
+    return continueUpload(texture, *upload, rows);
 }
 
 } // namespace stage

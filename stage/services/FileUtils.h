@@ -31,6 +31,9 @@ public:
     // Reads assets from `source` instead of the folder (null: the folder again). Names are checked
     // the same way either way.
     void setAssetSource(std::shared_ptr<AssetSource> source) { source_ = std::move(source); }
+    // True while assets come from a source rather than files in the folder (which any thread
+    // may read by their full path).
+    bool hasAssetSource() const { return source_ != nullptr; }
 
 private:
     std::string root_ = "assets";

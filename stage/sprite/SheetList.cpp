@@ -59,9 +59,20 @@ std::optional<SheetList> parseSheetList(std::string_view text) {
             continue;
         }
         SheetEntry entry;
-        if (words.size() != 6 || words[0] != "frame" || !isPrintableName(words[1]) || !readInt(words[2], entry.x) ||
-            !readInt(words[3], entry.y) || !readInt(words[4], entry.width) || !readInt(words[5], entry.height) ||
-            entry.x < 0 || entry.y < 0 || entry.width <= 0 || entry.height <= 0) {
+        const bool cut = words.size() == 10;
+        if ((words.size() != 6 && !cut) || words[0] != "frame" || !isPrintableName(words[1]) ||
+            !readInt(words[2], entry.x) || !readInt(words[3], entry.y) || !readInt(words[4], entry.width) ||
+            !readInt(words[5], entry.height) || entry.x < 0 || entry.y < 0 || entry.width <= 0 || entry.height <= 0) {
+            ++list.skippedLines;
+            continue;
+        }
+        entry.frameWidth = entry.width;
+        entry.frameHeight = entry.height;
+        if (cut && (!readInt(words[6], entry.offsetX) || !readInt(words[7], entry.offsetY) ||
+                    !readInt(words[8], entry.frameWidth) || !readInt(words[9], entry.frameHeight) ||
+                    entry.offsetX < 0 || entry.offsetY < 0 ||
+                    static_cast<long long>(entry.offsetX) + entry.width > entry.frameWidth ||
+                    static_cast<long long>(entry.offsetY) + entry.height > entry.frameHeight)) {
             ++list.skippedLines;
             continue;
         }
@@ -76,7 +87,14 @@ std::string formatSheetList(const std::vector<SheetEntry>& frames) {
     std::string out = std::string(kHeader) + " " + std::to_string(kVersion) + "\n";
     for (const SheetEntry& f : frames) {
         out += "frame " + f.name + " " + std::to_string(f.x) + " " + std::to_string(f.y) + " " +
-               std::to_string(f.width) + " " + std::to_string(f.height) + "\n";
+               std::to_string(f.width) + " " + std::to_string(f.height);
+        const bool cut = f.offsetX != 0 || f.offsetY != 0 || (f.frameWidth != 0 && f.frameWidth != f.width) ||
+                         (f.frameHeight != 0 && f.frameHeight != f.height);
+        if (cut) {
+            out += " " + std::to_string(f.offsetX) + " " + std::to_string(f.offsetY) + " " +
+                   std::to_string(f.frameWidth) + " " + std::to_string(f.frameHeight);
+        }
+        out += "\n";
     }
     return out;
 }

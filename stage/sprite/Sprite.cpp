@@ -62,7 +62,9 @@ bool Sprite::initWithFrame(SpriteFrame* frame) {
 void Sprite::setFrame(SpriteFrame* frame) {
     if (!frame) return;
     frame_ = RefPtr<SpriteFrame>(frame);
-    setTextureRect(frame->rect());
+    rect_ = frame->rect();
+    offset_ = frame->offset();
+    setContentSize(frame->size());
 }
 
 bool Sprite::setFrameByName(const std::string& name) {
@@ -77,6 +79,7 @@ bool Sprite::setFrameByName(const std::string& name) {
 
 void Sprite::setTextureRect(Rect rect) {
     rect_ = rect;
+    offset_ = Vec2(0, 0);
     setContentSize(rect.size);
 }
 
@@ -88,13 +91,27 @@ void Sprite::draw(Renderer& renderer, const DrawContext& context) {
     float vTop = rect_.minY() / th, vBottom = rect_.maxY() / th;
     if (flipX_) std::swap(u0, u1);
     if (flipY_) std::swap(vTop, vBottom);
+    // The stored pixels inside the frame (all of it unless the sheet cut a transparent border
+    // away), in node coordinates from the bottom left; a flip mirrors their place too.
     const Size s = contentSize();
+    float x0 = offset_.x, x1 = offset_.x + rect_.size.width;
+    float y1 = s.height - offset_.y, y0 = y1 - rect_.size.height;
+    if (flipX_) {
+        const float w = x1 - x0;
+        x0 = s.width - x1;
+        x1 = x0 + w;
+    }
+    if (flipY_) {
+        const float h = y1 - y0;
+        y0 = s.height - y1;
+        y1 = y0 + h;
+    }
     const Transform& t = context.world;
     const Color4B c{context.color.r, context.color.g, context.color.b, context.opacity};
-    const Vertex v[4] = {{t.apply({0, 0}), c, {u0, vBottom}},
-                         {t.apply({s.width, 0}), c, {u1, vBottom}},
-                         {t.apply({s.width, s.height}), c, {u1, vTop}},
-                         {t.apply({0, s.height}), c, {u0, vTop}}};
+    const Vertex v[4] = {{t.apply({x0, y0}), c, {u0, vBottom}},
+                         {t.apply({x1, y0}), c, {u1, vBottom}},
+                         {t.apply({x1, y1}), c, {u1, vTop}},
+                         {t.apply({x0, y1}), c, {u0, vTop}}};
     static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
     renderer.drawTriangles(tex, v, 4, kQuad, 6);
 }

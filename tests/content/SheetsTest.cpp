@@ -165,3 +165,19 @@ TEST_F(Sheets, AnimationsFindAllTheirFrames) {
 }
 
 }  // namespace
+
+TEST_F(Sheets, EverySheetIsMostlyFrames) {
+  // The generator stores each frame without its transparent border and packs them tightly: a
+  // sheet that is mostly empty costs its whole size in memory once decoded.
+  for (const auto& sheet : contenttest::manifest().sheets) {
+    ASSERT_TRUE(loadSheet(sheet)) << sheet;
+    auto list = stage::parseSheetList(contenttest::readAsset(sheet + ".plist"));
+    ASSERT_TRUE(list.has_value()) << sheet;
+    stage::Texture* texture = stage::SpriteFrameCache::instance().sheetTexture(sheet + ".plist");
+    ASSERT_NE(texture, nullptr) << sheet;
+    double stored = 0;
+    for (const auto& e : list->frames) stored += double(e.width) * e.height;
+    const double area = double(texture->width()) * texture->height();
+    EXPECT_GE(stored / area, 0.66) << sheet << ": " << texture->width() << " x " << texture->height();
+  }
+}

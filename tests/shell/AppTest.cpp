@@ -1,7 +1,12 @@
 // Singleton, scene switching through App, the debug log, and the launch sequence.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <filesystem>
 #include <string>
 
 #include "ShellFixture.h"
+#include "support/TempFolder.h"
 #include "data/GameData.h"
 #include "shell/App.h"
 #include "shell/AppDelegate.h"
@@ -10,7 +15,11 @@
 #include "shell/sound/SoundCache.h"
 #include "stage/node/Director.h"
 #include "stage/node/Scene.h"
+#include "stage/render/PictureLoader.h"
+#include "stage/render/Texture.h"
 #include "stage/services/KeyValueStore.h"
+#include "stage/sprite/Sprite.h"
+#include "stage/sprite/SpriteFrameCache.h"
 
 namespace {
 
@@ -147,10 +156,23 @@ TEST_F(AppTest, LaunchSetsTheDisplayLoadsSharedThingsAndRunsTheFirstScreen) {
     }
 }
 
-TEST_F(AppTest, LaunchAsksForTheSharedSheetsInOrder) {
+TEST_F(AppTest, TheSharedSheetsAreReadInOrderOnlyOnceTheLogoHasDrawnItsFirstFrame) {
     AppDelegate delegate;
     clearLog();
     delegate.applicationDidFinishLaunching();
+    auto sheetLines = [&] {
+        int n = 0;
+        for (const std::string& line : logLines()) {
+            for (const auto& sheet : AppDelegate::kSharedSheets) n += line.find(sheet[0]) != std::string::npos;
+        }
+        return n;
+    };
+    EXPECT_EQ(sheetLines(), 0) << "nothing of the shared sheets is read before the first frame";
+    frames(1);
+    ASSERT_NE(stage::Director::instance().runningScene(), nullptr);
+    EXPECT_EQ(stage::Director::instance().runningScene()->children()[0]->className(), "KavLogoLayer");
+    EXPECT_EQ(sheetLines(), 0) << "the first frame comes before the shared sheets";
+    frames(1);
     // With no sheets in the assets, each one's absence is logged under its own name, in order.
     size_t next = 0;
     for (const auto& sheet : AppDelegate::kSharedSheets) {
@@ -158,6 +180,62 @@ TEST_F(AppTest, LaunchAsksForTheSharedSheetsInOrder) {
         for (; next < logLines().size() && !found; ++next) found = logLines()[next].find(sheet[0]) != std::string::npos;
         EXPECT_TRUE(found) << sheet[0];
     }
+}
+
+namespace {
+
+// The nine shared sheets as real files, one 8 x 8 frame each ("shared<i>.png").
+void writeSharedSheets(const std::string& root) {
+    int i = 0;
+    for (const auto& sheet : AppDelegate::kSharedSheets) {
+        const std::filesystem::path list = std::filesystem::path(root) / sheet[0];
+        std::filesystem::create_directories(list.parent_path());
+        TempFolder::write(list.string(), "stage-sheet 1\nframe shared" + std::to_string(i++) + ".png 0 0 8 8\n");
+        SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_FillRect(picture, nullptr, SDL_MapRGBA(picture->format, 200, 40, 40, 255));
+        IMG_SavePNG(picture, (std::filesystem::path(root) / sheet[1]).c_str());
+        SDL_FreeSurface(picture);
+    }
+}
+
+} // namespace
+
+TEST_F(AppTest, TheLogoRunsBeforeTheSharedSheetsAreLoadedAndTheyAreLoadedAfterIt) {
+    writeSharedSheets(assetRoot());
+    stage::TextureCache::instance().removeAll();
+    auto resident = [] {
+        int n = 0;
+        for (const auto& sheet : AppDelegate::kSharedSheets) {
+            stage::Texture* t = stage::TextureCache::instance().find(sheet[1]);
+            n += t && t->isResident();
+        }
+        return n;
+    };
+    AppDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    frames(1);
+    EXPECT_EQ(stage::Director::instance().runningScene()->children()[0]->className(), "KavLogoLayer");
+    EXPECT_EQ(stage::TextureCache::instance().find(AppDelegate::kSharedSheets[0][1]), nullptr);
+    EXPECT_EQ(stage::SpriteFrameCache::instance().pendingSheetCount(), 9u);
+
+    frames(1);
+    stage::PictureLoader::instance().finish();
+    EXPECT_EQ(stage::SpriteFrameCache::instance().pendingSheetCount(), 0u);
+    EXPECT_EQ(resident(), 9) << "every shared sheet is decoded once the logo is up";
+    EXPECT_TRUE(stage::SpriteFrameCache::instance().hasFrame("shared8.png"));
+    stage::TextureCache::instance().removeAll();
+}
+
+TEST_F(AppTest, AFrameOfASharedSheetAskedForBeforeTheyAreLoadedIsThere) {
+    writeSharedSheets(assetRoot());
+    AppDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    // A screen that needs a shared frame at once (before the first frame) still finds it.
+    stage::Sprite* sprite = stage::Sprite::createWithFrameName("shared3.png");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->contentSize(), stage::Size(8, 8));
+    EXPECT_EQ(sprite->texture()->pixel(2, 2), (stage::Color4B{200, 40, 40, 255}));
+    stage::TextureCache::instance().removeAll();
 }
 
 TEST_F(AppTest, BackgroundAndForegroundPauseAndRestartMusicAndTheFrameLoop) {

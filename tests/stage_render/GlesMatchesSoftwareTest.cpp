@@ -17,6 +17,7 @@
 #include "stage/sdl/SdlPictures.h"
 #include "stage/sprite/Scale9Sprite.h"
 #include "stage/sprite/Sprite.h"
+#include "stage/sprite/SpriteFrameCache.h"
 #include "stage/text/Label.h"
 
 namespace rendertest {
@@ -52,6 +53,18 @@ protected:
             bool edge = x < 3 || y < 3 || x > 8 || y > 8;
             return edge ? Color4B{40, 160, 40, 255} : Color4B{240, 240, 240, 200};
         });
+        // A packed sheet of an odd size: a 9 x 7 frame stored whole at (0, 0), and the same frame
+        // cut to its 5 x 4 opaque block, stored at (11, 0) and drawn at (2, 1) inside 9 x 7.
+        auto block = [](int x, int y) {
+            if (x == 0 && y == 0) return Color4B{0, 0, 255, 255};
+            return ((x + y) % 2) ? Color4B{255, 60, 0, 255} : Color4B{255, 255, 255, 255};
+        };
+        writePng("sheets/cut.png", 17, 7, [block](int x, int y) {
+            if (x >= 2 && x < 7 && y >= 1 && y < 5) return block(x - 2, y - 1);
+            if (x >= 11 && x < 16 && y < 4) return block(x - 11, y);
+            return Color4B{0, 0, 0, 0};
+        });
+        writeFile("sheets/cut.plist", "stage-sheet 1\nframe whole.png 0 0 9 7\nframe cut.png 11 0 5 4 2 1 9 7\n");
     }
     void TearDown() override {
         gles_.reset();
@@ -181,6 +194,22 @@ TEST_F(GlesMatchesSoftwareTest, SceneTableDrawsTheSamePixels) {
              outer->addChild(inner);
              scene->addChild(outer);
          }},
+        {"frames of a packed sheet, cut or whole, flipped and scaled", [](stage::Scene* scene) {
+             scene->addChild(ColorLayer::create({20, 60, 20, 255}));
+             stage::SpriteFrameCache::instance().addSpriteFramesWithFile("sheets/cut.plist", "sheets/cut.png");
+             int n = 0;
+             for (const char* name : {"whole.png", "cut.png"}) {
+                 for (int flips = 0; flips < 4; ++flips) {
+                     stage::Sprite* s = stage::Sprite::createWithFrameName(name);
+                     s->setFlipX(flips & 1);
+                     s->setFlipY(flips & 2);
+                     s->setScale(6);
+                     s->setPosition(70.0f + 110 * flips, 250.0f + 300 * n);
+                     scene->addChild(s);
+                 }
+                 ++n;
+             }
+         }},
     };
     for (const Case& c : cases) {
         stage::Director::instance().reset();
@@ -221,6 +250,25 @@ TEST_F(GlesMatchesSoftwareTest, AStretchedOutputKeepsTheLayout) {
         {380, 700, {15, 143, 45, 255}},    // the half-green box over the background
     };
     for (const auto& p : probes) EXPECT_TRUE(near(atDesign(p.x, p.y), p.expected, kTolerance)) << p.x << "," << p.y;
+}
+
+// A sheet's pixels stay until both renderers hold the picture, and go then.
+TEST_F(GlesMatchesSoftwareTest, ASheetDrawnByBothRenderersIsLetGoOnce) {
+    ASSERT_TRUE(stage::SpriteFrameCache::instance().addSpriteFramesWithFile("sheets/cut.plist", "sheets/cut.png"));
+    stage::Texture* sheet = stage::SpriteFrameCache::instance().sheetTexture("sheets/cut.plist");
+    ASSERT_NE(sheet, nullptr);
+    stage::Scene* scene = runScene();
+    stage::Sprite* s = stage::Sprite::createWithFrameName("cut.png");
+    s->setAnchorPoint({0, 0});   // on whole pixels, where both renderers cover the same ones
+    s->setScale(3);
+    s->setPosition(240, 400);
+    scene->addChild(s);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(differingPixels("sheet-both-renderers"), 0);
+        EXPECT_FALSE(sheet->hasPixels());
+        EXPECT_TRUE(sheet->isResident());
+    }
 }
 
 TEST_F(GlesMatchesSoftwareTest, TexturesUploadOnceAndBatchesShareThem) {

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -38,6 +39,26 @@ bool savePicture(SDL_Surface* surface, const std::string& path, std::string* err
     return false;
   }
   return kavtools::writeFileAtomically(path, bytes, error);
+}
+
+// The smallest rectangle holding every pixel that is not fully transparent (1 x 1 at the top
+// left for an empty picture, so that every frame keeps a place).
+SDL_Rect opaqueBounds(SDL_Surface* s) {
+  SDL_LockSurface(s);
+  int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = static_cast<const Uint32*>(s->pixels) + static_cast<size_t>(y) * (s->pitch / 4);
+    for (int x = 0; x < s->w; ++x) {
+      Uint8 r, g, b, a;
+      SDL_GetRGBA(row[x], s->format, &r, &g, &b, &a);
+      if (a == 0) continue;
+      x0 = std::min(x0, x), x1 = std::max(x1, x);
+      y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+  }
+  SDL_UnlockSurface(s);
+  if (x1 < 0) return SDL_Rect{0, 0, 1, 1};
+  return SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
 }  // namespace
@@ -86,6 +107,7 @@ int main(int argc, char** argv) {
     for (const auto& sheet : manifest.sheets) {
       const auto& items = bySheet[sheet];
       std::vector<std::unique_ptr<kavart::Canvas>> canvases;
+      std::vector<SDL_Rect> kept;   // of each frame, the part that is not transparent
       std::vector<kavart::PackInput> inputs;
       for (const auto* item : items) {
         canvases.push_back(std::make_unique<kavart::Canvas>(item->w, item->h));
@@ -93,7 +115,10 @@ int main(int argc, char** argv) {
           std::fprintf(stderr, "%s:%d: %s\n", argv[1], item->line, error.c_str());
           status = 1;
         }
-        inputs.push_back({item->name, item->w, item->h});
+        // Only what is seen is stored: the frame list keeps each frame's whole size and where
+        // the stored part lies in it.
+        kept.push_back(opaqueBounds(canvases.back()->surface()));
+        inputs.push_back({item->name, kept.back().w, kept.back().h});
       }
       int tw = 0, th = 0;
       std::vector<kavart::PackPlace> places = kavart::shelfPack(inputs, &tw, &th);
@@ -102,9 +127,14 @@ int main(int argc, char** argv) {
       for (size_t i = 0; i < items.size(); ++i) {
         SDL_Surface* src = canvases[i]->surface();
         SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
-        SDL_Rect dst{places[i].x, places[i].y, items[i]->w, items[i]->h};
-        SDL_BlitSurface(src, nullptr, texture.surface(), &dst);
-        frames.push_back({items[i]->name, places[i].x, places[i].y, items[i]->w, items[i]->h});
+        const SDL_Rect part = kept[i];
+        SDL_Rect dst{places[i].x, places[i].y, part.w, part.h};
+        SDL_BlitSurface(src, &part, texture.surface(), &dst);
+        kavtools::SheetFrame frame{items[i]->name, places[i].x, places[i].y, part.w, part.h};
+        if (part.x != 0 || part.y != 0 || part.w != items[i]->w || part.h != items[i]->h) {
+          frame.ox = part.x, frame.oy = part.y, frame.ow = items[i]->w, frame.oh = items[i]->h;
+        }
+        frames.push_back(frame);
       }
       if (!savePicture(texture.surface(), root + "/" + sheet + ".png", &error) ||
           !kavtools::writeFileAtomically(root + "/" + sheet + ".plist", kavtools::writeFrameList(frames), &error)) {

@@ -9,7 +9,12 @@ std::string writeFrameList(const std::vector<SheetFrame>& frames) {
   std::string out = "stage-sheet 1\n";
   for (const auto& f : frames) {
     out += "frame " + f.name + " " + std::to_string(f.x) + " " + std::to_string(f.y) + " " +
-           std::to_string(f.w) + " " + std::to_string(f.h) + "\n";
+           std::to_string(f.w) + " " + std::to_string(f.h);
+    if (f.ow > 0) {
+      out += " " + std::to_string(f.ox) + " " + std::to_string(f.oy) + " " + std::to_string(f.ow) + " " +
+             std::to_string(f.oh);
+    }
+    out += "\n";
   }
   return out;
 }
@@ -38,7 +43,9 @@ bool parseFrameList(const std::string& text, std::vector<SheetFrame>* frames, st
     }
     SheetFrame f;
     std::string rest;
-    if (word != "frame" || !(w >> f.name >> f.x >> f.y >> f.w >> f.h) || (w >> rest)) {
+    bool good = word == "frame" && (w >> f.name >> f.x >> f.y >> f.w >> f.h);
+    if (good && !(w >> std::ws).eof()) good = (w >> f.ox >> f.oy >> f.ow >> f.oh) && !(w >> rest);
+    if (!good) {
       if (error) *error = "line " + std::to_string(lineNo) + ": bad frame line";
       return false;
     }

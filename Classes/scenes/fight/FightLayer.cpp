@@ -5,6 +5,7 @@
 #include "data/GameData.h"
 #include "scenes/fight/BaseAct.h"
 #include "scenes/fight/FightSettlementLayer.h"
+#include "scenes/fight/FighterArt.h"
 #include "scenes/fight/IFighter.h"
 #include "shell/App.h"
 #include "shell/layers/MaskLayer.h"
@@ -12,11 +13,16 @@
 #include "shell/widgets/FrameSprite.h"
 #include "stage/base/Random.h"
 #include "stage/node/Director.h"
+#include "stage/render/PictureLoader.h"
+#include "stage/render/Renderer.h"
+#include "stage/render/Texture.h"
+#include "stage/sprite/SpriteFrameCache.h"
 #include "stage/text/Label.h"
 #include "stage/ui/Menu.h"
 #include "stage/ui/MenuItem.h"
 
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,6 +32,11 @@ constexpr const char* kMenuMusic = "Sound/BackgroundMusic.ogg";
 constexpr float kStartDelay = 0.5f;
 constexpr float kEndDelay = 1.0f;
 constexpr float kFastSpeed = 0.3f;
+// Every picture of a fight lies under this folder; they are let go when the last fight ends.
+constexpr const char* kFightFolder = "fight/";
+
+// Fight layers alive: a fight's pictures stay while any fight still shows them.
+int liveFights = 0;
 
 
 // A picture button of one sheet frame ("wenhao.png" when the frame is missing).
@@ -53,6 +64,7 @@ bool FightLayer::init() {
     if (!BaseLayer::init()) return false;
     SoundCache::sharedSoundCache()->playMusic(kFightMusic);
     ended = false;
+    ++liveFights;
     App::appLog("all init finish, start fight");
     return true;
 }
@@ -61,6 +73,12 @@ FightLayer::~FightLayer() {
     App::appLog("end fight");
     SoundCache::sharedSoundCache()->playMusic(kMenuMusic);
     releaseFightData();
+    // The fight's sheets and pictures are large and the next fight may need others: they go
+    // with the last fight (its own sprites keep theirs until they follow it).
+    if (--liveFights == 0) {
+        stage::SpriteFrameCache::instance().removeSheetsUnder(kFightFolder);
+        stage::TextureCache::instance().removeUnder(kFightFolder);
+    }
 }
 
 void FightLayer::releaseFightData() {
@@ -83,7 +101,81 @@ void FightLayer::releaseFightData() {
 
 void FightLayer::startFight(std::string text) {
     loadGameResource(text);
+    preloadSheets();
     scheduleOnce(stage::timerHandler(&FightLayer::startFightTimer), kStartDelay);
+}
+
+// ---- Preloading --------------------------------------------------------------------------------
+
+std::vector<std::string> FightLayer::sheetsOfFight(const std::vector<VideoInfo>& messages) {
+    std::vector<std::string> sheets;
+    auto add = [&](const char* sheet) {
+        if (sheet && std::find(sheets.begin(), sheets.end(), sheet) == sheets.end()) sheets.push_back(sheet);
+    };
+    auto addWeapon = [&](const WeaponArt& art) {
+        add(art.teleportSheet);
+        add(art.hurtSheet);
+        for (const FightAnimation* a : {&art.dodge, &art.revive, &art.melee, &art.ranged, &art.toss}) add(a->sheet);
+    };
+    // Empty hands: stand, teleport, punch, hurt, dodge, play dead, fall.
+    addWeapon(WeaponArtFor(0));
+    add(kPunchArt.sheet);
+    add(kDeathArt.sheet);
+    for (const VideoInfo& m : messages) {
+        if (m.kind == kTageventWeaponAtk && IsKnownWeapon(m.value)) addWeapon(WeaponArtFor(WeaponRow(m.value)));
+        if (m.kind != kTageventSkillAtk) continue;
+        if (m.value == kSkill27) add(kSkill27StrikeArt.sheet);
+        else if (const SkillArt* skill = SkillArtFor(m.value)) add(skill->strike.sheet);
+    }
+    return sheets;
+}
+
+void FightLayer::preloadSheets() {
+    stage::SpriteFrameCache& frames = stage::SpriteFrameCache::instance();
+    preloadedSheets = sheetsOfFight(Singleton<GameData>::getInstance()->getVideoInfo());
+    for (const std::string& sheet : preloadedSheets) {
+        // Reads the frame list and the picture's size only; the pixels come from the loader.
+        if (!frames.addSpriteFramesWithFile(sheet + ".plist", sheet + ".png")) continue;
+        if (stage::Texture* texture = frames.sheetTexture(sheet + ".plist")) toDecode.emplace_back(texture);
+    }
+    askForMorePictures();
+}
+
+void FightLayer::askForMorePictures() {
+    // A few at a time: decoded pixels wait for their upload beside the renderer's copy, so the
+    // loader is kept only a little ahead of the uploads.
+    constexpr size_t kInFlight = 3;
+    while (!toDecode.empty() && toUpload.size() < kInFlight) {
+        stage::PictureLoader::instance().load(toDecode.front().get());
+        toUpload.push_back(std::move(toDecode.front()));
+        toDecode.erase(toDecode.begin());
+    }
+}
+
+void FightLayer::finishPreload() {
+    for (stage::RefPtr<stage::Texture>& texture : toDecode) {
+        stage::PictureLoader::instance().load(texture.get());
+        toUpload.push_back(std::move(texture));
+    }
+    toDecode.clear();
+    stage::PictureLoader::instance().finish();
+}
+
+void FightLayer::draw(stage::Renderer& renderer, const stage::DrawContext& context) {
+    BaseLayer::draw(renderer, context);
+    // As much a frame as the renderer takes, of the sheets whose pixels have arrived, in the
+    // order asked; what is still on its way waits for a later frame.
+    for (auto it = toUpload.begin(); it != toUpload.end();) {
+        if (!(*it)->hasPixels()) {
+            // Drawn (and so uploaded) already, or still being decoded.
+            if ((*it)->isResident()) it = toUpload.erase(it);
+            else ++it;
+            continue;
+        }
+        if (!renderer.prepareTexture(it->get())) break;
+        it = toUpload.erase(it);
+    }
+    askForMorePictures();
 }
 
 void FightLayer::loadGameResource(std::string) {
@@ -173,7 +265,10 @@ IFighter* FightLayer::getFightSoldier(int id) {
     return it == fighters.end() ? nullptr : it->second;
 }
 
-void FightLayer::startFightTimer(float) { scheduleUpdate(); }
+void FightLayer::startFightTimer(float) {
+    finishPreload();
+    scheduleUpdate();
+}
 
 void FightLayer::update(float dt) {
     if (ended) {

@@ -53,6 +53,19 @@ public:
     // Lets go of every action and both fighters (impact timers first).
     void releaseFightData();
 
+    // The sheets ("path" without ".plist" / ".png") that the fighters may show in a fight of
+    // these messages: those of empty hands, of every weapon taken in hand and of every skill.
+    static std::vector<std::string> sheetsOfFight(const std::vector<VideoInfo>& messages);
+    // Loads the frame lists of this fight's sheets and has their pictures decoded off the main
+    // thread, a few at a time; draw() uploads them a part a frame during the wait before the
+    // first step.
+    void preloadSheets();
+    // Makes every sheet resident: what is still to be decoded is finished on the spot (called
+    // when the first step is due, so the fight never waits for a picture in mid-play).
+    void finishPreload();
+    // Uploads a part of one preloaded sheet to the renderer per frame.
+    void draw(stage::Renderer& renderer, const stage::DrawContext& context) override;
+
     // True for the fight sources whose end opens the settlement.
     static bool hasSettlement(FightSource source);
 
@@ -60,6 +73,7 @@ public:
     const std::vector<BaseAct*>& getActions() const { return actions; }
     int getNextIndex() const { return nextIndex; }
     bool isEnded() const { return ended; }
+    const std::vector<std::string>& getPreloadedSheets() const { return preloadedSheets; }
     stage::Sprite* getSpeedSprite() const { return speedSprite.get(); }
 
 private:
@@ -73,4 +87,10 @@ private:
     bool ended = false;
     bool finishing = false;
     stage::RefPtr<stage::Sprite> speedSprite;
+    std::vector<std::string> preloadedSheets;
+    // Hands the next sheets to the loader while few are waiting for their upload.
+    void askForMorePictures();
+
+    std::vector<stage::RefPtr<stage::Texture>> toDecode;   // not yet handed to the loader
+    std::vector<stage::RefPtr<stage::Texture>> toUpload;   // decoded or on the way, not yet uploaded
 };

@@ -180,6 +180,11 @@ void GlesRenderer::endFrame() {
 
 // ---- Triangles ---------------------------------------------------------------------------------
 
+bool GlesRenderer::prepareTexture(const Texture* texture) {
+    if (texture && shared_->contextAlive && program_) textureFor(*texture);
+    return true;
+}
+
 unsigned GlesRenderer::textureFor(const Texture& texture) {
     auto* kept = static_cast<GlesUpload*>(texture.upload(this));
     if (!kept) {

@@ -37,6 +37,8 @@ public:
                        int indexCount) override;
     void beginClip() override;
     void endClip(const std::vector<Polygon>& stencil, bool inverted) override;
+    // Uploads the whole texture ahead of its first draw (one call does it all).
+    bool prepareTexture(const Texture* texture) override;
 
     // GL draw calls and triangles since beginFrame.
     long drawCalls() const { return drawCalls_; }

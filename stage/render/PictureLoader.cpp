@@ -1,0 +1,128 @@
+// The picture loader: two worker threads, started on first use, that read and decode files in
+// the order asked; results come back through the main queue. Assets that are not plain files
+// (the phone's packaged ones) are read on the main thread and only decoded on the workers.
+#include "stage/render/PictureLoader.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "stage/base/MainQueue.h"
+#include "stage/render/PictureDecoder.h"
+#include "stage/render/Texture.h"
+#include "stage/services/FileUtils.h"
+#include "stage/services/ReadFile.h"
+
+namespace stage {
+
+struct PictureLoader::Shared {
+    struct Job {
+        unsigned long ticket;
+        std::string path;            // the file to read, or empty when `bytes` are given
+        std::vector<uint8_t> bytes;
+    };
+    std::mutex mutex;
+    std::condition_variable wake, idle;
+    std::deque<Job> jobs;
+    std::vector<std::pair<unsigned long, std::optional<Image>>> done;   // decoded, not yet handed over
+    int busy = 0;               // jobs being decoded
+    bool running = false;       // the worker thread exists
+};
+
+namespace {
+
+void work(std::shared_ptr<PictureLoader::Shared> shared) {
+    std::unique_lock<std::mutex> lock(shared->mutex);
+    for (;;) {
+        shared->wake.wait(lock, [&] { return !shared->jobs.empty(); });
+        PictureLoader::Shared::Job job = std::move(shared->jobs.front());
+        shared->jobs.pop_front();
+        ++shared->busy;
+        lock.unlock();
+        if (!job.path.empty()) {
+            if (std::optional<std::string> bytes = readWholeFile(job.path)) job.bytes.assign(bytes->begin(), bytes->end());
+        }
+        std::optional<Image> decoded;
+        if (!job.bytes.empty()) decoded = decodePicture(job.bytes, nullptr);
+        lock.lock();
+        shared->done.emplace_back(job.ticket, std::move(decoded));
+        MainQueue::instance().post([] { PictureLoader::instance().collect(); });
+        --shared->busy;
+        shared->idle.notify_all();
+    }
+}
+
+} // namespace
+
+PictureLoader& PictureLoader::instance() {
+    static auto* loader = new PictureLoader();
+    return *loader;
+}
+
+PictureLoader::PictureLoader() : shared_(std::make_shared<Shared>()) {}
+
+void PictureLoader::load(Texture* texture) {
+    if (!texture || !texture->fromAsset() || texture->isResident()) return;
+    for (const Waiting& w : waiting_) {
+        if (w.texture.get() == texture) return;
+    }
+    const FileUtils& files = FileUtils::instance();
+    Shared::Job job{0, files.fullPath(texture->name()), {}};
+    if (job.path.empty()) return;
+    if (files.hasAssetSource()) {
+        std::optional<std::vector<uint8_t>> bytes = files.readAsset(texture->name());
+        if (!bytes) return;   // drawing decodes it on the spot and says what is wrong
+        job.path.clear();
+        job.bytes = std::move(*bytes);
+    }
+    job.ticket = nextTicket_++;
+    waiting_.push_back({job.ticket, RefPtr<Texture>(texture)});
+    Texture::preparePictureMemory();
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->jobs.push_back(std::move(job));
+    if (!shared_->running) {
+        shared_->running = true;
+        // They live as long as the process and sleep while there is nothing to decode. Two, so
+        // that one large picture does not hold up the small ones behind it.
+        for (int i = 0; i < 2; ++i) std::thread(work, shared_).detach();
+    }
+    shared_->wake.notify_all();
+}
+
+void PictureLoader::collect() {
+    std::vector<std::pair<unsigned long, std::optional<Image>>> done;
+    {
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        done.swap(shared_->done);
+    }
+    for (auto& [ticket, decoded] : done) {
+        const unsigned long t = ticket;
+        auto it = std::find_if(waiting_.begin(), waiting_.end(), [t](const Waiting& w) { return w.ticket == t; });
+        if (it == waiting_.end()) continue;
+        RefPtr<Texture> texture = std::move(it->texture);
+        waiting_.erase(it);
+        // A picture the file could not give is decoded (and its failure logged) when drawn.
+        if (decoded) texture->adoptPixels(std::move(*decoded));
+    }
+}
+
+void PictureLoader::finish() {
+    if (waiting_.empty()) return;
+    {
+        // What the worker has not started is decoded here instead.
+        std::unique_lock<std::mutex> lock(shared_->mutex);
+        shared_->jobs.clear();
+        shared_->idle.wait(lock, [&] { return shared_->busy == 0; });
+    }
+    collect();
+    std::vector<Waiting> waiting;
+    waiting.swap(waiting_);
+    for (Waiting& w : waiting) w.texture->image();
+}
+
+} // namespace stage

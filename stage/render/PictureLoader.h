@@ -1,0 +1,48 @@
+// Decoding pictures ahead of their first use: the files are read and decoded on a worker thread,
+// and the pixels are handed to their textures on the main thread (through the main queue, at the
+// start of a frame), so that a screen can ask for its pictures before it needs them without a
+// frame that stalls. A picture that is drawn before its pixels arrive is decoded on the spot, as
+// it would have been without the loader; the late pixels are then dropped.
+#pragma once
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "stage/base/Ref.h"
+
+namespace stage {
+
+class Texture;
+
+class PictureLoader {
+public:
+    static PictureLoader& instance();
+
+    // Queues the decoding of `texture` (an asset picture without its pixels; anything else is
+    // ignored). Main thread.
+    void load(Texture* texture);
+    // Makes every queued picture resident now: waits for those being decoded and decodes the
+    // rest on the spot. Main thread.
+    void finish();
+    // Pictures queued and not yet handed over.
+    size_t pending() const { return waiting_.size(); }
+
+    // Hands the pixels decoded so far to their textures (main thread; the worker asks for it
+    // through the main queue).
+    void collect();
+
+    struct Shared;
+
+private:
+    PictureLoader();
+
+    std::shared_ptr<Shared> shared_;
+    struct Waiting {
+        unsigned long ticket;
+        RefPtr<Texture> texture;
+    };
+    std::vector<Waiting> waiting_;
+    unsigned long nextTicket_ = 1;
+};
+
+} // namespace stage
