@@ -1,5 +1,4 @@
 // The story dialogue: its lines, the fade, the end steps and the gift boxes.
-#include "shell/widgets/GameStyle.h"
 #include "scenes/NewbieGuide/DialogueLayer.h"
 
 #include "data/GameData.h"
@@ -12,6 +11,7 @@
 #include "shell/layers/MaskLayer.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/FrameSprite.h"
+#include "shell/widgets/GameStyle.h"
 #include "stage/actions/CompositeActions.h"
 #include "stage/actions/InstantActions.h"
 #include "stage/actions/IntervalActions.h"

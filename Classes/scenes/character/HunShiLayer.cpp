@@ -1,5 +1,4 @@
 // The soul-stone screen: building, the grid, and commands 16, 31 and 33.
-#include "shell/widgets/GameStyle.h"
 #include "scenes/character/HunShiLayer.h"
 
 #include "data/GameData.h"
@@ -17,6 +16,7 @@
 #include "shell/widgets/BackGroundLayer.h"
 #include "shell/widgets/ComClass.h"
 #include "shell/widgets/FrameSprite.h"
+#include "shell/widgets/GameStyle.h"
 #include "shell/widgets/Ink.h"
 #include "stage/node/Director.h"
 #include "stage/text/Label.h"

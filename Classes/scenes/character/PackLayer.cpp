@@ -1,6 +1,7 @@
 // The pack screen: building, the grid and its selection, and commands 15 and 41.
-#include "shell/widgets/GameStyle.h"
 #include "scenes/character/PackLayer.h"
+
+#include "shell/widgets/GameStyle.h"
 
 #include <algorithm>
 

@@ -1,6 +1,7 @@
 // The role sheet: the frame, command 10, drawing the sheet, the buttons and closing.
-#include "shell/widgets/GameStyle.h"
 #include "scenes/character/RoleLayer.h"
+
+#include "shell/widgets/GameStyle.h"
 
 #include <cstdio>
 

@@ -1,6 +1,5 @@
 // The skill screen: building, the places, selection, the upgrade with its confirmation, the
 // guide's steps here, and commands 13 and 30.
-#include "shell/widgets/GameStyle.h"
 #include "scenes/character/SkillLayer.h"
 
 #include "data/GameData.h"
@@ -19,6 +18,7 @@
 #include "shell/widgets/BackGroundLayer.h"
 #include "shell/widgets/ComClass.h"
 #include "shell/widgets/FrameSprite.h"
+#include "shell/widgets/GameStyle.h"
 #include "shell/widgets/Ink.h"
 #include "shell/widgets/MyMenu.h"
 #include "stage/node/Director.h"

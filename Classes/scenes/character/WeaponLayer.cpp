@@ -1,6 +1,7 @@
 // The weapon screen: building, the list and the slots, the pop-up menu and commands 11, 30 and 32.
-#include "shell/widgets/GameStyle.h"
 #include "scenes/character/WeaponLayer.h"
+
+#include "shell/widgets/GameStyle.h"
 
 #include <algorithm>
 #include <string>

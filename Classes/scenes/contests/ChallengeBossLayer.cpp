@@ -1,6 +1,5 @@
 // The boss screen: the frame, the plaques and their bosses, the guide's steps here, and commands
 // 3 and 111.
-#include "shell/widgets/GameStyle.h"
 #include "scenes/contests/ChallengeBossLayer.h"
 
 #include "data/GameData.h"
@@ -18,6 +17,7 @@
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/ComClass.h"
 #include "shell/widgets/FrameSprite.h"
+#include "shell/widgets/GameStyle.h"
 #include "shell/widgets/Ink.h"
 #include "stage/node/Director.h"
 #include "stage/sprite/Sprite.h"

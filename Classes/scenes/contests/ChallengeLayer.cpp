@@ -1,7 +1,8 @@
 // The challenge screen: building, the list and its rows, the pop-up, touches and commands 44, 114
 // and 46.
-#include "shell/widgets/GameStyle.h"
 #include "scenes/contests/ChallengeLayer.h"
+
+#include "shell/widgets/GameStyle.h"
 
 #include <cstdio>
 

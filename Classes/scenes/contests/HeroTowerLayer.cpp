@@ -1,5 +1,4 @@
 // The hero tower's selection screen: building, selection, entering and commands 250 and 251.
-#include "shell/widgets/GameStyle.h"
 #include "scenes/contests/HeroTowerLayer.h"
 
 #include "data/GameData.h"
@@ -16,6 +15,7 @@
 #include "shell/text/SafeFormat.h"
 #include "shell/widgets/ComClass.h"
 #include "shell/widgets/FrameSprite.h"
+#include "shell/widgets/GameStyle.h"
 #include "stage/node/Director.h"
 #include "stage/sprite/Sprite.h"
 #include "stage/text/Label.h"

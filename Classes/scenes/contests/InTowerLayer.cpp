@@ -1,5 +1,4 @@
 // Inside a hero tower: building, the floor fight, the reward and commands 251 .. 253.
-#include "shell/widgets/GameStyle.h"
 #include "scenes/contests/InTowerLayer.h"
 
 #include "data/GameData.h"
@@ -15,6 +14,7 @@
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/ComClass.h"
 #include "shell/widgets/FrameSprite.h"
+#include "shell/widgets/GameStyle.h"
 #include "stage/node/Director.h"
 #include "stage/text/Label.h"
 #include "stage/ui/Menu.h"

@@ -1,5 +1,4 @@
 // The podium: the frame, the award table with its entries, the claim and commands 200 and 201.
-#include "shell/widgets/GameStyle.h"
 #include "scenes/contests/PodiumLayer.h"
 
 #include "data/UserInfo.h"
@@ -11,6 +10,7 @@
 #include "shell/layers/ReadAnswer.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/BackGroundLayer.h"
+#include "shell/widgets/GameStyle.h"
 #include "stage/node/Director.h"
 #include "stage/text/Label.h"
 #include "stage/ui/Menu.h"

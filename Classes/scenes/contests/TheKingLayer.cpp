@@ -1,6 +1,5 @@
 // The hill-king screen: building, the hills and records views, the confirmations and commands
 // 600 .. 604 and 43.
-#include "shell/widgets/GameStyle.h"
 #include "scenes/contests/TheKingLayer.h"
 
 #include "data/GameData.h"
@@ -18,6 +17,7 @@
 #include "shell/widgets/BackGroundLayer.h"
 #include "shell/widgets/BroadcastMsg.h"
 #include "shell/widgets/FrameSprite.h"
+#include "shell/widgets/GameStyle.h"
 #include "shell/widgets/MyMenu.h"
 #include "stage/node/Director.h"
 #include "stage/sprite/Sprite.h"

@@ -1,5 +1,4 @@
 // The martial tournament: building, the views, the player menu and commands 501 .. 505 and 114.
-#include "shell/widgets/GameStyle.h"
 #include "scenes/contests/WuLinLayer.h"
 
 #include "data/GameData.h"
@@ -17,6 +16,7 @@
 #include "shell/widgets/BackGroundLayer.h"
 #include "shell/widgets/BroadcastMsg.h"
 #include "shell/widgets/FrameSprite.h"
+#include "shell/widgets/GameStyle.h"
 #include "stage/node/Director.h"
 #include "stage/sprite/Sprite.h"
 #include "stage/text/Label.h"

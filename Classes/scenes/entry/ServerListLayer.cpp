@@ -1,6 +1,7 @@
 // The server list screen.
-#include "shell/widgets/GameStyle.h"
 #include "scenes/entry/ServerListLayer.h"
+
+#include "shell/widgets/GameStyle.h"
 
 #include <string>
 

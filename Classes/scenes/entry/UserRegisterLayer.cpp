@@ -1,6 +1,7 @@
 // The registration and character creation screen.
-#include "shell/widgets/GameStyle.h"
 #include "scenes/entry/UserRegisterLayer.h"
+
+#include "shell/widgets/GameStyle.h"
 
 #include <string>
 

@@ -1,6 +1,7 @@
 // The faction screens' shared pieces.
-#include "shell/widgets/GameStyle.h"
 #include "scenes/factions/FactionFrame.h"
+
+#include "shell/widgets/GameStyle.h"
 
 #include <cstdio>
 

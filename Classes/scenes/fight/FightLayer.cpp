@@ -1,5 +1,4 @@
 // The fight scene: building, the step-by-step replay, the two buttons and the end.
-#include "shell/widgets/GameStyle.h"
 #include "scenes/fight/FightLayer.h"
 
 #include "data/GameData.h"
@@ -11,6 +10,7 @@
 #include "shell/layers/MaskLayer.h"
 #include "shell/sound/SoundCache.h"
 #include "shell/widgets/FrameSprite.h"
+#include "shell/widgets/GameStyle.h"
 #include "stage/base/Random.h"
 #include "stage/node/Director.h"
 #include "stage/render/PictureLoader.h"

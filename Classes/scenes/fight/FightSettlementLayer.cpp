@@ -1,5 +1,4 @@
 // The fight settlement: building, the buttons, commands 48 and 46 and closing.
-#include "shell/widgets/GameStyle.h"
 #include "scenes/fight/FightSettlementLayer.h"
 
 #include "data/GameData.h"
@@ -9,11 +8,12 @@
 #include "scenes/fight/SettlementLinks.h"
 #include "shell/App.h"
 #include "shell/layers/ErrorLayer.h"
-#include "shell/layers/ReadAnswer.h"
 #include "shell/layers/MaskLayer.h"
+#include "shell/layers/ReadAnswer.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/ComClass.h"
 #include "shell/widgets/FrameSprite.h"
+#include "shell/widgets/GameStyle.h"
 #include "shell/widgets/Ink.h"
 #include "stage/actions/CompositeActions.h"
 #include "stage/actions/IntervalActions.h"

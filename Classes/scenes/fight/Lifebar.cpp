@@ -1,7 +1,7 @@
 // The life bar.
-#include "shell/widgets/GameStyle.h"
 #include "scenes/fight/Lifebar.h"
 
+#include "shell/widgets/GameStyle.h"
 #include "stage/actions/IntervalActions.h"
 #include "stage/sprite/Sprite.h"
 #include "stage/text/Label.h"

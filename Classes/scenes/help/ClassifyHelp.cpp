@@ -1,5 +1,4 @@
 // The contextual help button and its panel.
-#include "shell/widgets/GameStyle.h"
 #include "scenes/help/ClassifyHelp.h"
 
 #include "data/GameData.h"
@@ -8,6 +7,7 @@
 #include "shell/text/LanguageResource.h"
 #include "shell/text/SafeFormat.h"
 #include "shell/widgets/FrameSprite.h"
+#include "shell/widgets/GameStyle.h"
 #include "stage/node/Director.h"
 #include "stage/sprite/Sprite.h"
 #include "stage/text/Label.h"

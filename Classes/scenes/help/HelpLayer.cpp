@@ -1,6 +1,7 @@
 // The help screen.
-#include "shell/widgets/GameStyle.h"
 #include "scenes/help/HelpLayer.h"
+
+#include "shell/widgets/GameStyle.h"
 
 #include <algorithm>
 #include <array>

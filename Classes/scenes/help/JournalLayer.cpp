@@ -1,5 +1,4 @@
 // The journal: the frame, the entry table, the replays and commands 42 and 43.
-#include "shell/widgets/GameStyle.h"
 #include "scenes/help/JournalLayer.h"
 
 #include "data/UserInfo.h"
@@ -12,6 +11,7 @@
 #include "shell/layers/ReadAnswer.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/BackGroundLayer.h"
+#include "shell/widgets/GameStyle.h"
 #include "stage/node/Director.h"
 #include "stage/text/Label.h"
 #include "stage/ui/Menu.h"

@@ -1,6 +1,7 @@
 // The notice screen and the daily reward.
-#include "shell/widgets/GameStyle.h"
 #include "scenes/help/NoticeLayer.h"
+
+#include "shell/widgets/GameStyle.h"
 
 #include <string>
 

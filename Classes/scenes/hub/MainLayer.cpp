@@ -1,6 +1,5 @@
 // The hub's life: creation and layout, entering the stage, its two requests and their answers,
 // the broadcast banner and the winner's name.
-#include "shell/widgets/GameStyle.h"
 #include "scenes/hub/MainLayer.h"
 
 #include "data/GameData.h"
@@ -10,7 +9,6 @@
 #include "scenes/help/ClassifyHelp.h"
 #include "scenes/help/NoticeLayer.h"
 #include "scenes/hub/HubAnswers.h"
-#include "stage/base/WallClock.h"
 #include "scenes/hub/HubGuide.h"
 #include "shell/App.h"
 #include "shell/layers/ErrorLayer.h"
@@ -18,8 +16,10 @@
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/BroadcastMsg.h"
 #include "shell/widgets/FrameSprite.h"
+#include "shell/widgets/GameStyle.h"
 #include "stage/actions/CompositeActions.h"
 #include "stage/actions/IntervalActions.h"
+#include "stage/base/WallClock.h"
 #include "stage/node/Director.h"
 #include "stage/sprite/Sprite.h"
 #include "stage/text/Label.h"

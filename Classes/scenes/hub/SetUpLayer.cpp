@@ -1,6 +1,7 @@
 // The settings screen: its layout, the music switch, the two account requests and their answers.
-#include "shell/widgets/GameStyle.h"
 #include "scenes/hub/SetUpLayer.h"
+
+#include "shell/widgets/GameStyle.h"
 
 #include <optional>
 

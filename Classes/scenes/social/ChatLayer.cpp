@@ -1,7 +1,8 @@
 // A chat room: creation, building, the message list, polling and the answers. The buttons and
 // the selection of a player are in ChatLayerMenu.cpp.
-#include "shell/widgets/GameStyle.h"
 #include "scenes/social/ChatLayer.h"
+
+#include "shell/widgets/GameStyle.h"
 
 #include <algorithm>
 

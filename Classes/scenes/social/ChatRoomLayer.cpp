@@ -1,6 +1,7 @@
 // The chat hall: building, the room list and commands 301, 302 and 303.
-#include "shell/widgets/GameStyle.h"
 #include "scenes/social/ChatRoomLayer.h"
+
+#include "shell/widgets/GameStyle.h"
 
 #include <algorithm>
 

@@ -1,6 +1,7 @@
 // The friends screen: building, the list and its pop-up, and commands 2, 12, 110 and 112.
-#include "shell/widgets/GameStyle.h"
 #include "scenes/social/FriendsLayer.h"
+
+#include "shell/widgets/GameStyle.h"
 
 #include <algorithm>
 

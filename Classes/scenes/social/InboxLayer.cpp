@@ -1,5 +1,4 @@
 // The inbox: building, the cards and command 61.
-#include "shell/widgets/GameStyle.h"
 #include "scenes/social/InboxLayer.h"
 
 #include "data/UserInfo.h"
@@ -12,6 +11,7 @@
 #include "shell/layers/ReadAnswer.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/BackGroundLayer.h"
+#include "shell/widgets/GameStyle.h"
 #include "stage/node/Director.h"
 #include "stage/text/Label.h"
 #include "stage/ui/Menu.h"

@@ -1,5 +1,4 @@
 // The message form: building by mode, the typing rules, and commands 60 and 34.
-#include "shell/widgets/GameStyle.h"
 #include "scenes/social/LeaveMessageLayer.h"
 
 #include "data/UserInfo.h"
@@ -10,6 +9,7 @@
 #include "shell/text/LanguageResource.h"
 #include "shell/text/Utf8.h"
 #include "shell/widgets/BackGroundLayer.h"
+#include "shell/widgets/GameStyle.h"
 #include "stage/node/Director.h"
 #include "stage/text/Label.h"
 #include "stage/ui/Menu.h"

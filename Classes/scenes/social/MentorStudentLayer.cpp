@@ -1,6 +1,7 @@
 // The mentor and students screen: the four slots, their actions, and commands 18, 4, 5 and 113.
-#include "shell/widgets/GameStyle.h"
 #include "scenes/social/MentorStudentLayer.h"
+
+#include "shell/widgets/GameStyle.h"
 
 #include <cstdio>
 

@@ -1,7 +1,8 @@
 // The nearby players screen: the location round trip, the cards, the floating pop-up, and
 // commands 80, 81, 114 and 46.
-#include "shell/widgets/GameStyle.h"
 #include "scenes/social/NearUserLayer.h"
+
+#include "shell/widgets/GameStyle.h"
 
 #include <algorithm>
 

@@ -1,6 +1,7 @@
 // The rankings screen: building, the tabs and pages, the row pop-up, and commands 47 and 114.
-#include "shell/widgets/GameStyle.h"
 #include "scenes/social/RankLayer.h"
+
+#include "shell/widgets/GameStyle.h"
 
 #include <algorithm>
 #include <cstdio>

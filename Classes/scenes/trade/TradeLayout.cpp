@@ -1,8 +1,8 @@
-#include "shell/widgets/GameStyle.h"
 #include "scenes/trade/TradeLayout.h"
 
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/FrameSprite.h"
+#include "shell/widgets/GameStyle.h"
 #include "shell/widgets/Ink.h"
 #include "stage/node/Director.h"
 #include "stage/sprite/Sprite.h"
@@ -10,7 +10,6 @@
 namespace trade {
 namespace {
 
-const char* const kFont = kGameFont;
 constexpr int kPriceText = 24;
 constexpr int kFirstCurrencyText = 25;
 constexpr int kSecondCurrencyText = 26;

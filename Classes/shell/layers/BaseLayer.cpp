@@ -1,5 +1,4 @@
 // The screen base: message box, waiting overlay, timeout notice.
-#include "shell/widgets/GameStyle.h"
 #include "shell/layers/BaseLayer.h"
 
 #include "data/GameData.h"
@@ -10,6 +9,7 @@
 #include "shell/layers/WaitingLayer.h"
 #include "shell/text/LanguageResource.h"
 #include "shell/widgets/FrameSprite.h"
+#include "shell/widgets/GameStyle.h"
 #include "stage/node/Director.h"
 #include "stage/sprite/Sprite.h"
 #include "stage/text/Label.h"

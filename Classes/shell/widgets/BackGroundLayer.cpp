@@ -1,10 +1,10 @@
 // The parchment background and the pop-up builders.
-#include "shell/widgets/GameStyle.h"
 #include "shell/widgets/BackGroundLayer.h"
 
 #include "shell/App.h"
 #include "shell/widgets/ComClass.h"
 #include "shell/widgets/FrameSprite.h"
+#include "shell/widgets/GameStyle.h"
 #include "stage/node/Director.h"
 #include "stage/sprite/Sprite.h"
 #include "stage/sprite/SpriteFrameCache.h"

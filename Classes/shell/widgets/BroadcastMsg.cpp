@@ -1,6 +1,7 @@
 // The scrolling banner.
-#include "shell/widgets/GameStyle.h"
 #include "shell/widgets/BroadcastMsg.h"
+
+#include "shell/widgets/GameStyle.h"
 
 #include <utility>
 

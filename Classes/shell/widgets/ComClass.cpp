@@ -1,8 +1,8 @@
 // Framed buttons and backgrounds.
-#include "shell/widgets/GameStyle.h"
 #include "shell/widgets/ComClass.h"
 
 #include "shell/widgets/FrameSprite.h"
+#include "shell/widgets/GameStyle.h"
 #include "stage/node/Director.h"
 #include "stage/node/Scene.h"
 #include "stage/sprite/Sprite.h"
