@@ -12,6 +12,7 @@
 #include "hexrig/protocol/HttpConnect.h"
 #include "scenes/character/RoleLayer.h"
 #include "scenes/entry/HubEntrance.h"
+#include "scenes/fight/FightAnswer.h"
 #include "scenes/fight/FightLayer.h"
 #include "scenes/fight/FightScript.h"
 #include "shell/App.h"
@@ -388,12 +389,8 @@ void ChallengeLayer::httpResponseCallback(int code, RecvPackage* package) {
 }
 
 void ChallengeLayer::startFight(RecvPackage* package) {
-    // A dry read first: a fight script cut short starts no fight and changes no fight record.
-    ReadBuffer* in = package->GetBuffer();
-    const uint32_t start = in->GetPos();
-    DecodeFightScript(*in, false);
-    if (AnswerCutShort(package, this)) return;
-    in->SetPos(start);
+    // A fight script cut short starts no fight and changes no fight record.
+    if (FightScriptCutShort(package, this, false)) return;
     GameData* data = Singleton<GameData>::getInstance();
     data->setSource(kFightSourceChallenge);
     data->setFightInfo(package->GetBuffer());
