@@ -3,8 +3,10 @@
 namespace stage {
 
 MainQueue& MainQueue::instance() {
-    static MainQueue queue;
-    return queue;
+    // Never destroyed: worker threads (the picture decoders, the HTTP worker) may still post while
+    // the process exits, after static objects are gone.
+    static auto* queue = new MainQueue();
+    return *queue;
 }
 
 void MainQueue::post(std::function<void()> task) {

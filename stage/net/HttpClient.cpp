@@ -1,8 +1,6 @@
 // The process-wide HTTP client: the profile's default back end, made on first use, unless another is installed.
 #include "stage/net/HttpClient.h"
 
-#include "stage/base/MainQueue.h"
-
 #include <mutex>
 
 namespace stage {
@@ -14,9 +12,8 @@ struct SharedClients {
     std::shared_ptr<HttpClient> fallback;
 };
 
-// Made after the main queue, so it is destroyed (and its worker joined) before the queue goes.
+// Destroyed at exit, which joins the client's worker; the main queue it posts to outlives it.
 SharedClients& sharedClients() {
-    MainQueue::instance();
     static SharedClients clients;
     return clients;
 }
