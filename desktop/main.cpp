@@ -12,7 +12,7 @@
 #include "desktop/window/PlayFace.h"
 
 #if KAV_HAVE_SERVER
-#include "server/ServerCommand.h"
+#include "desktop/host/ServerModule.h"
 #endif
 
 namespace {
@@ -67,7 +67,12 @@ int main(int argc, char** argv) {
         std::vector<char*> serverArgv{argv[1]};
         for (std::string& a : args) serverArgv.push_back(a.data());
         serverArgv.push_back(nullptr);
-        return kav::server::runServerCommand(static_cast<int>(serverArgv.size()) - 1, serverArgv.data());
+        const ServerModule* module = serverModule(&error);
+        if (!module) {
+            std::fprintf(stderr, "kav server: %s\n", error.c_str());
+            return 1;
+        }
+        return module->runServerCommand(static_cast<int>(serverArgv.size()) - 1, serverArgv.data());
 #else
         std::fputs("kav: this build has no stand-in servers\n", stderr);
         return 1;

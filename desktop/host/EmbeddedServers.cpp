@@ -1,9 +1,7 @@
-// Embedded stand-in servers.
+// Embedded stand-in servers, from the servers' module.
 #include "desktop/host/EmbeddedServers.h"
 
-#include "server/ServerHost.h"
-
-#include <chrono>
+#include "desktop/host/ServerModule.h"
 
 namespace kav::desktop {
 
@@ -13,20 +11,14 @@ EmbeddedServers::~EmbeddedServers() { stop(); }
 
 bool EmbeddedServers::start(const std::string& dataDir, std::string* error, bool followedClock,
                             bool shortTournaments) {
-    kav::server::ServerConfig config;
-    config.shortTournaments = shortTournaments;
-    if (followedClock) {
-        using namespace std::chrono;
-        clock_ = std::make_shared<std::atomic<int64_t>>(
-            duration_cast<seconds>(system_clock::now().time_since_epoch()).count());
-        config.clock = [clock = clock_] { return clock->load(); };
-    }
-    config.dataDir = dataDir;
-    config.host = "127.0.0.1";
-    // One player on loopback: a light hash keeps the client's memory low.
-    config.passwordHashMemory = kav::server::kEmbeddedHashMemory;
-    host_ = std::make_unique<kav::server::ServerHost>(std::move(config));
-    if (!host_->start(error)) {
+    const ServerModule* module = serverModule(error);
+    if (!module) return false;
+    host_.reset(module->makeHost());
+    EmbeddedServerSettings settings;
+    settings.dataDir = dataDir;
+    settings.followedClock = followedClock;
+    settings.shortTournaments = shortTournaments;
+    if (!host_->start(settings, error)) {
         host_.reset();
         return false;
     }
@@ -34,7 +26,7 @@ bool EmbeddedServers::start(const std::string& dataDir, std::string* error, bool
 }
 
 void EmbeddedServers::setClock(int64_t secondsSinceEpoch) {
-    if (clock_) clock_->store(secondsSinceEpoch);
+    if (host_) host_->setClock(secondsSinceEpoch);
 }
 
 void EmbeddedServers::stop() {

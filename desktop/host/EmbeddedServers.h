@@ -1,16 +1,13 @@
 // The stand-in servers run inside the desktop program on loopback, with their data in the user's
 // data folder, so that `kav play` works with nothing else running.
 #pragma once
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 
-namespace kav::server {
-class ServerHost;
-}
-
 namespace kav::desktop {
+
+class ServerModuleHost;
 
 class EmbeddedServers {
 public:
@@ -34,8 +31,7 @@ public:
     std::string accountUrl() const;
 
 private:
-    std::unique_ptr<kav::server::ServerHost> host_;
-    std::shared_ptr<std::atomic<int64_t>> clock_;
+    std::unique_ptr<ServerModuleHost> host_;
 };
 
 } // namespace kav::desktop

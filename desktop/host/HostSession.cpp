@@ -12,6 +12,7 @@
 #include "stage/audio/RecordingAudio.h"
 #include "stage/audio/SdlMixerAudio.h"
 #include "stage/base/Log.h"
+#include "stage/base/MainQueue.h"
 #include "stage/base/Random.h"
 #include "stage/base/WallClock.h"
 #include "stage/net/CurlHttpClient.h"
@@ -26,6 +27,18 @@ namespace kav::desktop {
 static constexpr const char* kStoreFileName = "store.kv";
 static constexpr const char* kSecretKeyFileName = "secret.key";
 static constexpr const char* kServerFolderName = "server";
+
+namespace {
+
+// Runs `task` on the main thread once the first frame is drawn: the director drains the queue at
+// the start of a frame, so a task posted from there waits for the next one.
+void afterFirstFrame(std::function<void()> task) {
+    stage::MainQueue::instance().post([task = std::move(task)]() mutable {
+        stage::MainQueue::instance().post(std::move(task));
+    });
+}
+
+} // namespace
 
 HostSession::HostSession(HostOptions options, Face face) : options_(std::move(options)), face_(face) {}
 
@@ -57,6 +70,15 @@ bool HostSession::start(stage::Size framePixels, std::string* error) {
         stage::logError("kav: the asset folder " + options_.assetDir + " does not exist; the game will miss its files");
     }
     stage::FileUtils::instance().setAssetRoot(options_.assetDir);
+    accountUrl_ = options_.accountUrl;
+    if (options_.embedded) {
+        // The servers' module is opened and the servers started beside the game's own set-up and
+        // launch; the first call for their address waits for them.
+        servers_ = std::make_unique<EmbeddedServers>();
+        serversStarting_ = std::thread([this, folder = options_.dataDir + "/" + kServerFolderName] {
+            serversStarted_ = servers_->start(folder, &serversError_, face_ == Face::Drive, options_.shortTournaments);
+        });
+    }
     stage::KeyValueStore::instance().open(storePath());
     // The remembered password is sealed under a key that lives beside the store, not in it.
     stage::SecretStore::setShared(std::make_shared<stage::KeyFileSecretStore>(secretKeyPath()));
@@ -68,10 +90,26 @@ bool HostSession::start(stage::Size framePixels, std::string* error) {
         recordingAudio_ = std::make_shared<stage::RecordingAudio>();
         stage::AudioEngine::setShared(recordingAudio_);
     } else {
-        stage::AudioEngine::setShared(std::make_shared<stage::SdlMixerAudio>());
+        // The device, and the mixer with its codecs, open after the first frame: the logo plays
+        // nothing. A sound asked for earlier opens them on the spot.
+        auto audio = std::make_shared<stage::SdlMixerAudio>(stage::SdlMixerAudio::Opening::Later);
+        stage::AudioEngine::setShared(audio);
+        afterFirstFrame([weak = std::weak_ptr<stage::SdlMixerAudio>(audio)] {
+            if (auto opening = weak.lock()) opening->openDevice();
+        });
     }
 
-    std::shared_ptr<stage::HttpClient> curl = std::make_shared<stage::CurlHttpClient>();
+    std::shared_ptr<stage::HttpClient> curl;
+    if (face_ == Face::Play) {
+        // libcurl opens after the first frame; what the logo sends waits for it.
+        auto later = std::make_shared<stage::CurlHttpClient>(stage::CurlHttpClient::Opening::Later);
+        afterFirstFrame([weak = std::weak_ptr<stage::CurlHttpClient>(later)] {
+            if (auto opening = weak.lock()) opening->open();
+        });
+        curl = std::move(later);
+    } else {
+        curl = std::make_shared<stage::CurlHttpClient>();
+    }
     if (wrapHttp_) curl = wrapHttp_(std::move(curl));
     if (face_ == Face::Drive) {
         netRecorder_ = std::make_shared<RecordingHttpClient>(curl);
@@ -80,18 +118,7 @@ bool HostSession::start(stage::Size framePixels, std::string* error) {
         stage::HttpClient::setShared(curl);
     }
 
-    accountUrl_ = options_.accountUrl;
-    if (options_.embedded) {
-        servers_ = std::make_unique<EmbeddedServers>();
-        std::string why;
-        if (!servers_->start(options_.dataDir + "/" + kServerFolderName, &why, face_ == Face::Drive, options_.shortTournaments)) {
-            return fail("the stand-in servers did not start: " + why);
-        }
-        accountUrl_ = servers_->accountUrl();
-        stage::logDebug("kav: stand-in servers at " + accountUrl_);
-    }
-
-    if (accountUrl_.empty()) {
+    if (!options_.embedded && accountUrl_.empty()) {
         stage::logError("kav: no account server; give --embedded or --account-url URL");
     }
     bridge_ = DesktopHostBridge::install(*this);
@@ -104,7 +131,24 @@ bool HostSession::start(stage::Size framePixels, std::string* error) {
     application_.reset(createApplication());
     if (!application_) return fail("the game made no application object");
     if (!application_->applicationDidFinishLaunching()) return fail("the game's launch failed");
+    if (!awaitServers()) return fail("the stand-in servers did not start: " + serversError_);
     return true;
+}
+
+bool HostSession::awaitServers() const {
+    if (serversStarting_.joinable()) {
+        serversStarting_.join();
+        if (serversStarted_) {
+            accountUrl_ = servers_->accountUrl();
+            stage::logDebug("kav: stand-in servers at " + accountUrl_);
+        }
+    }
+    return !servers_ || serversStarted_;
+}
+
+const std::string& HostSession::accountUrl() const {
+    awaitServers();
+    return accountUrl_;
 }
 
 void HostSession::enterBackground() {
@@ -140,6 +184,7 @@ void HostSession::shutdown() {
     // that would receive them is gone.
     stage::HttpClient::setShared(nullptr);
     netRecorder_.reset();
+    awaitServers();
     if (servers_) servers_->stop();
     servers_.reset();
     stage::AudioEngine::setShared(nullptr);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "desktop/Options.h"
 #include "stage/base/Types.h"
@@ -45,8 +46,9 @@ public:
 
     const HostOptions& options() const { return options_; }
     Face face() const { return face_; }
-    // The account-server address the host reports to the game.
-    const std::string& accountUrl() const { return accountUrl_; }
+    // The account-server address the host reports to the game (with embedded servers, the first
+    // call waits until they have started; "" when they did not).
+    const std::string& accountUrl() const;
     // The key/value store's file, and the key file its sealed entries are sealed under.
     std::string storePath() const;
     std::string secretKeyPath() const;
@@ -67,9 +69,16 @@ public:
     DesktopHostBridge* bridge() const { return bridge_.get(); }
 
 private:
+    // Waits for the embedded servers' start (if any is under way); false when they did not start.
+    bool awaitServers() const;
+
     HostOptions options_;
     Face face_;
-    std::string accountUrl_;
+    // Filled when the embedded servers' start is waited for (main thread only).
+    mutable std::string accountUrl_;
+    mutable std::thread serversStarting_;
+    bool serversStarted_ = false;   // written by serversStarting_ until joined
+    std::string serversError_;      // likewise
     bool started_ = false;
     bool background_ = false;
 

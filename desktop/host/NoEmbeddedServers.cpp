@@ -1,9 +1,7 @@
 // Embedded servers in a build without the stand-in servers: starting them fails clearly.
 #include "desktop/host/EmbeddedServers.h"
 
-namespace kav::server {
-class ServerHost {};
-} // namespace kav::server
+#include "desktop/host/ServerModule.h"
 
 namespace kav::desktop {
 

@@ -1,13 +1,13 @@
 // SDL_mixer backend of the audio engine. Main thread only; no mixer callbacks are used, so no
-// state is touched from the audio thread.
+// state is touched from the audio thread. The mixer library is opened with the device.
 #include "stage/audio/SdlMixerAudio.h"
 
+#include "stage/audio/MixerLibrary.h"
 #include "stage/audio/Volume.h"
 #include "stage/base/Log.h"
 #include "stage/services/FileUtils.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +26,10 @@ struct SdlMixerAudio::Impl {
     enum class MusicState { Stopped, Playing, Paused };
 
     bool startedSdlAudio = false;
+    bool tried = false;   // the device was asked for (open or not)
     bool open = false;
+    const MixerLibrary* mix = nullptr;   // set while open
+    std::vector<std::string> laterMusic;   // asked to be preloaded before the device was tried
     std::map<std::string, Mix_Music*> music;
     std::map<std::string, Mix_Chunk*> chunks;
     std::string currentMusic;
@@ -42,9 +45,9 @@ struct SdlMixerAudio::Impl {
         auto it = music.find(asset);
         if (it != music.end()) return it->second;
         std::string path = FileUtils::instance().fullPath(asset);
-        Mix_Music* loaded = path.empty() ? nullptr : Mix_LoadMUS(path.c_str());
+        Mix_Music* loaded = path.empty() ? nullptr : mix->Mix_LoadMUS(path.c_str());
         if (!loaded) {
-            logError("audio: cannot load music " + asset + ": " + (path.empty() ? "bad name" : Mix_GetError()));
+            logError("audio: cannot load music " + asset + ": " + (path.empty() ? "bad name" : SDL_GetError()));
             return nullptr;
         }
         music.emplace(asset, loaded);
@@ -55,9 +58,9 @@ struct SdlMixerAudio::Impl {
         auto it = chunks.find(asset);
         if (it != chunks.end()) return it->second;
         std::string path = FileUtils::instance().fullPath(asset);
-        Mix_Chunk* loaded = path.empty() ? nullptr : Mix_LoadWAV(path.c_str());
+        Mix_Chunk* loaded = path.empty() ? nullptr : mix->Mix_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
         if (!loaded) {
-            logError("audio: cannot load effect " + asset + ": " + (path.empty() ? "bad name" : Mix_GetError()));
+            logError("audio: cannot load effect " + asset + ": " + (path.empty() ? "bad name" : SDL_GetError()));
             return nullptr;
         }
         chunks.emplace(asset, loaded);
@@ -65,7 +68,20 @@ struct SdlMixerAudio::Impl {
     }
 };
 
-SdlMixerAudio::SdlMixerAudio() : impl_(std::make_unique<Impl>()) {
+SdlMixerAudio::SdlMixerAudio(Opening opening) : impl_(std::make_unique<Impl>()) {
+    if (opening == Opening::Now) openDevice();
+}
+
+void SdlMixerAudio::openDevice() {
+    if (impl_->tried) return;
+    impl_->tried = true;
+    std::vector<std::string> preload = std::move(impl_->laterMusic);
+    std::string why;
+    const MixerLibrary* mix = mixerLibrary(&why);
+    if (!mix) {
+        logDebug("audio: no mixer, staying silent: " + why);
+        return;
+    }
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             logDebug(std::string("audio: no audio system, staying silent: ") + SDL_GetError());
@@ -73,50 +89,62 @@ SdlMixerAudio::SdlMixerAudio() : impl_(std::make_unique<Impl>()) {
         }
         impl_->startedSdlAudio = true;
     }
-    Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        logDebug(std::string("audio: no audio device, staying silent: ") + Mix_GetError());
+    mix->Mix_Init(MIX_INIT_OGG);
+    impl_->mix = mix;
+    if (mix->Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        logDebug(std::string("audio: no audio device, staying silent: ") + SDL_GetError());
         return;
     }
     impl_->open = true;
-    Mix_AllocateChannels(kEffectChannels);
-    Mix_VolumeMusic(mixerVolume(impl_->musicVolume));
-    Mix_Volume(-1, mixerVolume(impl_->effectsVolume));
+    mix->Mix_AllocateChannels(kEffectChannels);
+    mix->Mix_VolumeMusic(mixerVolume(impl_->musicVolume));
+    mix->Mix_Volume(-1, mixerVolume(impl_->effectsVolume));
+    for (const std::string& asset : preload) impl_->loadMusic(asset);
 }
 
 SdlMixerAudio::~SdlMixerAudio() {
+    const MixerLibrary* mix = impl_->mix;
     if (impl_->open) {
-        Mix_HaltChannel(-1);
-        Mix_HaltMusic();
-        for (auto& [name, chunk] : impl_->chunks) Mix_FreeChunk(chunk);
-        for (auto& [name, track] : impl_->music) Mix_FreeMusic(track);
-        Mix_CloseAudio();
+        mix->Mix_HaltChannel(-1);
+        mix->Mix_HaltMusic();
+        for (auto& [name, chunk] : impl_->chunks) mix->Mix_FreeChunk(chunk);
+        for (auto& [name, track] : impl_->music) mix->Mix_FreeMusic(track);
+        mix->Mix_CloseAudio();
     }
-    Mix_Quit();
+    if (mix) mix->Mix_Quit();
     if (impl_->startedSdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool SdlMixerAudio::deviceOpen() const { return impl_->open; }
 
-void SdlMixerAudio::preloadMusic(const std::string& asset) { impl_->loadMusic(asset); }
+void SdlMixerAudio::preloadMusic(const std::string& asset) {
+    if (!impl_->tried) {
+        impl_->laterMusic.push_back(asset);
+        return;
+    }
+    impl_->loadMusic(asset);
+}
 
 void SdlMixerAudio::playMusic(const std::string& asset, bool loop) {
+    openDevice();
     impl_->currentMusic = asset;
     impl_->musicState = Impl::MusicState::Playing;
     if (!impl_->open) return;
-    Mix_HaltMusic();
+    impl_->mix->Mix_HaltMusic();
     if (Mix_Music* track = impl_->loadMusic(asset)) {
-        if (Mix_PlayMusic(track, loop ? -1 : 1) != 0) logError("audio: cannot play music " + asset + ": " + Mix_GetError());
+        if (impl_->mix->Mix_PlayMusic(track, loop ? -1 : 1) != 0) {
+            logError("audio: cannot play music " + asset + ": " + SDL_GetError());
+        }
     }
 }
 
 void SdlMixerAudio::stopMusic(bool release) {
     if (impl_->open) {
-        Mix_HaltMusic();
+        impl_->mix->Mix_HaltMusic();
         if (release) {
             auto it = impl_->music.find(impl_->currentMusic);
             if (it != impl_->music.end()) {
-                Mix_FreeMusic(it->second);
+                impl_->mix->Mix_FreeMusic(it->second);
                 impl_->music.erase(it);
             }
         }
@@ -128,35 +156,36 @@ void SdlMixerAudio::stopMusic(bool release) {
 void SdlMixerAudio::pauseMusic() {
     if (impl_->musicState != Impl::MusicState::Playing) return;
     impl_->musicState = Impl::MusicState::Paused;
-    if (impl_->open) Mix_PauseMusic();
+    if (impl_->open) impl_->mix->Mix_PauseMusic();
 }
 
 void SdlMixerAudio::resumeMusic() {
     if (impl_->musicState != Impl::MusicState::Paused) return;
     impl_->musicState = Impl::MusicState::Playing;
-    if (impl_->open) Mix_ResumeMusic();
+    if (impl_->open) impl_->mix->Mix_ResumeMusic();
 }
 
 bool SdlMixerAudio::isMusicPlaying() const {
     if (impl_->musicState != Impl::MusicState::Playing) return false;
     // A track that could not load, or that played once to its end, is not playing.
-    return !impl_->open || (Mix_PlayingMusic() && !Mix_PausedMusic());
+    return !impl_->open || (impl_->mix->Mix_PlayingMusic() && !impl_->mix->Mix_PausedMusic());
 }
 
 void SdlMixerAudio::setMusicVolume(float volume) {
     impl_->musicVolume = clampVolume(volume);
-    if (impl_->open) Mix_VolumeMusic(mixerVolume(volume));
+    if (impl_->open) impl_->mix->Mix_VolumeMusic(mixerVolume(volume));
 }
 
 float SdlMixerAudio::musicVolume() const { return impl_->musicVolume; }
 
 unsigned SdlMixerAudio::playEffect(const std::string& asset, bool loop) {
+    openDevice();
     if (!impl_->open) return impl_->nextEffectId++;  // silent, but the caller still gets an id to stop
     Mix_Chunk* chunk = impl_->loadChunk(asset);
     if (!chunk) return 0;
-    int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    int channel = impl_->mix->Mix_PlayChannelTimed(-1, chunk, loop ? -1 : 0, -1);
     if (channel < 0 || channel >= kEffectChannels) {
-        if (channel >= 0) Mix_HaltChannel(channel);
+        if (channel >= 0) impl_->mix->Mix_HaltChannel(channel);
         return 0;
     }
     // The channel's previous effect has ended (or was cut off); its id no longer means anything.
@@ -173,28 +202,28 @@ void SdlMixerAudio::stopEffect(unsigned id) {
     int channel = it->second;
     impl_->effectChannel.erase(it);
     if (impl_->open && impl_->channelOwner[channel] == id) {
-        Mix_HaltChannel(channel);
+        impl_->mix->Mix_HaltChannel(channel);
         impl_->channelOwner[channel] = 0;
     }
 }
 
 void SdlMixerAudio::pauseAllEffects() {
-    if (impl_->open) Mix_Pause(-1);
+    if (impl_->open) impl_->mix->Mix_Pause(-1);
 }
 
 void SdlMixerAudio::resumeAllEffects() {
-    if (impl_->open) Mix_Resume(-1);
+    if (impl_->open) impl_->mix->Mix_Resume(-1);
 }
 
 void SdlMixerAudio::stopAllEffects() {
-    if (impl_->open) Mix_HaltChannel(-1);
+    if (impl_->open) impl_->mix->Mix_HaltChannel(-1);
     impl_->effectChannel.clear();
     std::fill(impl_->channelOwner.begin(), impl_->channelOwner.end(), 0u);
 }
 
 void SdlMixerAudio::setEffectsVolume(float volume) {
     impl_->effectsVolume = clampVolume(volume);
-    if (impl_->open) Mix_Volume(-1, mixerVolume(volume));
+    if (impl_->open) impl_->mix->Mix_Volume(-1, mixerVolume(volume));
 }
 
 float SdlMixerAudio::effectsVolume() const { return impl_->effectsVolume; }

@@ -10,13 +10,18 @@ namespace stage {
 
 class SdlMixerAudio final : public AudioEngine {
 public:
-    // Opens the audio device (SDL_AUDIODRIVER picks the driver; "dummy" works headless).
-    SdlMixerAudio();
+    enum class Opening { Now, Later };
+    // Opens the audio device now (SDL_AUDIODRIVER picks the driver; "dummy" works headless), or
+    // Later: the device and the mixer library wait until openDevice() or the first sound played;
+    // volumes and the music asked to be preloaded until then are applied when it opens.
+    explicit SdlMixerAudio(Opening opening = Opening::Now);
     // Stops everything, frees loaded sounds and closes the device.
     ~SdlMixerAudio() override;
     SdlMixerAudio(const SdlMixerAudio&) = delete;
     SdlMixerAudio& operator=(const SdlMixerAudio&) = delete;
 
+    // Opens the device once; later calls do nothing (a device that failed to open stays silent).
+    void openDevice();
     // Whether a device is open (false: silent, state only).
     bool deviceOpen() const;
 

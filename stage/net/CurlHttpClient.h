@@ -10,8 +10,12 @@ namespace stage {
 
 class CurlHttpClient final : public HttpClient {
 public:
-    // Starts the worker thread.
-    CurlHttpClient();
+    enum class Opening { Now, Later };
+    // Starts the worker thread, which opens the library at once (Now) or when open() is called
+    // (Later: requests posted until then wait for it).
+    explicit CurlHttpClient(Opening opening = Opening::Now);
+    // Lets a Later client's worker open the library and send what waits (once; more calls do nothing).
+    void open();
     // Stops the worker and joins it; exchanges still in flight are dropped and their completions
     // never run. Completions already posted still run safely after this.
     ~CurlHttpClient() override;

@@ -180,4 +180,33 @@ TEST_F(SdlMixerAudioTest, PlaysPausesAndStopsWithAndWithoutADevice) {
     else ::unsetenv("SDL_AUDIODRIVER");
 }
 
+// Opened later, the engine keeps what it is told until its device opens (volumes, music to
+// preload), then applies it; a sound played before that opens the device on the spot.
+TEST_F(SdlMixerAudioTest, OpenedLaterAppliesWhatWasAskedBefore) {
+    const char* runnerDriver = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = runnerDriver ? runnerDriver : "";
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    {
+        stage::SdlMixerAudio audio(stage::SdlMixerAudio::Opening::Later);
+        EXPECT_FALSE(audio.deviceOpen());
+        audio.setMusicVolume(0.5f);
+        audio.preloadMusic("Sound/tune.wav");
+        EXPECT_FALSE(audio.isMusicPlaying());
+        EXPECT_FALSE(audio.deviceOpen());
+        audio.openDevice();
+        ASSERT_TRUE(audio.deviceOpen());
+        audio.openDevice();  // once
+        EXPECT_FLOAT_EQ(audio.musicVolume(), 0.5f);
+        audio.playMusic("Sound/tune.wav", true);
+        EXPECT_TRUE(audio.isMusicPlaying());
+    }
+    {
+        stage::SdlMixerAudio audio(stage::SdlMixerAudio::Opening::Later);
+        EXPECT_NE(audio.playEffect("Sound/hit.wav", false), 0u);
+        EXPECT_TRUE(audio.deviceOpen());
+    }
+    if (runnerDriver) ::setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else ::unsetenv("SDL_AUDIODRIVER");
+}
+
 } // namespace

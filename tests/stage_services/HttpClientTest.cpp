@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
@@ -230,6 +231,36 @@ TEST_F(HttpClientTest, DestroyingTheClientIsSafeWithWorkInFlight) {
     }  // joins the worker without waiting for the slow server
     stage::MainQueue::instance().drain();  // the posted completion still runs, touching nothing freed
     EXPECT_EQ(completions, 1);
+}
+
+// A client that opens its library later holds what is posted until then, sends it once opened,
+// and is destroyed cleanly if it never was.
+TEST_F(HttpClientTest, AClientOpenedLaterSendsWhatWaitedOnlyOnceOpened) {
+    int completions = 0;
+    {
+        stage::CurlHttpClient never(stage::CurlHttpClient::Opening::Later);
+        never.post({url("/echo"), {9}, "never", 10}, [&](const stage::HttpResponse&) { ++completions; });
+        EXPECT_EQ(never.pending(), 1);
+    }  // nothing was sent, and nothing hangs
+    stage::MainQueue::instance().drain();
+    EXPECT_EQ(completions, 0);
+
+    stage::CurlHttpClient client(stage::CurlHttpClient::Opening::Later);
+    std::vector<std::string> tags;
+    client.post({url("/echo"), {1, 2}, "first", 10}, [&](const stage::HttpResponse& r) {
+        EXPECT_TRUE(r.succeeded) << r.errorText;
+        tags.push_back(r.tag);
+    });
+    stage::MainQueue::instance().drain();
+    EXPECT_TRUE(tags.empty());
+    EXPECT_EQ(client.pending(), 1);
+
+    client.open();
+    client.open();  // once is enough
+    client.post({url("/echo"), {3}, "second", 10}, [&](const stage::HttpResponse& r) { tags.push_back(r.tag); });
+    ASSERT_TRUE(drainUntil([&] { return client.pending() == 0; }));
+    std::sort(tags.begin(), tags.end());
+    EXPECT_EQ(tags, (std::vector<std::string>{"first", "second"}));
 }
 
 } // namespace
