@@ -15,8 +15,9 @@ namespace {
 
 class Bridge final : public DesktopHostBridge, public HostBridge {
 public:
-    explicit Bridge(const HostSession& session) : session_(session), interactive_(session.face() == Face::Play) {
+    explicit Bridge(const HostSession& session) : interactive_(session.face() == Face::Play) {
         const HostOptions& o = session.options();
+        recorder_.setStringValue("getServerIP", session.accountUrl());
         recorder_.setStringValue("getChannelId", o.channel);
         recorder_.setAPKVersion(o.version);
         locationFirst_ = o.locationFirst;
@@ -68,11 +69,6 @@ public:
     // ---- What the game asks of its host ----------------------------------------------------
 
     std::optional<std::string> getStringValue(const std::string& name) override {
-        // Asked for when the game first needs it: the embedded servers start meanwhile.
-        if (name == "getServerIP" && !serverAddressKnown_) {
-            recorder_.setStringValue("getServerIP", session_.accountUrl());
-            serverAddressKnown_ = true;
-        }
         return recorder_.getStringValue(name);
     }
     std::optional<int> getAPKVersion() override { return recorder_.getAPKVersion(); }
@@ -107,9 +103,7 @@ public:
 private:
     template <class T> using RefPtr = stage::RefPtr<T>;
 
-    const HostSession& session_;
     bool interactive_;
-    bool serverAddressKnown_ = false;
     RecordingHostBridge recorder_;
     RefPtr<HostOverlay> overlay_;
     std::string locationFirst_, locationSecond_;

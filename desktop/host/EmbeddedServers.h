@@ -17,7 +17,16 @@ public:
     EmbeddedServers(const EmbeddedServers&) = delete;
     EmbeddedServers& operator=(const EmbeddedServers&) = delete;
 
-    // Starts the three endpoints on free loopback ports, database in `dataDir`. False with `error`.
+    // Takes three free loopback ports for the endpoints and holds them until start() has its
+    // listeners on them (nobody else can take them meanwhile), so that the servers' address is
+    // known before they are started. False with `error`.
+    bool reservePorts(std::string* error);
+    // The address clients take as their server address: known once the ports are reserved or the
+    // servers started ("" before).
+    std::string accountUrl() const;
+
+    // Starts the three endpoints (on the reserved ports, else on free ones), database in
+    // `dataDir`. False with `error`; may run on another thread than the one that reserved.
     // With `followedClock` the servers' time is what setClock last gave (the headless driver's
     // virtual clock), so that contests on a schedule and yields by the hour follow the script.
     // `shortTournaments` plays each martial tournament in five minutes.
@@ -27,11 +36,14 @@ public:
     void setClock(int64_t secondsSinceEpoch);
     // Stops serving (safe to call more than once).
     void stop();
-    // The address clients take as their server address ("" before start).
-    std::string accountUrl() const;
 
 private:
+    void releasePorts();
+
     std::unique_ptr<ServerModuleHost> host_;
+    // Reserved ports (account, game, support) and the sockets holding them (-1: none).
+    int ports_[3] = {0, 0, 0};
+    int holders_[3] = {-1, -1, -1};
 };
 
 } // namespace kav::desktop

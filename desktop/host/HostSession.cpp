@@ -71,13 +71,16 @@ bool HostSession::start(stage::Size framePixels, std::string* error) {
     }
     stage::FileUtils::instance().setAssetRoot(options_.assetDir);
     accountUrl_ = options_.accountUrl;
+    alive_ = std::make_shared<bool>(true);
     if (options_.embedded) {
-        // The servers' module is opened and the servers started beside the game's own set-up and
-        // launch; the first call for their address waits for them.
+        // The servers' address is known from their reserved ports before they start: the driver
+        // starts them now beside the game's launch, the window after its first frame (their
+        // module and its libraries load meanwhile).
         servers_ = std::make_unique<EmbeddedServers>();
-        serversStarting_ = std::thread([this, folder = options_.dataDir + "/" + kServerFolderName] {
-            serversStarted_ = servers_->start(folder, &serversError_, face_ == Face::Drive, options_.shortTournaments);
-        });
+        std::string why;
+        if (!servers_->reservePorts(&why)) return fail("the stand-in servers did not start: " + why);
+        accountUrl_ = servers_->accountUrl();
+        if (face_ == Face::Drive) startServers();
     }
     stage::KeyValueStore::instance().open(storePath());
     // The remembered password is sealed under a key that lives beside the store, not in it.
@@ -101,10 +104,17 @@ bool HostSession::start(stage::Size framePixels, std::string* error) {
 
     std::shared_ptr<stage::HttpClient> curl;
     if (face_ == Face::Play) {
-        // libcurl opens after the first frame; what the logo sends waits for it.
+        // libcurl opens after the first frame, once the embedded servers listen; what the logo
+        // sends waits for it.
         auto later = std::make_shared<stage::CurlHttpClient>(stage::CurlHttpClient::Opening::Later);
-        afterFirstFrame([weak = std::weak_ptr<stage::CurlHttpClient>(later)] {
-            if (auto opening = weak.lock()) opening->open();
+        lateHttp_ = later;
+        afterFirstFrame([this, alive = std::weak_ptr<bool>(alive_)] {
+            if (alive.expired()) return;
+            if (servers_) {
+                startServers();
+            } else if (auto http = lateHttp_.lock()) {
+                http->open();
+            }
         });
         curl = std::move(later);
     } else {
@@ -131,24 +141,37 @@ bool HostSession::start(stage::Size framePixels, std::string* error) {
     application_.reset(createApplication());
     if (!application_) return fail("the game made no application object");
     if (!application_->applicationDidFinishLaunching()) return fail("the game's launch failed");
-    if (!awaitServers()) return fail("the stand-in servers did not start: " + serversError_);
+    if (face_ == Face::Drive && !awaitServers()) return fail(failure_);
     return true;
 }
 
-bool HostSession::awaitServers() const {
+void HostSession::startServers() {
+    if (serversStarting_.joinable() || !servers_) return;
+    serversStarting_ = std::thread([this, folder = options_.dataDir + "/" + kServerFolderName] {
+        serversStarted_ = servers_->start(folder, &serversError_, face_ == Face::Drive, options_.shortTournaments);
+        // In the window the HTTP client opens once they listen (or have failed, so that requests
+        // fail rather than wait); the failure ends the game.
+        stage::MainQueue::instance().post([this, alive = std::weak_ptr<bool>(alive_)] {
+            if (alive.expired()) return;
+            if (!awaitServers()) {
+                stage::logError("kav: " + failure_);
+                stage::Director::instance().end();
+            }
+            if (auto http = lateHttp_.lock()) http->open();
+        });
+    });
+}
+
+bool HostSession::awaitServers() {
     if (serversStarting_.joinable()) {
         serversStarting_.join();
         if (serversStarted_) {
-            accountUrl_ = servers_->accountUrl();
-            stage::logDebug("kav: stand-in servers at " + accountUrl_);
+            stage::logDebug("kav: stand-in servers at " + servers_->accountUrl());
+        } else {
+            failure_ = "the stand-in servers did not start: " + serversError_;
         }
     }
-    return !servers_ || serversStarted_;
-}
-
-const std::string& HostSession::accountUrl() const {
-    awaitServers();
-    return accountUrl_;
+    return failure_.empty();
 }
 
 void HostSession::enterBackground() {
@@ -185,6 +208,7 @@ void HostSession::shutdown() {
     stage::HttpClient::setShared(nullptr);
     netRecorder_.reset();
     awaitServers();
+    alive_.reset();
     if (servers_) servers_->stop();
     servers_.reset();
     stage::AudioEngine::setShared(nullptr);

@@ -12,6 +12,7 @@
 
 namespace stage {
 class Application;
+class CurlHttpClient;
 class RecordingAudio;
 class HttpClient;
 class AudioEngine;
@@ -46,9 +47,11 @@ public:
 
     const HostOptions& options() const { return options_; }
     Face face() const { return face_; }
-    // The account-server address the host reports to the game (with embedded servers, the first
-    // call waits until they have started; "" when they did not).
-    const std::string& accountUrl() const;
+    // The account-server address the host reports to the game.
+    const std::string& accountUrl() const { return accountUrl_; }
+    // Why the session could not go on after it started ("" while all is well): in the window,
+    // the embedded servers start after the first frame and may fail then.
+    const std::string& failure() const { return failure_; }
     // The key/value store's file, and the key file its sealed entries are sealed under.
     std::string storePath() const;
     std::string secretKeyPath() const;
@@ -69,16 +72,21 @@ public:
     DesktopHostBridge* bridge() const { return bridge_.get(); }
 
 private:
+    // Starts the embedded servers on a thread of their own (once).
+    void startServers();
     // Waits for the embedded servers' start (if any is under way); false when they did not start.
-    bool awaitServers() const;
+    bool awaitServers();
 
     HostOptions options_;
     Face face_;
-    // Filled when the embedded servers' start is waited for (main thread only).
-    mutable std::string accountUrl_;
-    mutable std::thread serversStarting_;
+    std::string accountUrl_;
+    std::string failure_;
+    // Tasks posted to the main queue run only while this lives (the session's current start).
+    std::shared_ptr<bool> alive_;
+    std::thread serversStarting_;
     bool serversStarted_ = false;   // written by serversStarting_ until joined
     std::string serversError_;      // likewise
+    std::weak_ptr<stage::CurlHttpClient> lateHttp_;   // the window's client, opened after the first frame
     bool started_ = false;
     bool background_ = false;
 

@@ -8,6 +8,13 @@ namespace kav::desktop {
 EmbeddedServers::EmbeddedServers() = default;
 EmbeddedServers::~EmbeddedServers() = default;
 
+bool EmbeddedServers::reservePorts(std::string* error) {
+    if (error) *error = "this build has no stand-in servers (use --account-url)";
+    return false;
+}
+
+void EmbeddedServers::releasePorts() {}
+
 bool EmbeddedServers::start(const std::string&, std::string* error, bool, bool) {
     if (error) *error = "this build has no stand-in servers (use --account-url)";
     return false;

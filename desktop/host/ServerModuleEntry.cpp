@@ -26,6 +26,9 @@ public:
         }
         config.dataDir = settings.dataDir;
         config.host = "127.0.0.1";
+        config.accountPort = settings.accountPort;
+        config.gamePort = settings.gamePort;
+        config.supportPort = settings.supportPort;
         // One player on loopback: a light hash keeps the client's memory low.
         config.passwordHashMemory = kav::server::kEmbeddedHashMemory;
         host_ = std::make_unique<kav::server::ServerHost>(std::move(config));

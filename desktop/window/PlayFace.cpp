@@ -256,6 +256,10 @@ int runPlayFace(const HostOptions& options) {
             }
             stage::TextInput::setFocusListener({});
             stage::logDebug("kav play: the window closes");
+            if (!session.failure().empty()) {
+                std::fprintf(stderr, "kav play: %s\n", session.failure().c_str());
+                code = 1;
+            }
             if (recorder) {
                 recorder->end(nodeToJson(director.runningScene()));
                 if (!savePicture(window.lastFrame(), recorder->path() + ".png", &error)) {

@@ -44,9 +44,7 @@ std::optional<std::vector<uint8_t>> FileUtils::readAsset(const std::string& name
     std::string path = fullPath(name);
     if (path.empty()) return std::nullopt;
     if (source_) return source_->read(name);
-    auto bytes = readWholeFile(path);
-    if (!bytes) return std::nullopt;
-    return std::vector<uint8_t>(bytes->begin(), bytes->end());
+    return readWholeFileBytes(path);
 }
 
 bool FileUtils::assetExists(const std::string& name) const {
