@@ -1,7 +1,8 @@
 // The game's start as `kav play` makes it, up to its first drawn frame: SDL's video, the window and
-// its renderer, the host session (store, audio, HTTP, the embedded servers) and the game's
-// launch, then one frame drawn and presented. Prints the monotonic clock (microseconds)
-// and leaves at once (what comes after the first frame is not part of the start).
+// its renderer, the host session (store, audio, HTTP, the embedded servers' reserved address) and
+// the game's launch, then one frame drawn and presented. Prints the monotonic clock (microseconds)
+// and leaves at once: what the window does after its first frame (opening the audio device and
+// the HTTP client's library, starting the embedded servers) is not part of the start.
 // Usage: first-frame-game DATA_DIR
 #include <SDL.h>
 #include <time.h>
