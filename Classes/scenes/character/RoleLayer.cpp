@@ -267,9 +267,9 @@ void RoleLayer::printfRoleInf() {
     };
     for (stage::Label* label : header)
         if (label) label->setColor(kParchmentInk);
-    // The sex word sits between the level and the identifier caption: a long word is drawn
-    // narrower rather than running into the caption.
-    fitWidth(header[1], 0.2f * w - 20 - kHeaderGap);
+    // On the own sheet the sex word sits between the level and the identifier caption: a long
+    // word is drawn smaller rather than running into the caption.
+    if (showsOwnRole()) fitWidth(header[1], 0.2f * w - 20 - kHeaderGap);
 
     // A sex without a head picture shows no head.
     addPicture(sheet, frameNameWithNumber("touxiang%02d.png", headNumberForSex(u.sex)), {0.18f * w, 0.9f * h - 15});
