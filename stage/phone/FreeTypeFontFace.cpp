@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 
+#include "stage/services/ReadFile.h"
 #include "stage/text/FontFace.h"
 
 namespace stage {
@@ -144,6 +146,15 @@ std::unique_ptr<FontFace> openFontFace(std::shared_ptr<const std::vector<uint8_t
         return nullptr;
     }
     return std::make_unique<FreeTypeFontFace>(std::move(file), face);
+}
+
+std::unique_ptr<FontFace> openFontFaceFile(const std::string& path, int pixelSize, std::string* error) {
+    std::optional<std::vector<uint8_t>> bytes = readWholeFileBytes(path);
+    if (!bytes) {
+        if (error) *error = "unreadable";
+        return nullptr;
+    }
+    return openFontFace(std::make_shared<const std::vector<uint8_t>>(std::move(*bytes)), pixelSize, error);
 }
 
 } // namespace stage

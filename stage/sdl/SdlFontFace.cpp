@@ -43,18 +43,37 @@ public:
     }
 
 private:
-    std::shared_ptr<const std::vector<uint8_t>> file_;   // SDL_ttf reads the face from these bytes
+    std::shared_ptr<const std::vector<uint8_t>> file_;   // SDL_ttf reads the face from these bytes (or its file)
     TTF_Font* font_;
 };
 
+bool startFontEngine(std::string* error) {
+    if (TTF_WasInit() || TTF_Init() == 0) return true;
+    if (error) *error = std::string("cannot start the font engine: ") + TTF_GetError();
+    return false;
+}
+
 } // namespace
+
+std::unique_ptr<FontFace> openFontFaceFile(const std::string& path, int pixelSize, std::string* error) {
+    if (!startFontEngine(error)) return nullptr;
+    SDL_RWops* source = SDL_RWFromFile(path.c_str(), "rb");
+    if (!source) {
+        if (error) *error = "unreadable";
+        return nullptr;
+    }
+    // The face keeps the file open and reads the tables and glyphs it is asked for.
+    TTF_Font* font = TTF_OpenFontRW(source, 1, pixelSize);
+    if (!font) {
+        if (error) *error = TTF_GetError();
+        return nullptr;
+    }
+    return std::make_unique<SdlFontFace>(nullptr, font);
+}
 
 std::unique_ptr<FontFace> openFontFace(std::shared_ptr<const std::vector<uint8_t>> file, int pixelSize,
                                        std::string* error) {
-    if (!TTF_WasInit() && TTF_Init() != 0) {
-        if (error) *error = std::string("cannot start the font engine: ") + TTF_GetError();
-        return nullptr;
-    }
+    if (!startFontEngine(error)) return nullptr;
     if (!file || file->empty()) {
         if (error) *error = "empty font file";
         return nullptr;

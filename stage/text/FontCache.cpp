@@ -8,7 +8,6 @@
 
 #include "stage/base/Log.h"
 #include "stage/services/FileUtils.h"
-#include "stage/services/ReadFile.h"
 
 #include <sys/stat.h>
 
@@ -63,21 +62,28 @@ FontFile latinFontFile() {
 }
 
 // Faces stay open for the whole run (a handful of sizes); never freed, so exit order is no concern.
-// The bytes of a file are read once and shared by its sizes.
+// A font file on disk is read by each face as it needs it; one from an asset source (the phone's
+// packaged assets) is read once and its bytes shared by its sizes.
 const FontFace* openFace(const FontFile& file, int pixelSize) {
     static auto* files = new std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>>();
     static auto* faces = new std::map<std::pair<std::string, int>, std::unique_ptr<FontFace>>();
     const std::string key = file.key();
     auto found = faces->find({key, pixelSize});
     if (found != faces->end()) return found->second.get();
+    std::string error;
+    std::unique_ptr<FontFace> face;
+    if (file.asset.empty() || !FileUtils::instance().hasAssetSource()) {
+        // A file on disk: the face reads what it needs from it.
+        face = openFontFaceFile(file.asset.empty() ? file.systemPath : key, pixelSize, &error);
+        if (!face) {
+            logError("Label: cannot open font \"" + key + "\": " + error);
+            return nullptr;
+        }
+        return faces->emplace(std::make_pair(key, pixelSize), std::move(face)).first->second.get();
+    }
     std::shared_ptr<const std::vector<uint8_t>>& bytes = (*files)[key];
     if (!bytes) {
-        std::optional<std::vector<uint8_t>> read;
-        if (!file.asset.empty()) {
-            read = FileUtils::instance().readAsset(file.asset);
-        } else if (std::optional<std::string> raw = readWholeFile(file.systemPath)) {
-            read.emplace(raw->begin(), raw->end());
-        }
+        std::optional<std::vector<uint8_t>> read = FileUtils::instance().readAsset(file.asset);
         if (!read) {
             logError("Label: cannot open font \"" + key + "\": unreadable");
             files->erase(key);
@@ -85,8 +91,7 @@ const FontFace* openFace(const FontFile& file, int pixelSize) {
         }
         bytes = std::make_shared<const std::vector<uint8_t>>(std::move(*read));
     }
-    std::string error;
-    std::unique_ptr<FontFace> face = openFontFace(bytes, pixelSize, &error);
+    face = openFontFace(bytes, pixelSize, &error);
     if (!face) {
         logError("Label: cannot open font \"" + key + "\": " + error);
         return nullptr;

@@ -32,5 +32,8 @@ public:
 // the reason in `error`) when the bytes are not a font.
 std::unique_ptr<FontFace> openFontFace(std::shared_ptr<const std::vector<uint8_t>> file, int pixelSize,
                                        std::string* error);
+// The face of the font file at `path` at `pixelSize`. The desktop's faces read the file as they
+// need its parts (a large font is never copied whole into memory); the phone's read it whole.
+std::unique_ptr<FontFace> openFontFaceFile(const std::string& path, int pixelSize, std::string* error);
 
 } // namespace stage
