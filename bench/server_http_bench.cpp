@@ -370,7 +370,7 @@ void print(const char* what, const Figures& f) {
 }
 
 struct Session {
-    std::string qelId, token;
+    std::string qelId, token, userName, password;
 };
 
 Session registerPlayer(int accountPort, int gamePort, const std::string& name) {
@@ -380,8 +380,8 @@ Session registerPlayer(int accountPort, int gamePort, const std::string& name) {
     if (!account.exchange(postRequest(accountPort, kAccountPath, packetOf(1, {"0", "0", "bench"})), &body)) return s;
     RecvPackage a(reinterpret_cast<const unsigned char*>(body.data()), uint32_t(body.size()), kEndianBig);
     s.qelId = a.GetBuffer()->GetString();
-    a.GetBuffer()->GetString();
-    a.GetBuffer()->GetString();
+    s.userName = a.GetBuffer()->GetString();
+    s.password = a.GetBuffer()->GetString();
     s.token = a.GetBuffer()->GetString();
     SendPackage p(128, kEndianBig);
     p.SetCommand(121);
@@ -601,6 +601,34 @@ int main(int argc, char** argv) {
         Session s = registerPlayer(stand.accountPort, stand.gamePort, "Steady");
         Figures f = load(stand.pid, stand.gamePort, gameMix(stand.gamePort, s), clients, seconds, 250);
         print("game mix, 250 req/s per client", f);
+        finish(stand);
+    }
+
+    // The same while two players log in over and over: their password hashes take the servers'
+    // cores from the game server's thread.
+    {
+        Child stand = spawn("strong", serverCores);
+        Session s = registerPlayer(stand.accountPort, stand.gamePort, "Hasher");
+        std::atomic<bool> done{false};
+        std::atomic<int> loginCount{0};
+        std::vector<std::thread> loggers;
+        for (int i = 0; i < 2; ++i) {
+            loggers.emplace_back([&] {
+                Connection account(stand.accountPort);
+                const std::string request =
+                    postRequest(stand.accountPort, kAccountPath, packetOf(3, {"0", "0", s.userName, s.password}));
+                while (!done) {
+                    account.exchange(request, nullptr);
+                    ++loginCount;
+                }
+            });
+        }
+        Figures f = load(stand.pid, stand.gamePort, gameMix(stand.gamePort, s), clients, seconds);
+        done = true;
+        for (auto& t : loggers) t.join();
+        char what[64];
+        std::snprintf(what, sizeof what, "game mix beside %d logins", loginCount.load());
+        print(what, f);
         finish(stand);
     }
 

@@ -159,10 +159,13 @@ bool HttpEndpoint::start(std::string* error) {
         return false;
     }
     unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ERROR_LOG;
+    const unsigned threads = threadsFor(limits_);
     daemon_ = MHD_start_daemon(
         flags, 0, nullptr, nullptr, &HttpCallbacks::onRequest, this,
         MHD_OPTION_LISTEN_SOCKET, MHD_socket(listenFd_),
-        MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned int>(threadsFor(limits_)),
+        // One thread serves from the daemon's own epoll thread; the library takes a pool size
+        // of 0 for that (and complains about 1).
+        MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned int>(threads > 1 ? threads : 0),
         MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned int>(limits_.connections),
         MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned int>(limits_.connectionsPerAddress),
         MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned int>(limits_.idleTimeoutSeconds),
