@@ -6,7 +6,6 @@
 #include <sodium.h>
 
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <sys/resource.h>
@@ -16,67 +15,60 @@
 namespace kav::server {
 namespace {
 
-// Password hashes run on threads of their own, one per usable core, so that at most that many
-// take their memory at once; callers wait in line. The threads run below the serving threads'
-// priority: a burst of logins takes the cores the game's requests leave idle instead of an equal
-// share of them (on two cores, two hashes would otherwise halve the game server's thread).
-class HashWorkers {
+// A turn at the password hashes; callers beyond the number of cores wait in line.
+class HashTurns {
 public:
-    // Never destroyed: its threads wait for work until the process ends.
-    static HashWorkers& shared() {
-        static HashWorkers* workers = new HashWorkers;
-        return *workers;
-    }
-
-    // Runs `job` on one of the threads and returns once it has run.
-    void run(const std::function<void()>& job) {
-        if (started_ == 0) return job(); // no thread could be started: hash here
-        Job mine{&job};
+    HashTurns() : free_(usableCores()) {}
+    void acquire() {
         std::unique_lock<std::mutex> lock(mutex_);
-        waiting_.push_back(&mine);
-        ready_.notify_one();
-        finished_.wait(lock, [&mine] { return mine.done; });
+        released_.wait(lock, [this] { return free_ > 0; });
+        --free_;
+    }
+    void release() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++free_;
+        }
+        released_.notify_one();
     }
 
 private:
-    struct Job {
-        const std::function<void()>* work;
-        bool done = false;
-    };
-
-    HashWorkers() {
-        for (unsigned i = 0; i < usableCores(); ++i) {
-            try {
-                std::thread([this] { serve(); }).detach();
-                ++started_;
-            } catch (const std::system_error&) {
-                break;
-            }
-        }
-    }
-
-    void serve() {
-        // On Linux the nice value is the calling thread's own.
-        setpriority(PRIO_PROCESS, 0, kHashNice);
-        std::unique_lock<std::mutex> lock(mutex_);
-        for (;;) {
-            ready_.wait(lock, [this] { return !waiting_.empty(); });
-            Job* job = waiting_.front();
-            waiting_.pop_front();
-            lock.unlock();
-            (*job->work)();
-            lock.lock();
-            job->done = true;
-            finished_.notify_all();
-        }
-    }
-
-    static constexpr int kHashNice = 10;
     std::mutex mutex_;
-    std::condition_variable ready_, finished_;
-    std::deque<Job*> waiting_;
-    unsigned started_ = 0;
+    std::condition_variable released_;
+    unsigned free_;
 };
+
+class HashTurn {
+public:
+    HashTurn() { turns().acquire(); }
+    ~HashTurn() { turns().release(); }
+    HashTurn(const HashTurn&) = delete;
+    HashTurn& operator=(const HashTurn&) = delete;
+
+private:
+    static HashTurns& turns() {
+        static HashTurns shared;
+        return shared;
+    }
+};
+
+// Runs `job` on a thread of its own below the serving threads' priority and waits for it. A burst
+// of logins then takes what the game's requests leave of the cores, not an equal share of them
+// (on two cores, two hashes would halve the game server's thread). Starting a thread costs a
+// tiny part of a hash, and leaves nothing running that a fork would lose.
+void runBelowServing(const std::function<void()>& job) {
+    constexpr int kHashNice = 10;
+    std::thread worker;
+    try {
+        worker = std::thread([&job] {
+            setpriority(PRIO_PROCESS, 0, kHashNice); // on Linux, this thread's own
+            job();
+        });
+    } catch (const std::system_error&) {
+        return job(); // no thread to be had: hash here
+    }
+    worker.join();
+}
 
 } // namespace
 
@@ -86,7 +78,8 @@ std::string hashPassword(std::string_view password, size_t memoryBytes) {
     if (memoryBytes < crypto_pwhash_MEMLIMIT_MIN) memoryBytes = crypto_pwhash_MEMLIMIT_MIN;
     char out[crypto_pwhash_STRBYTES];
     bool made = false;
-    HashWorkers::shared().run([&] {
+    HashTurn turn;
+    runBelowServing([&] {
         made = crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                                  memoryBytes) == 0;
     });
@@ -96,8 +89,8 @@ std::string hashPassword(std::string_view password, size_t memoryBytes) {
 bool verifyPassword(const std::string& hash, std::string_view password) {
     if (hash.empty()) return false;
     bool matches = false;
-    HashWorkers::shared().run(
-        [&] { matches = crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0; });
+    HashTurn turn;
+    runBelowServing([&] { matches = crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0; });
     return matches;
 }
 

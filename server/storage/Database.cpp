@@ -157,7 +157,7 @@ Transaction::~Transaction() {
         // A failed rollback leaves nothing to do but report; never throw from here.
         try {
             db_.runOwn(db_.rollback_, "ROLLBACK");
-        } catch (const StorageError&) {
+        } catch (...) {
         }
     }
     db_.resetTaken();
