@@ -4,7 +4,9 @@
 // answers. The replay matches every request byte for byte, ends on the window's scene tree, and its
 // final shot is the window's last frame in the design area. Edited answers make it stop at the
 // first request that then differs; a recording cut off inside a line replays its whole lines. In
-// the window, Escape and Backspace still reach the challenge screen after the claim's OK.
+// the window, Escape and Backspace still reach the challenge screen after the claim's OK; the
+// window minimised and shown again on the hub is recorded and replayed as the game going to the
+// background and back.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -38,9 +40,9 @@ constexpr int kFightChoice = 50;
 constexpr int kClaimButton = 49;
 constexpr int kChallenge = 114, kClaim = 48, kLoginAnswer = 4;
 
-// One step of the window session: a click at a design point, or the Back key (pressed as `key`),
-// then a wait for the game to get there (the network quiet, then `settleSeconds` of real time for
-// its animations).
+// One step of the window session: a click at a design point, or the Back key (pressed as `key`;
+// "minimise" hides the window and shows it again instead), then a wait for the game to get there
+// (the network quiet, then `settleSeconds` of real time for its animations).
 struct Step {
     std::string what;
     double x = 0, y = 0;
@@ -148,6 +150,12 @@ std::vector<Step> scoutSession(const std::string& dataCopy) {
     EXPECT_EQ(kav.screen(), "ChallengeLayer");
     tapStep("back to the hub", {{"cmd", "tap"}, {"frame", "fanhui.png"}}, 2.0);
     EXPECT_EQ(kav.screen(), "MainLayer");
+    // The window minimised and shown again.
+    kav.expectOk({{"cmd", "background"}});
+    kav.advance(0.5);
+    kav.expectOk({{"cmd", "foreground"}});
+    kav.settle();
+    steps.push_back({"minimise and restore", 0, 0, true, 1.5, "minimise"});
     // The Back key on the hub.
     kav.expectOk({{"cmd", "back"}});
     kav.settle();
@@ -235,7 +243,13 @@ protected:
         waitNetQuiet();
         realWait(2.0);
         for (const Step& step : steps) {
-            if (step.backKey) {
+            if (step.backKey && step.key == "minimise") {
+                // Unmapped, the window counts as minimised; mapped again, as restored.
+                runCommand({"xdotool", "windowunmap", "--sync", window}, env, 20);
+                realWait(0.5);
+                runCommand({"xdotool", "windowmap", "--sync", window}, env, 20);
+                runCommand({"xdotool", "windowfocus", "--sync", window}, env, 20);
+            } else if (step.backKey) {
                 runCommand({"xdotool", "key", "--window", window, step.key}, env, 20);
             } else {
                 int w = 0, h = 0;
@@ -390,6 +404,31 @@ TEST_F(RecordReplay, ReplayMatchesTheWindowSessionByteForByteAndFrameForFrame) {
                  windowWidth, windowHeight, share, mean);
     EXPECT_GE(share, 0.97);
     EXPECT_LT(mean, 10.0);
+}
+
+TEST_F(RecordReplay, MinimiseAndRestoreAreRecordedAndReplayed) {
+    ASSERT_FALSE(steps.empty());
+    std::vector<std::string> order;
+    for (const std::string& line : readLines(recording)) {
+        json l = json::parse(line, nullptr, false);
+        if (l.is_discarded()) continue;
+        const std::string cmd = l.value("cmd", "");
+        if (cmd == "background" || cmd == "foreground") order.push_back(cmd);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"background", "foreground"})) << "as the window was hidden once";
+
+    std::vector<json> answers;
+    json outcome = replay(recording, {{{"cmd", "log"}}}, &answers);
+    ASSERT_TRUE(outcome.value("ok", false)) << outcome.dump();
+    ASSERT_EQ(answers.size(), 1u);
+    std::vector<std::string> heard;
+    for (const json& l : answers[0]["lines"]) {
+        const std::string text = l.get<std::string>();
+        if (has(text, "applicationDidEnterBackground") || has(text, "applicationWillEnterForeground")) heard.push_back(text);
+    }
+    ASSERT_EQ(heard.size(), 2u) << "the replayed game did not go to the background and back";
+    EXPECT_TRUE(has(heard[0], "Background"));
+    EXPECT_TRUE(has(heard[1], "Foreground"));
 }
 
 TEST_F(RecordReplay, EditedAnswerStopsAtTheFirstRequestThatDiffers) {
