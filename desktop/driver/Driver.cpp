@@ -140,6 +140,7 @@ const std::vector<Driver::Command>& Driver::commands() {
         {"touch-move", &Driver::touchMove}, {"touch-up", &Driver::touchUp},
         {"tap", &Driver::tap},             {"drag", &Driver::drag},
         {"back", &Driver::back},           {"type", &Driver::type},
+        {"background", &Driver::background}, {"foreground", &Driver::foreground},
         {"erase", &Driver::erase},         {"submit", &Driver::submit},
         {"tree", &Driver::tree},           {"shot", &Driver::shot},
         {"log", &Driver::log},             {"host", &Driver::host},
@@ -277,6 +278,18 @@ json Driver::drag(const json& c) {
 json Driver::back(const json&) {
     stage::Director::instance().keyDispatcher().dispatchBack();
     return ok();
+}
+
+// The host's notifications of a window minimised and shown again (once each: a second one in a
+// row changes nothing).
+json Driver::background(const json&) {
+    session_.enterBackground();
+    return ok({{"background", session_.inBackground()}});
+}
+
+json Driver::foreground(const json&) {
+    session_.enterForeground();
+    return ok({{"background", session_.inBackground()}});
 }
 
 json Driver::type(const json& c) {

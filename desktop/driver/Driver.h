@@ -46,6 +46,8 @@ private:
     nlohmann::json tap(const nlohmann::json& c);
     nlohmann::json drag(const nlohmann::json& c);
     nlohmann::json back(const nlohmann::json& c);
+    nlohmann::json background(const nlohmann::json& c);
+    nlohmann::json foreground(const nlohmann::json& c);
     nlohmann::json type(const nlohmann::json& c);
     nlohmann::json erase(const nlohmann::json& c);
     nlohmann::json submit(const nlohmann::json& c);

@@ -114,6 +114,10 @@ void SessionRecorder::touch(const char* phase, stage::Vec2 at) {
 
 void SessionRecorder::back() { write({{"cmd", "back"}}); }
 
+void SessionRecorder::background() { write({{"cmd", "background"}}); }
+
+void SessionRecorder::foreground() { write({{"cmd", "foreground"}}); }
+
 void SessionRecorder::typed(const std::string& text) {
     if (focusedPasswordBox()) {
         write({{"cmd", "type"}, {"text", std::string(text.size(), kPasswordStandIn)}});

@@ -41,6 +41,9 @@ public:
     // Input as the game received it (design points).
     void touch(const char* phase, stage::Vec2 at);
     void back();
+    // The window was minimised (the game went to the background) or shown again.
+    void background();
+    void foreground();
     // Text went into the focused input (call after it went in).
     void typed(const std::string& text);
     void erased();

@@ -322,7 +322,8 @@ json SessionReplayer::run(Driver& driver) {
                 if (!live_ && !client_->firstDifference().is_null()) break;
             }
         } else if (cmd == "touch-down" || cmd == "touch-move" || cmd == "touch-up" ||
-                   cmd == "back" || cmd == "type" || cmd == "erase" || cmd == "submit") {
+                   cmd == "back" || cmd == "type" || cmd == "erase" || cmd == "submit" || cmd == "background" ||
+                   cmd == "foreground") {
             json answer = driver.handleLine(line.dump());
             if (!answer.value("ok", false)) stopped = "line " + std::to_string(done + 2) + " (" + cmd + ") failed: " +
                                                       answer.value("error", std::string());

@@ -36,6 +36,59 @@ bool FrameRecorder::changed() const {
            !std::equal(a.vertices.begin(), a.vertices.end(), b.vertices.begin(), b.vertices.end(), sameVertex);
 }
 
+FrameRecorder::Change FrameRecorder::change() const {
+    Change c;
+    const Frame& a = current_;
+    const Frame& b = previous_;
+    if (!b.recorded || a.commands != b.commands || a.indices != b.indices || a.polygons != b.polygons ||
+        a.vertices.size() != b.vertices.size()) {
+        c.everything = true;
+        return c;
+    }
+    for (const Command& command : a.commands) {
+        if (command.kind != Kind::Draw || command.vertexCount == 0) continue;
+        const stage::Vertex* now = a.vertices.data() + command.firstVertex;
+        const stage::Vertex* before = b.vertices.data() + command.firstVertex;
+        if (std::equal(now, now + command.vertexCount, before, sameVertex)) continue;
+        Box box{now[0].position.x, now[0].position.y, now[0].position.x, now[0].position.y};
+        for (const stage::Vertex* v : {now, before}) {
+            for (size_t i = 0; i < command.vertexCount; ++i) join(box, v[i].position.x, v[i].position.y);
+        }
+        addBox(c.boxes, box);
+    }
+    return c;
+}
+
+void FrameRecorder::join(Box& box, float x, float y) {
+    box.x0 = std::min(box.x0, x);
+    box.y0 = std::min(box.y0, y);
+    box.x1 = std::max(box.x1, x);
+    box.y1 = std::max(box.y1, y);
+}
+
+void FrameRecorder::addBox(std::vector<Box>& boxes, Box box) {
+    // A box that overlaps others swallows them (and may then overlap more).
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            if (!boxes[i].overlaps(box)) continue;
+            join(box, boxes[i].x0, boxes[i].y0);
+            join(box, boxes[i].x1, boxes[i].y1);
+            boxes.erase(boxes.begin() + static_cast<long>(i));
+            joined = true;
+            break;
+        }
+    }
+    boxes.push_back(box);
+    if (boxes.size() <= kMostBoxes) return;
+    Box all = boxes.front();
+    for (const Box& b : boxes) {
+        join(all, b.x0, b.y0);
+        join(all, b.x1, b.y1);
+    }
+    boxes.assign(1, all);
+}
+
 void FrameRecorder::replay(stage::Renderer& out) const {
     for (const Command& c : current_.commands) {
         switch (c.kind) {

@@ -3,7 +3,9 @@
 // hand the frame on to the real renderer. Two frames are the same only when every call, vertex,
 // index, stencil and texture is the same; a texture used by the frame before stays retained until
 // the comparison, so an address seen twice is the same picture (textures never change their
-// pixels).
+// pixels). Between two frames that draw with the same calls, textures and stencils, only the
+// quads that moved or changed colour differ: their old and new places bound what must be drawn
+// again.
 #pragma once
 #include <vector>
 
@@ -19,6 +21,21 @@ public:
     void beginFrame();
     // The frame just recorded differs from the one before (always for the first frame).
     bool changed() const;
+    // Where the frame just recorded differs from the one before, in design points: a few boxes
+    // apart from each other (a walker below, a scrolling strip above), each the old and new place
+    // of the quads that changed there.
+    struct Box {
+        float x0, y0, x1, y1;
+        bool overlaps(const Box& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
+    };
+    struct Change {
+        bool everything = false;   // another set of calls, textures or stencils (or the first frame)
+        std::vector<Box> boxes;    // else these (none: nothing changed)
+        bool none() const { return !everything && boxes.empty(); }
+    };
+    // More boxes than this are joined into one.
+    static constexpr size_t kMostBoxes = 4;
+    Change change() const;
     // Draws the frame just recorded through `out`.
     void replay(stage::Renderer& out) const;
 
@@ -47,6 +64,9 @@ private:
         bool recorded = false;
         void clear();
     };
+
+    static void join(Box& box, float x, float y);
+    static void addBox(std::vector<Box>& boxes, Box box);
 
     Frame current_, previous_;
 };

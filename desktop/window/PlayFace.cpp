@@ -1,15 +1,18 @@
 // The window face: an SDL window showing the design area at one scale in both directions, centred
 // between bars; the frame is drawn by a software renderer onto a canvas of the area's size and
 // copied into the window's own surface. A frame that draws exactly what the one before drew is
-// neither drawn nor presented, so a still screen costs only its update. Real clock, the mouse as
+// neither drawn nor presented, so a still screen costs only its update; a frame where only some
+// pictures moved draws and presents only the pixels around them. Real clock, the mouse as
 // the finger, the keyboard for Back and typing.
 #include "desktop/window/PlayFace.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "desktop/driver/SceneJson.h"
 #include "desktop/host/HostSession.h"
@@ -39,6 +42,9 @@ namespace {
 constexpr double kMaxFrameSeconds = 0.25;
 // Room kept for the window's title bar and frame when the screen is too small for the design size.
 constexpr int kDecorationAllowance = 48;
+// Pixels drawn again around a change: scaled pictures are filtered, so an edge reaches into the
+// pixels next to it.
+constexpr int kChangeMargin = 2;
 // How often the title looks for the character's name.
 constexpr double kTitleCheckSeconds = 0.5;
 
@@ -94,27 +100,48 @@ public:
         return true;
     }
 
-    // Draws `frame` onto the canvas and shows it in the window.
-    void present(const FrameRecorder& frame) {
+    // Draws `frame` onto the canvas and shows it in the window: all of it, or (`part`) only the
+    // pixels around what changed since the frame before, the canvas keeping the rest.
+    void present(const FrameRecorder& frame, const FrameRecorder::Change* part = nullptr) {
         if (!canvas_ || !canvas_->valid()) return;
         stage::SdlRenderer& renderer = canvas_->renderer();
-        renderer.beginFrame();
-        frame.replay(renderer);
-        renderer.endFrame();
+        std::vector<SDL_Rect> parts;
+        if (part && !part->everything && barsDrawn_) {
+            for (const FrameRecorder::Box& box : part->boxes) {
+                SDL_Rect r;
+                if (changedPixels(box, &r)) parts.push_back(r);
+            }
+            if (parts.empty()) return;   // it all changed outside the picture
+            for (const SDL_Rect& r : parts) {
+                renderer.beginFrameIn(r.x, r.y, r.w, r.h);
+                frame.replay(renderer);
+                renderer.endFrame();
+            }
+        } else {
+            renderer.beginFrame();
+            frame.replay(renderer);
+            renderer.endFrame();
+            parts.push_back({0, 0, area_.width, area_.height});
+        }
         SDL_RenderPresent(renderer.sdlRenderer());
 
         SDL_Surface* target = SDL_GetWindowSurface(window_);
-        if (!target) return;
-        SDL_Rect place{area_.x, area_.y, area_.width, area_.height};
-        if (!barsDrawn_) {
-            SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+        if (!target) {
+            barsDrawn_ = false;   // the window missed this picture: the next one shows all of it
+            return;
         }
-        SDL_BlitSurface(canvas_->surface(), nullptr, target, &place);
+        if (!barsDrawn_) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+        std::vector<SDL_Rect> places;
+        for (SDL_Rect r : parts) {
+            SDL_Rect place{area_.x + r.x, area_.y + r.y, r.w, r.h};
+            SDL_BlitSurface(canvas_->surface(), &r, target, &place);
+            places.push_back({area_.x + r.x, area_.y + r.y, r.w, r.h});
+        }
         if (!barsDrawn_) {
             SDL_UpdateWindowSurface(window_);
             barsDrawn_ = true;
         } else {
-            SDL_UpdateWindowSurfaceRects(window_, &place, 1);
+            SDL_UpdateWindowSurfaceRects(window_, places.data(), static_cast<int>(places.size()));
         }
     }
 
@@ -124,6 +151,20 @@ public:
     }
 
 private:
+    // The canvas pixels that hold `change` (design points), with a margin for filtered edges; false
+    // when none does.
+    bool changedPixels(const FrameRecorder::Box& change, SDL_Rect* out) const {
+        const stage::Size design = stage::Director::instance().designSize();
+        const float sx = area_.width / design.width, sy = area_.height / design.height;
+        const int x0 = std::max(0, static_cast<int>(std::floor(change.x0 * sx)) - kChangeMargin);
+        const int x1 = std::min(area_.width, static_cast<int>(std::ceil(change.x1 * sx)) + kChangeMargin);
+        const int y0 = std::max(0, static_cast<int>(std::floor((design.height - change.y1) * sy)) - kChangeMargin);
+        const int y1 = std::min(area_.height, static_cast<int>(std::ceil((design.height - change.y0) * sy)) + kChangeMargin);
+        if (x0 >= x1 || y0 >= y1) return false;
+        *out = {x0, y0, x1 - x0, y1 - y0};
+        return true;
+    }
+
     SDL_Window* window_ = nullptr;
     std::unique_ptr<stage::OffscreenCanvas> canvas_;
     Letterbox area_;
@@ -239,7 +280,11 @@ int runPlayFace(const HostOptions& options) {
                 director.setRenderer(&frame);
                 director.mainLoop(dt);
                 director.setRenderer(nullptr);
-                if (redraw || frame.changed()) window.present(frame);
+                if (redraw) {
+                    window.present(frame);
+                } else if (FrameRecorder::Change change = frame.change(); !change.none()) {
+                    window.present(frame, &change);
+                }
                 if (recorder) recorder->frameDone();
 
                 sinceTitleCheck += dt;

@@ -107,12 +107,18 @@ void WindowInput::window(const SDL_WindowEvent& window) {
             fingerDown_ = false;
             stage::Director::instance().touchDispatcher().touchCancelled(kMouseTouchId, {0, 0});
         }
-        session_.enterBackground();
+        if (!session_.inBackground()) {
+            if (recorder_) recorder_->background();
+            session_.enterBackground();
+        }
         break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_SHOWN:
         redraw_ = true;
-        session_.enterForeground();
+        if (session_.inBackground()) {
+            if (recorder_) recorder_->foreground();
+            session_.enterForeground();
+        }
         break;
     default:
         break;

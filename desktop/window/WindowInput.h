@@ -1,7 +1,8 @@
 // The window's events turned into the game's input: the left mouse button is the finger (window
 // pixels to design points through the letterbox; a press on the bars touches nothing), Escape is the Back key, Backspace too unless a text input has the
 // focus (then it deletes), typed text and Return go to the focused input; closing the window quits,
-// minimising and restoring send the game to the background and back.
+// minimising and restoring send the game to the background and back (and a recorded session notes
+// both).
 #pragma once
 #include <SDL.h>
 

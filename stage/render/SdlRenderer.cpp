@@ -120,6 +120,39 @@ void SdlRenderer::releaseTargets() {
 
 void SdlRenderer::beginFrame(Color4B clear) {
     if (!renderer_) return;
+    startFrame();
+    onlyIn_ = false;
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(renderer_);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+void SdlRenderer::beginFrameIn(int x, int y, int w, int h, Color4B clear) {
+    if (!renderer_) return;
+    startFrame();
+    // Every target (the output, and the clip layers, which are the output's size) is clipped to
+    // these pixels: nothing outside them is drawn, cleared or laid over.
+    onlyIn_ = true;
+    onlyX_ = x, onlyY_ = y, onlyW_ = std::max(w, 0), onlyH_ = std::max(h, 0);
+    const SDL_Rect only{onlyX_, onlyY_, onlyW_, onlyH_};
+    SDL_RenderSetClipRect(renderer_, &only);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderFillRect(renderer_, &only);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+void SdlRenderer::useTarget(SDL_Texture* target) {
+    SDL_SetRenderTarget(renderer_, target);
+    // A new target comes without a clip (and the output back with its own): give it the frame's.
+    if (!onlyIn_) return;
+    const SDL_Rect only{onlyX_, onlyY_, onlyW_, onlyH_};
+    SDL_RenderSetClipRect(renderer_, &only);
+}
+
+void SdlRenderer::startFrame() {
     endFrame();
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -136,10 +169,6 @@ void SdlRenderer::beginFrame(Color4B clear) {
     drawCalls_ = triangles_ = 0;
     // About a millisecond of copying a frame: a large sheet takes a few frames, none of them long.
     prepareBudget_ = 3u << 19;
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
-    SDL_RenderClear(renderer_);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 void SdlRenderer::endFrame() {
@@ -148,10 +177,10 @@ void SdlRenderer::endFrame() {
     while (!clips_.empty()) {
         ClipLevel level = clips_.back();
         clips_.pop_back();
-        SDL_SetRenderTarget(renderer_, level.previous);
+        useTarget(level.previous);
         if (level.target) giveBackTarget(level.target);
     }
-    SDL_SetRenderTarget(renderer_, nullptr);
+    useTarget(nullptr);
 }
 
 // ---- Triangles --------------------------------------------------------------------------------
@@ -331,10 +360,12 @@ void SdlRenderer::beginClip() {
     level.previous = SDL_GetRenderTarget(renderer_);
     level.target = takeTarget();
     if (level.target) {
-        SDL_SetRenderTarget(renderer_, level.target);
+        useTarget(level.target);
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-        SDL_RenderClear(renderer_);
+        const SDL_Rect only{onlyX_, onlyY_, onlyW_, onlyH_};
+        if (onlyIn_) SDL_RenderFillRect(renderer_, &only);
+        else SDL_RenderClear(renderer_);
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     }
     clips_.push_back(level);
@@ -425,7 +456,7 @@ void SdlRenderer::endClip(const std::vector<Polygon>& stencil, bool inverted) {
         area.y1 = std::min(area.y1, stencilBounds.y1);
         if (!area.empty() && vertexCount > 0) copy = takeTarget();
         if (copy) {
-            SDL_SetRenderTarget(renderer_, copy);
+            useTarget(copy);
             SDL_Rect r = toRect(area.x0, area.y0, area.x1, area.y1);
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
@@ -447,7 +478,7 @@ void SdlRenderer::endClip(const std::vector<Polygon>& stencil, bool inverted) {
     }
 
     if (layer && !area.empty()) composite(layer, area, level.previous);
-    SDL_SetRenderTarget(renderer_, level.previous);
+    useTarget(level.previous);
     if (layer) giveBackTarget(layer);
     if (!clips_.empty() && !area.empty()) clips_.back().drawn.add(area);
 }
@@ -462,7 +493,7 @@ void SdlRenderer::composite(SDL_Texture* layer, const Box& area, SDL_Texture* pr
         bool ok = SDL_SetTextureBlendMode(layer, premultipliedOver()) == 0;
         if (premultipliedBlend_ < 0) premultipliedBlend_ = ok ? 1 : 0;
         if (ok) {
-            SDL_SetRenderTarget(renderer_, previous);
+            useTarget(previous);
             SDL_RenderCopy(renderer_, layer, &r, &r);
             SDL_SetTextureBlendMode(layer, SDL_BLENDMODE_BLEND);
             ++drawCalls_;
@@ -481,9 +512,9 @@ void SdlRenderer::composite(SDL_Texture* layer, const Box& area, SDL_Texture* pr
     const size_t bytes = static_cast<size_t>(pitch) * static_cast<size_t>(r.h);
     pixels_.resize(bytes);
     under_.resize(bytes);
-    SDL_SetRenderTarget(renderer_, layer);
+    useTarget(layer);
     const bool readLayer = SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_BGRA32, pixels_.data(), pitch) == 0;
-    SDL_SetRenderTarget(renderer_, previous);
+    useTarget(previous);
     if (!readLayer || SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_BGRA32, under_.data(), pitch) != 0) return;
     layOver(reinterpret_cast<uint32_t*>(pixels_.data()), reinterpret_cast<const uint32_t*>(under_.data()),
             bytes / 4);

@@ -23,6 +23,10 @@ public:
 
     // Starts a frame: takes the output size and design size, clears to `clear`.
     void beginFrame(Color4B clear = {0, 0, 0, 255});
+    // Starts a frame that draws again only the output pixels [x, x + w) × [y, y + h): they are
+    // cleared to `clear` and everything drawn is clipped to them; the rest of the output keeps
+    // what the frame before drew there. The next beginFrame draws everywhere again.
+    void beginFrameIn(int x, int y, int w, int h, Color4B clear = {0, 0, 0, 255});
     // Ends a frame (a clip left open is dropped) and draws to the output again. Does not present.
     void endFrame();
 
@@ -55,6 +59,10 @@ private:
         SDL_Texture* previous = nullptr;  // the target to go back to (null: the output)
         Box drawn;                        // what was drawn inside
     };
+    // What every frame starts with: the output and design sizes taken again, the counters reset.
+    void startFrame();
+    // Draws into `target` (null: the output) from now on, within the frame's pixels.
+    void useTarget(SDL_Texture* target);
     // Copies or fills the quad of six indices as a rectangle when it is upright; false otherwise.
     bool drawUprightQuad(const Texture* texture, SDL_Texture* sdlTexture, const Vertex* vertices, const int* indices);
     // Draws the collected triangles (indices into this call's vertices; 0: all of them).
@@ -69,6 +77,9 @@ private:
 
     SDL_Renderer* renderer_;
     int outW_ = 0, outH_ = 0;
+    // A frame drawn only within some pixels (beginFrameIn): these.
+    bool onlyIn_ = false;
+    int onlyX_ = 0, onlyY_ = 0, onlyW_ = 0, onlyH_ = 0;
     float sx_ = 1, sy_ = 1, designH_ = 800;
     std::vector<ClipLevel> clips_;
     std::vector<SDL_Texture*> spareTargets_;

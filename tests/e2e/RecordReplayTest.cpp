@@ -3,12 +3,16 @@
 // `kav play --record`; `kav drive --replay` then plays it on the virtual clock against the recorded
 // answers. The replay matches every request byte for byte, ends on the window's scene tree, and its
 // final shot is the window's last frame in the design area. Edited answers make it stop at the
-// first request that then differs; a recording cut off inside a line replays its whole lines.
+// first request that then differs; a recording cut off inside a line replays its whole lines. In
+// the window, Escape and Backspace still reach the challenge screen after the claim's OK; the
+// window minimised and shown again on the hub is recorded and replayed as the game going to the
+// background and back.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -36,13 +40,15 @@ constexpr int kFightChoice = 50;
 constexpr int kClaimButton = 49;
 constexpr int kChallenge = 114, kClaim = 48, kLoginAnswer = 4;
 
-// One step of the window session: a click at a design point, or the Back key, then a wait for the
-// game to get there (the network quiet, then `settleSeconds` of real time for its animations).
+// One step of the window session: a click at a design point, or the Back key (pressed as `key`;
+// "minimise" hides the window and shows it again instead), then a wait for the game to get there
+// (the network quiet, then `settleSeconds` of real time for its animations).
 struct Step {
     std::string what;
     double x = 0, y = 0;
     bool backKey = false;
     double settleSeconds = 1.5;
+    std::string key = "Escape";
 };
 
 std::vector<std::string> readLines(const std::string& path) {
@@ -135,8 +141,21 @@ std::vector<Step> scoutSession(const std::string& dataCopy) {
     tapStep("claim", {{"cmd", "tap"}, {"tag", kClaimButton}});
     tapStep("OK", {{"cmd", "tap"}, {"frame", "btn_msgsuccess.png"}});
     EXPECT_EQ(kav.screen(), "ChallengeLayer");
+    // Both Back keys on the challenge screen: it stays.
+    for (const char* key : {"Escape", "BackSpace"}) {
+        kav.expectOk({{"cmd", "back"}});
+        kav.settle();
+        steps.push_back({std::string("Back key (") + key + ") on the challenge screen", 0, 0, true, 1.0, key});
+    }
+    EXPECT_EQ(kav.screen(), "ChallengeLayer");
     tapStep("back to the hub", {{"cmd", "tap"}, {"frame", "fanhui.png"}}, 2.0);
     EXPECT_EQ(kav.screen(), "MainLayer");
+    // The window minimised and shown again.
+    kav.expectOk({{"cmd", "background"}});
+    kav.advance(0.5);
+    kav.expectOk({{"cmd", "foreground"}});
+    kav.settle();
+    steps.push_back({"minimise and restore", 0, 0, true, 1.5, "minimise"});
     // The Back key on the hub.
     kav.expectOk({{"cmd", "back"}});
     kav.settle();
@@ -197,7 +216,8 @@ protected:
                                                         {"SDL_AUDIODRIVER", "dummy"},
                                                         {"SDL_RENDER_DRIVER", "software"},
                                                         {"SDL_FRAMEBUFFER_ACCELERATION", "0"}};
-        ChildProcess play({KAV_PROGRAM, "play", "--data", data, "--record", recording}, env, true);
+        ChildProcess play({KAV_PROGRAM, "play", "--data", data, "--record", recording, "--log-level", "debug"}, env,
+                          true);
         ASSERT_TRUE(play.started());
         auto found = runCommand({"xdotool", "search", "--sync", "--name", "kav"}, env, 60);
         ASSERT_EQ(found.code, 0) << "the window never mapped";
@@ -208,7 +228,7 @@ protected:
             auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
             while (std::chrono::steady_clock::now() < until) {
                 // Keeps its pipe drained; its lines go with the test's output.
-                if (auto line = play.readLine(0.05)) std::fprintf(stderr, "kav play: %s\n", line->c_str());
+                if (auto line = play.readLine(0.05)) keepPlayLine(*line);
             }
         };
         auto waitNetQuiet = [&] {
@@ -223,8 +243,14 @@ protected:
         waitNetQuiet();
         realWait(2.0);
         for (const Step& step : steps) {
-            if (step.backKey) {
-                runCommand({"xdotool", "key", "--window", window, "Escape"}, env, 20);
+            if (step.backKey && step.key == "minimise") {
+                // Unmapped, the window counts as minimised; mapped again, as restored.
+                runCommand({"xdotool", "windowunmap", "--sync", window}, env, 20);
+                realWait(0.5);
+                runCommand({"xdotool", "windowmap", "--sync", window}, env, 20);
+                runCommand({"xdotool", "windowfocus", "--sync", window}, env, 20);
+            } else if (step.backKey) {
+                runCommand({"xdotool", "key", "--window", window, step.key}, env, 20);
             } else {
                 int w = 0, h = 0;
                 std::string geometry;
@@ -254,13 +280,19 @@ protected:
         play.signal(SIGTERM);   // the window closes as when its close button is pressed
         std::optional<int> code;
         for (int i = 0; i < 600 && !code; ++i) {
-            if (auto line = play.readLine(0.05)) std::fprintf(stderr, "kav play: %s\n", line->c_str());
+            if (auto line = play.readLine(0.05)) keepPlayLine(*line);
             code = play.wait(0.05);
         }
-        while (auto line = play.readLine(0.05)) std::fprintf(stderr, "kav play: %s\n", line->c_str());
+        while (auto line = play.readLine(0.05)) keepPlayLine(*line);
         EXPECT_EQ(code, 0);
         xvfb.signal(SIGTERM);
         xvfb.wait(30);
+    }
+
+    // Keeps the line; all but the debug lines also go with the test's output.
+    static void keepPlayLine(const std::string& line) {
+        if (line.rfind("D/", 0) != 0) std::fprintf(stderr, "kav play: %s\n", line.c_str());
+        playLog.push_back(line);
     }
 
     static json replay(const std::string& file, std::vector<json> after, std::vector<json>* answers) {
@@ -280,7 +312,34 @@ protected:
     static inline Newcomer who;
     static inline std::vector<Step> steps;
     static inline int windowWidth = 0, windowHeight = 0;
+    // What `kav play` wrote to its standard error (the debug log).
+    static inline std::vector<std::string> playLog;
 };
+
+bool has(const std::string& line, const char* part) { return line.find(part) != std::string::npos; }
+
+TEST_F(RecordReplay, BackKeysReachTheChallengeScreenAfterTheClaim) {
+    ASSERT_FALSE(steps.empty());
+    // From the claim's answer to leaving the screen: each Back key the window took is followed by
+    // the screen's own line before the next key.
+    auto claimed = std::find_if(playLog.begin(), playLog.end(), [](const std::string& l) { return has(l, "Request tag: 48"); });
+    ASSERT_NE(claimed, playLog.end()) << "the window session claimed no reward";
+    auto left = std::find_if(claimed, playLog.end(), [](const std::string& l) { return has(l, "end challenge"); });
+    int keys = 0, handled = 0;
+    bool waiting = false;
+    for (auto it = claimed; it != left; ++it) {
+        if (has(*it, "kav play: Back key")) {
+            EXPECT_FALSE(waiting) << "a Back key before this one reached no layer";
+            ++keys;
+            waiting = true;
+        } else if (waiting && has(*it, "back handle by Base Layer")) {
+            ++handled;
+            waiting = false;
+        }
+    }
+    EXPECT_EQ(keys, 2) << "Escape and Backspace on the challenge screen";
+    EXPECT_EQ(handled, keys) << "the challenge screen did not hear every Back key";
+}
 
 TEST_F(RecordReplay, ReplayMatchesTheWindowSessionByteForByteAndFrameForFrame) {
     ASSERT_FALSE(steps.empty());
@@ -345,6 +404,31 @@ TEST_F(RecordReplay, ReplayMatchesTheWindowSessionByteForByteAndFrameForFrame) {
                  windowWidth, windowHeight, share, mean);
     EXPECT_GE(share, 0.97);
     EXPECT_LT(mean, 10.0);
+}
+
+TEST_F(RecordReplay, MinimiseAndRestoreAreRecordedAndReplayed) {
+    ASSERT_FALSE(steps.empty());
+    std::vector<std::string> order;
+    for (const std::string& line : readLines(recording)) {
+        json l = json::parse(line, nullptr, false);
+        if (l.is_discarded()) continue;
+        const std::string cmd = l.value("cmd", "");
+        if (cmd == "background" || cmd == "foreground") order.push_back(cmd);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"background", "foreground"})) << "as the window was hidden once";
+
+    std::vector<json> answers;
+    json outcome = replay(recording, {{{"cmd", "log"}}}, &answers);
+    ASSERT_TRUE(outcome.value("ok", false)) << outcome.dump();
+    ASSERT_EQ(answers.size(), 1u);
+    std::vector<std::string> heard;
+    for (const json& l : answers[0]["lines"]) {
+        const std::string text = l.get<std::string>();
+        if (has(text, "applicationDidEnterBackground") || has(text, "applicationWillEnterForeground")) heard.push_back(text);
+    }
+    ASSERT_EQ(heard.size(), 2u) << "the replayed game did not go to the background and back";
+    EXPECT_TRUE(has(heard[0], "Background"));
+    EXPECT_TRUE(has(heard[1], "Foreground"));
 }
 
 TEST_F(RecordReplay, EditedAnswerStopsAtTheFirstRequestThatDiffers) {
