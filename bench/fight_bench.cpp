@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -196,6 +197,14 @@ FightLayer* StartGuideFight() {
     return fight;
 }
 
+// The main thread's processor time: what a frame costs without the time the shared machine gave
+// to other processes meanwhile.
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
 double Median(std::vector<double> v) {
@@ -252,12 +261,14 @@ struct FramePhases {
     double release = 0;    // the fight and its pictures let go
     double draw = 0;       // the scene drawn by the software renderer
     double upload = 0;     // preloaded pictures uploaded to the renderer
+    double cpu = 0;        // the main thread's processor time over the frame
     double total() const { return handOver + update + release + draw + upload; }
 };
 
 void PrintPhases(const char* what, size_t index, const FramePhases& f) {
     std::printf("    %s: frame #%zu, %.3f ms = hand-over %.3f + update %.3f + release %.3f + draw %.3f + upload "
-                "%.3f\n", what, index + 1, f.total(), f.handOver, f.update, f.release, f.draw, f.upload);
+                "%.3f (processor %.3f)\n", what, index + 1, f.total(), f.handOver, f.update, f.release, f.draw, f.upload,
+                f.cpu);
 }
 
 void MeasureFightFrames() {
@@ -273,9 +284,16 @@ void MeasureFightFrames() {
     // fight that let its own go.
     stage::SpriteFrameCache::instance().removeSheetsUnder("fight/");
     stage::TextureCache::instance().removeUnder("fight/");
+    // The requesting screen's frame, drawn: a window has drawn many before any fight.
+    stage::Director::instance().reset();
+    stage::Director::instance().runWithScene(stage::Scene::create());
+    director.mainLoop(kFrame);
+    canvas.render(director);
     const auto built = Clock::now();
     stage::RefPtr<FightLayer> fight(StartGuideFight());
     const double buildMs = Ms(built, Clock::now());
+    // The fight's first frame comes at the window's pace after the frame that built it.
+    std::this_thread::sleep_until(built + std::chrono::microseconds(static_cast<long>(kFrame * 1e6)));
     size_t sheetBytes = 0;
     for (const std::string& sheet : fight->getPreloadedSheets()) {
         if (stage::Texture* t = stage::SpriteFrameCache::instance().sheetTexture(sheet + ".plist")) {
@@ -288,6 +306,7 @@ void MeasureFightFrames() {
     std::vector<FramePhases> frames;
     while (fight && drawn.size() < 60 * 120) {
         FramePhases f;
+        const double c0 = CpuMs();
         const auto t0 = Clock::now();
         stage::MainQueue::instance().drain();
         const auto tq = Clock::now();
@@ -307,6 +326,7 @@ void MeasureFightFrames() {
         f.release = Ms(tu, tr);
         f.upload = canvas.renderer().uploadMs;
         f.draw = Ms(tr, t1) - f.upload;
+        f.cpu = CpuMs() - c0;
         frames.push_back(f);
         if (std::getenv("FIGHT_BENCH_TRACE") && f.total() > 3) PrintPhases("slow", frames.size() - 1, f);
         // Until the first step the frames come at the window's pace, as the preload expects:
@@ -317,14 +337,16 @@ void MeasureFightFrames() {
         steps.push_back(step);
     }
     // The frames after the scene went, while what it let go may still be on its way out.
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 90; ++i) {
         FramePhases f;
+        const double c0 = CpuMs();
         const auto t0 = Clock::now();
         director.mainLoop(kFrame);
         const auto tu = Clock::now();
         canvas.render(director);
         f.update = Ms(t0, tu);
         f.draw = Ms(tu, Clock::now());
+        f.cpu = CpuMs() - c0;
         frames.push_back(f);
         drawn.push_back(canvas.renderer().triangles());
         steps.push_back(-1);
@@ -346,6 +368,10 @@ void MeasureFightFrames() {
     const size_t worstPlay = worstOf(firstStep, lastStep);
     const size_t worstEnd = worstOf(lastStep, frames.size());
     const size_t worstAll = worstOf(0, frames.size());
+    size_t worstCpu = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (frames[i].cpu > frames[worstCpu].cpu) worstCpu = i;
+    }
     const size_t busiest = static_cast<size_t>(std::max_element(drawn.begin(), drawn.end()) - drawn.begin());
     double sum = 0;
     for (const FramePhases& f : frames) sum += f.total();
@@ -380,6 +406,7 @@ void MeasureFightFrames() {
     PrintPhases("worst before the first step", worstWait, frames[worstWait]);
     if (worstPlay < lastStep) PrintPhases("worst during the steps", worstPlay, frames[worstPlay]);
     PrintPhases("worst from the end on", worstEnd, frames[worstEnd]);
+    PrintPhases("worst in the main thread's processor time", worstCpu, frames[worstCpu]);
     std::printf("  busiest frame: #%zu at %.2f s, step %d handed out, %ld triangles\n", busiest + 1,
                 (busiest + 1) * kFrame, steps[busiest] - 1, drawn[busiest]);
     std::printf("  one frame there (median of %zu runs): update %.3f ms + draw %.3f ms = %.3f ms, %.1f%% of the "
