@@ -20,9 +20,6 @@ namespace {
 // Login names of computer accounts start with a character no player's name may hold.
 constexpr const char* kComputerNamePrefix = "#cpu";
 constexpr const char* kComputerChannel = "computer";
-// Heads per sex: 0 .. 11 and 12 .. 23.
-constexpr int kHeadsPerSex = 12;
-
 int uniform(std::mt19937_64& rng, int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
 
 int computersNear(Database& db, int serverId, int level) {
@@ -76,13 +73,14 @@ bool makeComputerFighter(Database& db, int serverId, int level, std::mt19937_64&
     if (id == 0) return false;
     const int fights = uniform(rng, level, 4 * level + 4);
     const int wins = int(int64_t(fights) * uniform(rng, 30, 70) / 100);
-    db.query("UPDATE characters SET level = ?2, life = ?3, head = ?4, wins = ?5, fights = ?6 WHERE id = ?1")
+    // The head stays the one its sex gives every character: lists draw the head, the role sheet
+    // draws the sex, and both must show the same face.
+    db.query("UPDATE characters SET level = ?2, life = ?3, wins = ?4, fights = ?5 WHERE id = ?1")
         .bind(1, id)
         .bind(2, level)
         .bind(3, lifeForLevel(level))
-        .bind(4, (sex == 2 ? kHeadsPerSex : 0) + uniform(rng, 0, kHeadsPerSex - 1))
-        .bind(5, wins)
-        .bind(6, fights)
+        .bind(4, wins)
+        .bind(5, fights)
         .run();
     equip(db, id, level, rng);
     db.query("INSERT INTO computer_characters (character_id) VALUES (?1)").bind(1, id).run();

@@ -416,6 +416,11 @@ const char* const kSteps[] = {
     );
     CREATE INDEX character_places_by_place ON character_places(server_id, latitude, longitude);
     )sql",
+    // 12: every character's head is the one of its sex (computer fighters had any head of it),
+    // so that lists and the role sheet show one face.
+    R"sql(
+    UPDATE characters SET head = CASE WHEN sex = 2 THEN 12 ELSE 0 END;
+    )sql",
 };
 
 int userVersion(Database& db) {

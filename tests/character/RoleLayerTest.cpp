@@ -196,6 +196,34 @@ TEST_F(RoleTest, PercentagesAndSexes) {
     }
 }
 
+TEST_F(RoleTest, TheHeaderWordsKeepClearOfEachOther) {
+    // Level, sex and the identifier caption share one line; the longer sex word is the one that
+    // could run into the caption.
+    struct Case {
+        int sex, level;
+        bool own;
+    } cases[] = {{2, 100, true}, {1, 100, true}, {2, 9, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sex);
+        RoleAnswer a;
+        a.sex = c.sex;
+        a.level = c.level;
+        if (c.own) ownRole();
+        else otherRole("777");
+        answer(a.bytes());
+        stage::Node* level = FindText(sheet(), std::to_string(c.level) + LoadText(0));
+        stage::Node* sex = FindText(sheet(), LoadText(c.sex == 1 ? 1 : 2));
+        ASSERT_TRUE(level && sex);
+        EXPECT_LE(level->worldBoundingBox().maxX(), sex->worldBoundingBox().minX());
+        EXPECT_EQ(sex->worldBoundingBox().minX(), 212) << "the word keeps its place";
+        if (c.own) {
+            stage::Node* caption = FindText(openRole(), LoadText(3));
+            ASSERT_NE(caption, nullptr);
+            EXPECT_LE(sex->worldBoundingBox().maxX(), caption->worldBoundingBox().minX());
+        }
+    }
+}
+
 TEST_F(RoleTest, StatusFlagsShowTheirIconsAndVipShowsItsMark) {
     RoleAnswer a;
     a.flags[0] = true;

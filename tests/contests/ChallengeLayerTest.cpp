@@ -13,6 +13,7 @@
 #include "scenes/fight/FightLayer.h"
 #include "scenes/fight/FightSettlementLayer.h"
 #include "shell/text/LanguageResource.h"
+#include "stage/sprite/Sprite.h"
 #include "stage/text/Label.h"
 #include "stage/ui/TableView.h"
 
@@ -303,15 +304,39 @@ TEST_F(ChallengeTest, ThePopupIsClampedToTheScreen) {
     } cases[] = {
         {{420, 640}, {395, 525}},   // near the right edge: centre no further right than W − 85
         {{60, 640}, {85, 525}},     // near the left edge
-        {{240, 150}, {240, 115}},   // low on the list: no lower than y 230 − 115
-        {{429, 141}, {395, 115}},
+        {{240, 150}, {240, 215.5f}},   // low on the list: the pop-up's frame keeps above the buttons
+        {{429, 141}, {395, 215.5f}},
+        {{60, 300}, {85, 215.5f}},
+        {{240, 400}, {240, 285}},     // high enough: beside the finger
     };
     enterWith(FiveOpponents());
+    stage::Node* back = FindFrame(layer(), "fanhui.png");
+    stage::Node* refresh = FindFrame(layer(), "refresh.png");
+    ASSERT_TRUE(back && refresh);
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.touch.x) + "," + std::to_string(c.touch.y));
         tapAt(c.touch.x, c.touch.y);
         frames(1);
-        EXPECT_TRUE(layer()->popup()->isVisible()) << c.touch.x << "," << c.touch.y;
-        EXPECT_EQ(layer()->popup()->position(), c.popup) << c.touch.x << "," << c.touch.y;
+        stage::Node* popup = layer()->popup();
+        EXPECT_TRUE(popup->isVisible());
+        EXPECT_EQ(popup->position(), c.popup);
+        // The drawn frame: inside the list's panel, clear of both buttons' rows.
+        float bottom = 800, left = 480, right = 0;
+        int pieces = 0;
+        for (stage::Node* piece : popup->children()) {
+            if (!dynamic_cast<stage::Sprite*>(piece)) continue;
+            const stage::Rect box = piece->worldBoundingBox();
+            bottom = std::min(bottom, box.minY());
+            left = std::min(left, box.minX());
+            right = std::max(right, box.maxX());
+            ++pieces;
+        }
+        ASSERT_EQ(pieces, 2);
+        EXPECT_GE(bottom, 0.12f * 800 - 0.5f);
+        EXPECT_GT(bottom, back->parent()->worldBoundingBox().maxY());
+        EXPECT_GT(bottom, refresh->parent()->worldBoundingBox().maxY());
+        EXPECT_LE(right, 480);
+        EXPECT_GE(left, 0);
     }
 }
 

@@ -111,6 +111,46 @@ TEST_F(WuLinTest, StagesShowTheirPictureAndThePlayersInPairs) {
     EXPECT_NE(FindText(layer(), "P5"), nullptr);
 }
 
+TEST_F(WuLinTest, EveryStagesPlatesStayOnTheScreenAboveTheButtons) {
+    // The first stage has 32 players: at the full spacing their rows would run far below the
+    // screen. Plates keep their columns and never cover each other or the buttons.
+    for (int players : {2, 6, 16, 18, 32}) {
+        SCOPED_TRACE(players);
+        enterWith(StateAnswer(2, players));
+        stage::Node* records = FindFrame(layer(), "wulinluxiang.png");
+        ASSERT_NE(records, nullptr);
+        const float buttonsTop = records->parent()->worldBoundingBox().maxY();
+        const float pictureBottom = FindFrame(layer(), "wulintop05.png")->worldBoundingBox().minY();
+        for (int i = 0; i < players; ++i) {
+            ASSERT_NE(plate(i), nullptr);
+            const stage::Rect box = plate(i)->worldBoundingBox();
+            EXPECT_GT(box.minY(), buttonsTop) << "player " << i;
+            EXPECT_LE(box.maxY(), pictureBottom) << "player " << i;
+            EXPECT_NEAR(box.midX(), (i % 2 ? 0.7f : 0.3f) * 480, 0.01) << "player " << i;
+            if (i >= 2) {
+                EXPECT_LT(box.maxY(), plate(i - 2)->worldBoundingBox().minY()) << "player " << i;
+            }
+            stage::Node* name = FindText(layer(), "P" + std::to_string(i));
+            ASSERT_NE(name, nullptr);
+            EXPECT_NEAR(name->worldBoundingBox().midY(), box.midY(), 0.5) << "the name lies on its plate";
+        }
+        if (players <= 18) {
+            EXPECT_NEAR(plate(players - 1)->position().y, 640 - ((players - 1) / 2) * 64, 0.01) << "the full spacing";
+        }
+    }
+}
+
+TEST_F(WuLinTest, Screenshot) {
+    AnswerBuilder a(1501, 0);
+    a.i8(1).i8(2).i8(1).i32(10).i32(32).i8(32);
+    for (int i = 0; i < 32; ++i) a.str("u" + std::to_string(i)).str(i == 5 ? "The Very Long Named One" : "Player" + std::to_string(i));
+    enterWith(a.bytes());
+    advance(1);
+    EXPECT_FALSE(shoot("tournament_stage").empty());
+    touchPlayer(7);
+    EXPECT_FALSE(shoot("tournament_stage_menu").empty());
+}
+
 TEST_F(WuLinTest, ThePlayerMenuChallengesAddsAFriendOrShowsTheRole) {
     enterWith(StateAnswer(2, 4));
     touchPlayer(3);

@@ -2,6 +2,7 @@
 // and life shown on the bars.
 #include "FightSceneSupport.h"
 #include "scenes/fight/BaseAct.h"
+#include "scenes/fight/FighterLook.h"
 #include "scenes/fight/IFighter.h"
 #include "scenes/fight/Lifebar.h"
 #include "shell/sound/SoundCache.h"
@@ -246,6 +247,48 @@ TEST_F(FightSceneTest, HeadPanelsShowBothFighters) {
     EXPECT_EQ(pictures.count("touxiang02.png"), 1u);
     EXPECT_EQ(pictures.count("touxiang-4.png") + pictures.count("touxiang01.png"), 0u);
     EXPECT_EQ(pictures.count("fightLV.png"), 2u);
+}
+
+TEST_F(FightSceneTest, EachFighterWearsHisOwnColoursAndTheTwoNeverTheSame) {
+    // Both fighters play the same frames: the colour of the sprite tells them apart. It follows
+    // the fighter's id and head (women's heads 12 .. 23 take their own colours).
+    struct Case {
+        std::string leftId;
+        int leftHead;
+        std::string rightId;
+        int rightHead;
+    } cases[] = {
+        {"100158", 0, "100217", 0},
+        {"100158", 0, "100158", 0},    // the same id and head on both sides still differ
+        {"100158", 0, "100217", 12},
+        {"7", 23, "8", 12},
+        {"", -5, "", 40},              // heads without a picture, empty ids
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.leftId + "/" + c.rightId);
+        ScriptContent content = Script({Msg(0, 1, true, 0, 1), Msg(1, 4, false, 0, 5), Msg(2, 3, false, 0, 2)});
+        content.leftId = c.leftId;
+        content.leftHead = c.leftHead;
+        content.rightId = c.rightId;
+        content.rightHead = c.rightHead;
+        decode(content, kFightSourceFriend);
+        FightLayer* fight = startFight();
+        // Held here: the fight may end and let its fighters go before the last checks.
+        stage::RefPtr<stage::Sprite> left(fight->getFightSoldier(0)->getSprite());
+        stage::RefPtr<stage::Sprite> right(fight->getFightSoldier(1)->getSprite());
+        const stage::Color3B leftColour = FighterLookColour(FighterLook(c.leftHead, c.leftId));
+        EXPECT_EQ(left->color(), leftColour) << "a player wears the same colours in every fight";
+        EXPECT_NE(right->color(), left->color());
+        const bool leftWoman = c.leftHead >= 12 && c.leftHead <= 23, rightWoman = c.rightHead >= 12 && c.rightHead <= 23;
+        EXPECT_EQ(FighterLook(c.leftHead, c.leftId) >= kFighterLooks / 2, leftWoman);
+        EXPECT_EQ(FighterLooks(data()->getFightingInfo()).second >= kFighterLooks / 2, rightWoman);
+        // The colour stays through the animations and stand poses.
+        const stage::Color3B rightColour = right->color();
+        frames(60 * 8);
+        EXPECT_EQ(left->color(), leftColour);
+        EXPECT_EQ(right->color(), rightColour);
+        if (FightLayer* still = overlay<FightLayer>()) still->removeFromParent();
+    }
 }
 
 } // namespace

@@ -252,6 +252,11 @@ TEST_F(HubTest, ABroadcastOfAZeroAndBIsCachedAsAEightSpacesB) {
     EXPECT_TRUE(At(plate, 240, 760));
     EXPECT_EQ(plate->scaleX(), 1.5f);
     EXPECT_EQ(plate->scaleY(), 1.2f);
+    // The plate ends before the help badge's disc, drawn 32 points wide at the badge's right edge.
+    stage::Node* help = FindFrame(FindNode(hub, [](stage::Node* n) { return dynamic_cast<ClassifyHelp*>(n) != nullptr; }),
+                                  "gamehelp.png");
+    ASSERT_NE(help, nullptr);
+    EXPECT_LT(plate->worldBoundingBox().maxX(), help->worldBoundingBox().maxX() - 32);
     auto* ticker = dynamic_cast<BroadcastMsg*>(
         FindNode(banner, [](stage::Node* n) { return dynamic_cast<BroadcastMsg*>(n) != nullptr; }));
     ASSERT_NE(ticker, nullptr);

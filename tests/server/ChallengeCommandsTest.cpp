@@ -139,14 +139,15 @@ TEST_F(ContestsServer, ANewServerOffersComputerFightersNearThePlayersLevel) {
         EXPECT_FALSE(o.name.empty());
         EXPECT_GE(o.level, 1);
         EXPECT_LE(o.level, 1 + kComputerLevelSpread);
-        EXPECT_GE(o.head, 0);
-        EXPECT_LE(o.head, 23);
+        // The face the role sheet draws for the sex: "touxiang01.png" or "touxiang13.png".
+        EXPECT_TRUE(o.head == 0 || o.head == 12) << o.head;
         EXPECT_GT(o.power, 0);
         EXPECT_GT(o.vitality, 0);
         EXPECT_GE(o.wins, 0);
         EXPECT_LE(o.wins, o.fights);
     }
     for (size_t i = 1; i < opponents.size(); ++i) EXPECT_GE(opponents[i - 1].level, opponents[i].level) << "strongest first";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM characters WHERE head <> CASE WHEN sex = 2 THEN 12 ELSE 0 END"), 0);
 
     // Listing again makes no more of them.
     int64_t computers = count("SELECT COUNT(*) FROM computer_characters");

@@ -23,6 +23,7 @@ struct Pose {
   float weaponAngle = 1.9f;   // absolute direction of the weapon, radians, y up
   Uint8 alpha = 255;
   Rgba tint{0, 0, 0, 0};      // mixed into every colour by tint.a / 255
+  Rgba tunic{226, 112, 38, 255};
   bool crossEyes = false;
   bool mouthOpen = false;
 };
@@ -60,7 +61,7 @@ class FigurePainter {
     V elbowB = add(shoulder, dirDown(p.backArm), 19), handB = add(elbowB, dirDown(p.backArm + p.backElbow), 18);
     V elbowF = add(shoulder, dirDown(p.frontArm), 19), handF = add(elbowF, dirDown(p.frontArm + p.frontElbow), 18);
 
-    const Rgba skin{250, 212, 168, 255}, tunic{226, 112, 38, 255}, trousers{58, 62, 96, 255};
+    const Rgba skin{250, 212, 168, 255}, tunic = p.tunic, trousers{58, 62, 96, 255};
     const Rgba outline{40, 26, 20, 255}, hair{44, 32, 28, 255}, band{210, 30, 40, 255};
     limb(hipB, kneeB, footB, 10, shade(trousers, 0.75), outline);
     shoe(footB, shade(outline, 1.0));
@@ -180,6 +181,8 @@ float lerp(float a, float b, float t) { return a + (b - a) * t; }
 
 Pose standPose(int weapon) {
   Pose p;
+  // A fighter's tunic is white: the fight draws each fighter's sprite in the colour of his clothes.
+  p.tunic = Rgba{244, 242, 236, 255};
   p.weapon = weapon;
   if (weapon) {  // the weapon rests on the shoulder, pointing up and back
     p.frontArm = 0.5f;

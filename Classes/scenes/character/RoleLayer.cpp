@@ -49,6 +49,8 @@ constexpr int kComingSoonText = 127;
 constexpr float kHeadFontSize = 24;
 constexpr float kGridFontSize = 16;
 constexpr float kCaptionFontSize = 16;
+// The least space between two words of the header line.
+constexpr float kHeaderGap = 6;
 // Lines that lie on the parchment rather than in a panel are drawn dark to be read.
 constexpr float kStatusPictureScale = 1.8f;
 constexpr int kAttributeRows = 11;
@@ -77,6 +79,13 @@ std::string format(const char* pattern, long long a) {
     char text[64];
     std::snprintf(text, sizeof text, pattern, a);
     return text;
+}
+
+// Keeps a label within `width` points by scaling it down (never up).
+void fitWidth(stage::Label* label, float width) {
+    if (!label) return;
+    const float natural = label->contentSize().width;
+    if (natural > width && natural > 0) label->setScale(width / natural);
 }
 
 // The head picture by sex: "touxiang01.png" for 1, otherwise number sex + 11.
@@ -258,6 +267,9 @@ void RoleLayer::printfRoleInf() {
     };
     for (stage::Label* label : header)
         if (label) label->setColor(kParchmentInk);
+    // On the own sheet the sex word sits between the level and the identifier caption: a long
+    // word is drawn smaller rather than running into the caption.
+    if (showsOwnRole()) fitWidth(header[1], 0.2f * w - 20 - kHeaderGap);
 
     // A sex without a head picture shows no head.
     addPicture(sheet, frameNameWithNumber("touxiang%02d.png", headNumberForSex(u.sex)), {0.18f * w, 0.9f * h - 15});

@@ -2,6 +2,8 @@
 // and 46.
 #include "scenes/contests/ChallengeLayer.h"
 
+#include <algorithm>
+
 #include "shell/widgets/GameStyle.h"
 
 #include <cstdio>
@@ -50,6 +52,9 @@ constexpr float kPopupDepth = 230;
 constexpr float kPopupDrop = 115;
 // Touches on the list (design points).
 constexpr float kListMinX = 50, kListMaxX = 430, kListMinY = 140, kListMaxY = 675;
+// The list's framed panel starts this high (share of the screen height); the button bar lies
+// below it, and the pop-up of a low row keeps above that edge.
+constexpr float kPanelBottom = 0.12f;
 
 const char* const kFont = kGameFont;
 // The row's texts lie on the light row frame and are drawn dark; the level sits in its dark box.
@@ -269,6 +274,16 @@ void ChallengeLayer::scrollViewDidScroll(stage::ScrollView*) {
     m_touchPoint = stage::Vec2(0, 0);
 }
 
+float ChallengeLayer::lowestPopupPoint() const {
+    // How far the pop-up's frame reaches below its centre, from the frame as drawn.
+    float reach = 0;
+    if (stage::Node* menu = popup()) {
+        for (stage::Node* piece : menu->children())
+            if (dynamic_cast<stage::Sprite*>(piece)) reach = std::max(reach, -piece->boundingBox().minY());
+    }
+    return kPanelBottom * winSize().height + kPopupDrop + reach;
+}
+
 void ChallengeLayer::hidePopup() {
     if (stage::Node* menu = popup()) menu->setVisible(false);
 }
@@ -290,6 +305,7 @@ bool ChallengeLayer::onTouchBegan(stage::Touch* touch) {
         if (x > w - kPopupHalfWidth) x = w - kPopupHalfWidth;
         if (x < kPopupHalfWidth) x = kPopupHalfWidth;
         if (y < kPopupDepth) y = kPopupDepth;
+        if (y < lowestPopupPoint()) y = lowestPopupPoint();
         m_touchPoint = stage::Vec2(x, y);
         return false;
     }

@@ -94,6 +94,8 @@ public:
 private:
     void sendWithTarget(short command, const std::string* userId);
     void hidePopup();
+    // The lowest touch point whose pop-up still lies above the button bar.
+    float lowestPopupPoint() const;
     void buildPopup();
     void buildRow(stage::Node* container);
     void fillRow(stage::Node* container, const ChallengedInfo& info, bool selected);

@@ -23,6 +23,7 @@
 #include "stage/ui/Menu.h"
 #include "stage/ui/MenuItem.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -92,10 +93,30 @@ void WuLinLayer::onEnter() {
     sendInWuLinReq();
 }
 
-stage::Vec2 WuLinLayer::playerPosition(int i) {
-    const stage::Size win = stage::Director::instance().winSize();
-    return {((i % 2) * 0.4f + 0.3f) * win.width, 0.8f * win.height - (i / 2) * 64.0f};
+namespace {
+
+// Rows of plates: 64 points apart from the first row down; the lowest row's centre stays this
+// high, so that a plate keeps above the buttons at the bottom.
+constexpr float kRowSpacing = 64;
+constexpr float kLowestRowY = 88;
+// A plate is 52 points high: closer rows keep a few points between their plates.
+constexpr float kPlateRowHeight = 56;
+
+float rowSpacing(int count) {
+    const int rows = (count + 1) / 2;
+    if (rows <= 1) return kRowSpacing;
+    const float room = 0.8f * stage::Director::instance().winSize().height - kLowestRowY;
+    return std::min(kRowSpacing, room / static_cast<float>(rows - 1));
 }
+
+} // namespace
+
+stage::Vec2 WuLinLayer::playerPosition(int i, int count) {
+    const stage::Size win = stage::Director::instance().winSize();
+    return {((i % 2) * 0.4f + 0.3f) * win.width, 0.8f * win.height - static_cast<float>(i / 2) * rowSpacing(count)};
+}
+
+float WuLinLayer::plateScale(int count) { return std::min(1.0f, rowSpacing(count) / kPlateRowHeight); }
 
 // ---- Building ----------------------------------------------------------------------------------
 
@@ -159,26 +180,35 @@ void WuLinLayer::printfWuLinInf() {
         addFrameSprite(view, frameNameWithNumber("wulintop0%d.png", 7 - m_state).c_str(), {0.5f * W, 0.88f * H});
         stage::Menu* menu = stage::Menu::create();
         menu->setPosition(0, 0);
+        const int count = static_cast<int>(m_players.size());
+        const float scale = plateScale(count);
         for (size_t i = 0; i < m_players.size(); ++i) {
             stage::Sprite* plate = frameSpriteOrPlaceholder("wulintopbg.png");
             if (!plate) continue;
-            const stage::Vec2 at = playerPosition(static_cast<int>(i));
+            const stage::Vec2 at = playerPosition(static_cast<int>(i), count);
             stage::MenuItemSprite* item =
                 stage::MenuItemSprite::create(plate, nullptr, this, stage::menuHandler(&WuLinLayer::WuLinTopCaidan));
             item->setTag(static_cast<int>(i));
             item->setPosition(at);
+            item->setScale(scale);
             menu->addItem(item);
             const stage::Size size = item->contentSize();
             stage::Label* name = label(m_players[i].second, 24);
             if (name && name->contentSize().width < size.width) {
                 // Names lie over the plates.
                 name->setPosition(at);
+                name->setScale(scale);
                 view->addChild(name, 1);
             } else {
+                // The strip runs in the plate's own size, drawn at the plate's scale.
+                stage::Node* holder = stage::Node::create();
+                holder->setPosition(at);
+                holder->setScale(scale);
                 BroadcastMsg* strip = BroadcastMsg::create();
-                strip->setdatas(m_players[i].second, 0.01f, size, {at.x - size.width / 2, at.y - size.height / 2},
+                strip->setdatas(m_players[i].second, 0.01f, size, {-size.width / 2, -size.height / 2},
                                 stage::colors::white);
-                view->addChild(strip, 1);
+                holder->addChild(strip);
+                view->addChild(holder, 1);
             }
         }
         view->addChild(menu);
@@ -196,6 +226,7 @@ void WuLinLayer::printfWuLinInf() {
             frame->addChild(right);
         }
         frame->setPosition(0.3f * W, 0.8f * H);
+        frame->setScale(scale);
         view->addChild(frame, 2);
         view->addChild(BackGroundLayer::m_addmenu("Bg_button1.png", "wulinluxiang.png", {0.2f * W - 8, 36}, this,
                                                   stage::menuHandler(&WuLinLayer::WuLinLayerMenu), kRecordsTag, true, 1, 1));
@@ -276,7 +307,7 @@ void WuLinLayer::WuLinTopCaidan(stage::Ref* sender) {
     m_selectedPlayer = i;
     removeChildByTag(kPlayerMenuTag, true);
     if (stage::Node* view = getChildByTag(kViewTag)) {
-        if (stage::Node* frame = view->getChildByTag(kSelectionTag)) frame->setPosition(playerPosition(i));
+        if (stage::Node* frame = view->getChildByTag(kSelectionTag)) frame->setPosition(playerPosition(i, static_cast<int>(m_players.size())));
     }
     const float W = m_screenSize.width, H = m_screenSize.height;
     stage::Node* menu = BackGroundLayer::tankuangBG(

@@ -84,8 +84,12 @@ public:
     const std::vector<WuLinTopData>& players() const { return m_players; }
     const std::vector<WuLinTopData>& records() const { return m_records; }
     int selectedPlayer() const { return m_selectedPlayer; }
-    // Where player `i` sits in the stage view.
-    static stage::Vec2 playerPosition(int i);
+    // Where player `i` of `count` sits in the stage view: rows 64 points apart, drawn closer when
+    // that many rows would run into the button bar.
+    static stage::Vec2 playerPosition(int i, int count);
+    // The scale of the plates, names and selection frame for `count` players (1 when the rows
+    // keep their full spacing).
+    static float plateScale(int count);
 
 private:
     // The add-friend popup for the player: the one place that knows how it is opened.

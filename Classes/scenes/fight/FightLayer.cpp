@@ -5,6 +5,7 @@
 #include "scenes/fight/BaseAct.h"
 #include "scenes/fight/FightSettlementLayer.h"
 #include "scenes/fight/FighterArt.h"
+#include "scenes/fight/FighterLook.h"
 #include "scenes/fight/IFighter.h"
 #include "shell/App.h"
 #include "shell/layers/MaskLayer.h"
@@ -257,6 +258,7 @@ void FightLayer::loadFightData(ReadBuffer*) {
     const FightingInfo info = data->getFightingInfo();
     fighters[0] = new IFighter(0, info.leftLife, 0, true, this);
     fighters[1] = new IFighter(1, info.rightLife, 1, false, this);
+    DressFighters(info, fighters[0], fighters[1]);
     for (const VideoInfo& video : data->getVideoInfo()) {
         auto* msg = new msgObject(video);
         App::appLog("%d", msg->step);
