@@ -1,8 +1,12 @@
 // fight-bench: what the fight costs. The decoding of a 1 000-message fight script (Google
-// Benchmark), and one frame of the fight scene (update, then the software draw at 480 × 800) at
-// the busiest moment of the guide fight, next to the 16.7 ms frame budget. Uses the content in
-// KAV_ASSETS when it holds the fight sheets, else stand-in pictures of fighter size made in memory.
-// Each worst frame is given by phase. FIGHT_BENCH_TRACE=1 also lists every frame that took over 3 ms.
+// Benchmark); every frame of the guide fight (update, then the software draw at 480 × 800) from
+// its first to the frames after it went, with the worst frames of the wait before the first step,
+// of the steps and of the end given by phase (pictures handed over, update, release, draw,
+// upload) in wall-clock and in the main thread's processor time (on a shared machine the two
+// part when other processes take the core); and one frame at the busiest moment, next to the
+// 16.7 ms frame budget. Uses the content in KAV_ASSETS when it holds the fight sheets, else
+// stand-in pictures of fighter size made in memory. FIGHT_BENCH_TRACE=1 also lists every frame
+// that took over 3 ms.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
