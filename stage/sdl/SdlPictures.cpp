@@ -26,7 +26,7 @@ namespace {
 // texture's pixels. Every block comes from SDL's own allocator, so SDL frees it as its own; a
 // block that no texture took is freed with its picture.
 
-constexpr size_t kReadyMinBytes = 256 * 1024;   // smaller textures are cheap to make
+constexpr size_t kReadyMinBytes = 128 * 1024;   // smaller ones come from memory the heap holds already
 constexpr size_t kReadySlack = 4096;             // SDL pads and aligns what it allocates for pixels
 
 SDL_malloc_func baseMalloc = nullptr;

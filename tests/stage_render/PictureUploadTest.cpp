@@ -64,7 +64,7 @@ protected:
 
 TEST_F(PictureUploadTest, TheTextureHoldsThePicturesPixelsHoweverItIsFilled) {
     // Small enough to fill a band at a time; large enough for the loader to make its memory ready.
-    writePng("banded.png", 200, 150, noise);
+    writePng("banded.png", 150, 100, noise);
     writePng("ready.png", 320, 240, noise);
 
     // A band of 16 rows a call.
@@ -72,12 +72,12 @@ TEST_F(PictureUploadTest, TheTextureHoldsThePicturesPixelsHoweverItIsFilled) {
     ASSERT_TRUE(banded);
     int calls = 0;
     size_t spent = 0;
-    while (!stage::uploadSdlPart(*banded, sdl(), 200 * 4 * 16, spent) && calls < 100) ++calls;
+    while (!stage::uploadSdlPart(*banded, sdl(), 150 * 4 * 16, spent) && calls < 100) ++calls;
     EXPECT_GT(calls, 5) << "filled in bands";
     EXPECT_FALSE(banded->hasPixels()) << "the texture lets go of its copy once the upload is complete";
     SDL_Texture* bandedTexture = stage::sdlTextureFor(*banded, sdl());
     ASSERT_NE(bandedTexture, nullptr);
-    EXPECT_EQ(texels(bandedTexture, 200, 150), sdlsOwn("banded.png", 200, 150));
+    EXPECT_EQ(texels(bandedTexture, 150, 100), sdlsOwn("banded.png", 150, 100));
 
     // Decoded with its memory made ready (as the loader's threads do), then filled at once when
     // first drawn.
