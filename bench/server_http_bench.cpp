@@ -9,6 +9,7 @@
 #include "hexrig/protocol/SendPackage.h"
 #include "server/ServerHost.h"
 #include "server/http/HttpEndpoint.h"
+#include "server_bench_priority.h"
 
 #include <microhttpd.h>
 
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -253,66 +255,122 @@ private:
     std::string got_;
 };
 
+// Time a set of threads has run on a cpu and waited for one, from the kernel's scheduler
+// statistics (nanoseconds).
+struct CpuTimes {
+    long long runNs = 0, waitNs = 0;
+};
+
+bool readSchedstat(int fd, CpuTimes* into) {
+    char text[96];
+    ssize_t n = pread(fd, text, sizeof text - 1, 0);
+    if (n <= 0) return false;
+    text[n] = '\0';
+    long long run = 0, wait = 0;
+    if (std::sscanf(text, "%lld %lld", &run, &wait) != 2) return false;
+    into->runNs += run;
+    into->waitNs += wait;
+    return true;
+}
+
+// All threads of process `pid`.
+CpuTimes cpuTimesOf(pid_t pid) {
+    CpuTimes total;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        int fd = open((task.path() / "schedstat").c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        readSchedstat(fd, &total);
+        close(fd);
+    }
+    return total;
+}
+
 struct Figures {
     double perSecond = 0;
     std::vector<double> latenciesMs; // sorted
+    // Each request's latency less the time its client thread itself waited for a cpu meanwhile:
+    // what the server and the network took (sorted).
+    std::vector<double> serverSideMs;
     int failures = 0;
-    double pct(double p) const {
-        return latenciesMs.empty() ? 0.0 : latenciesMs[std::min(latenciesMs.size() - 1, size_t(p * double(latenciesMs.size())))];
+    // The server process over the run: cpu time used, and time its threads were ready but had no
+    // cpu (behind each other, or behind other programs), both in cores (seconds per second).
+    double serverBusy = 0, serverWaited = 0;
+    static double pct(const std::vector<double>& v, double p) {
+        return v.empty() ? 0.0 : v[std::min(v.size() - 1, size_t(p * double(v.size())))];
     }
+    double pct(double p) const { return pct(latenciesMs, p); }
+    double serverSidePct(double p) const { return pct(serverSideMs, p); }
     double worst() const { return latenciesMs.empty() ? 0.0 : latenciesMs.back(); }
 };
 
-// `clients` connections sending `request` for `seconds`: back to back, or each at a steady
-// `perClient` requests a second.
-Figures load(int port, const std::string& request, int clients, double seconds, double perClient = 0) {
+// `clients` connections to the server `server` listening on `port`, each sending the requests
+// of `mix` in turn for `seconds`: back to back, or each at a steady `perClient` requests a
+// second.
+Figures load(pid_t server, int port, const std::vector<std::string>& mix, int clients, double seconds,
+             double perClient = 0) {
     std::mutex mutex;
     Figures all;
     std::atomic<bool> go{false};
     std::vector<std::thread> threads;
     auto deadline = Clock::now() + std::chrono::milliseconds(int(seconds * 1000) + 50);
     for (int c = 0; c < clients; ++c) {
-        threads.emplace_back([&] {
+        threads.emplace_back([&, c] {
             Connection connection(port);
-            std::vector<double> mine;
+            std::vector<double> mine, serverSide;
             int failed = 0;
-            connection.exchange(request, nullptr); // connected and warm before the clock runs
+            int self = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+            for (const std::string& request : mix) connection.exchange(request, nullptr); // connected and warm
             while (!go) std::this_thread::yield();
             auto next = Clock::now();
             const auto gap = std::chrono::duration_cast<Clock::duration>(
                 std::chrono::duration<double>(perClient > 0 ? 1.0 / perClient : 0.0));
-            while (Clock::now() < deadline) {
+            for (size_t i = size_t(c); Clock::now() < deadline; ++i) {
                 if (perClient > 0) {
                     next += gap;
                     std::this_thread::sleep_until(next);
                 }
+                CpuTimes before, after;
+                bool counted = self >= 0 && readSchedstat(self, &before);
                 auto t0 = Clock::now();
-                bool ok = connection.exchange(request, nullptr);
-                mine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+                bool ok = connection.exchange(mix[i % mix.size()], nullptr);
+                double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+                counted = counted && readSchedstat(self, &after);
+                mine.push_back(ms);
+                serverSide.push_back(counted ? std::max(0.0, ms - double(after.waitNs - before.waitNs) / 1e6) : ms);
                 if (!ok) ++failed;
             }
+            if (self >= 0) close(self);
             std::lock_guard<std::mutex> lock(mutex);
             all.latenciesMs.insert(all.latenciesMs.end(), mine.begin(), mine.end());
+            all.serverSideMs.insert(all.serverSideMs.end(), serverSide.begin(), serverSide.end());
             all.failures += failed;
         });
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    CpuTimes serverBefore = cpuTimesOf(server);
     auto start = Clock::now();
     go = true;
     for (auto& t : threads) t.join();
     double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    CpuTimes serverAfter = cpuTimesOf(server);
     std::sort(all.latenciesMs.begin(), all.latenciesMs.end());
+    std::sort(all.serverSideMs.begin(), all.serverSideMs.end());
     all.perSecond = double(all.latenciesMs.size()) / elapsed;
+    all.serverBusy = double(serverAfter.runNs - serverBefore.runNs) / 1e9 / elapsed;
+    all.serverWaited = double(serverAfter.waitNs - serverBefore.waitNs) / 1e9 / elapsed;
     return all;
 }
 
 void print(const char* what, const Figures& f) {
-    std::printf("  %-38s %9.0f req/s   latency ms p50 %6.2f  p99 %6.2f  max %7.2f   failures %d\n", what, f.perSecond,
-                f.pct(0.50), f.pct(0.99), f.worst(), f.failures);
+    std::printf("  %-34s %7.0f req/s  ms p50 %5.2f p99 %6.2f max %6.2f | less client's cpu waits: p99 %6.2f | "
+                "server cores busy %.2f, waited %.2f | failures %d\n",
+                what, f.perSecond, f.pct(0.50), f.pct(0.99), f.worst(), f.serverSidePct(0.99), f.serverBusy,
+                f.serverWaited, f.failures);
 }
 
 struct Session {
-    std::string qelId, token;
+    std::string qelId, token, userName, password;
 };
 
 Session registerPlayer(int accountPort, int gamePort, const std::string& name) {
@@ -322,8 +380,8 @@ Session registerPlayer(int accountPort, int gamePort, const std::string& name) {
     if (!account.exchange(postRequest(accountPort, kAccountPath, packetOf(1, {"0", "0", "bench"})), &body)) return s;
     RecvPackage a(reinterpret_cast<const unsigned char*>(body.data()), uint32_t(body.size()), kEndianBig);
     s.qelId = a.GetBuffer()->GetString();
-    a.GetBuffer()->GetString();
-    a.GetBuffer()->GetString();
+    s.userName = a.GetBuffer()->GetString();
+    s.password = a.GetBuffer()->GetString();
     s.token = a.GetBuffer()->GetString();
     SendPackage p(128, kEndianBig);
     p.SetCommand(121);
@@ -429,6 +487,7 @@ double registrationBurstPeak(const char* kind, const cpu_set_t& cores, int count
 
 int main(int argc, char** argv) {
     if (argc == 3 && !std::strcmp(argv[1], "--serve")) return serve(argv[2]);
+    const std::string priority = kav::bench::raiseBenchPriority(); // the servers inherit it
     int clients = 32, runs = 5;
     double seconds = 2;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -464,47 +523,112 @@ int main(int argc, char** argv) {
     else clientCores = mine;
 
     HttpLimits limits;
-    std::printf("server HTTP layer: servers on cpus %s, %d clients on %d other cpus, %d runs of %.1f s, load average %s\n",
-                serverCpus.c_str(), clients, CPU_COUNT(&clientCores), runs, seconds, loadAverage().c_str());
+    std::printf("server HTTP layer, measured with: servers in a process of their own on cpus %s (serving threads: "
+                "one per core for the game server, two for the account server and the bare layer), %d client "
+                "threads on %d other cpus, each with one kept-alive connection, requests back to back; %d runs of "
+                "%.1f s, the bare layer and the stand-in alternating; %s; load average %s\n",
+                serverCpus.c_str(), clients, CPU_COUNT(&clientCores), runs, seconds, priority.c_str(),
+                loadAverage().c_str());
+    std::printf("  mix of the game server: verify (120: session check + character and account reads), balances "
+                "(17), notice (19), storage list (211), in turn; the update check (11) of the account server alone\n");
+    std::printf("  'less client's cpu waits': each latency less the time its client thread was ready but had no "
+                "cpu; 'server cores busy/waited': the server process's cpu time and the time its threads were ready "
+                "without a cpu (behind each other or other programs), in cores\n");
+
+    auto gameMix = [](int port, const Session& s) {
+        std::vector<std::string> mix;
+        mix.push_back(postRequest(port, kGamePath, packetOf(120, {"0", "0", s.qelId, s.token}, {1})));
+        for (int command : {17, 19, 211}) mix.push_back(postRequest(port, kGamePath, packetOf(command, {s.qelId, s.token})));
+        return mix;
+    };
+    auto updateCheck = [](int port) {
+        return std::vector<std::string>{postRequest(port, kAccountPath, packetOf(11, {"0", "0", "bench"}))};
+    };
 
     // Side by side: the bare layer and the stand-in servers, alternating, medians of the runs.
-    std::vector<double> bareRates, checkRates, verifyRates;
-    Figures bareLast, checkLast, verifyLast;
+    std::vector<Figures> bareRuns, checkRuns, mixRuns;
     for (int run = 0; run < runs; ++run) {
         Child bare = spawn("bare", serverCores);
-        bareLast = load(bare.accountPort, postRequest(bare.accountPort, kAccountPath, packetOf(11, {"0", "0", "bench"})),
-                        clients, seconds);
+        bareRuns.push_back(load(bare.pid, bare.accountPort, updateCheck(bare.accountPort), clients, seconds));
         finish(bare);
-        bareRates.push_back(bareLast.perSecond);
 
         Child stand = spawn("strong", serverCores);
-        checkLast = load(stand.accountPort, postRequest(stand.accountPort, kAccountPath, packetOf(11, {"0", "0", "bench"})),
-                         clients, seconds);
-        checkRates.push_back(checkLast.perSecond);
+        checkRuns.push_back(load(stand.pid, stand.accountPort, updateCheck(stand.accountPort), clients, seconds));
         Session s = registerPlayer(stand.accountPort, stand.gamePort, "Bench" + std::to_string(run));
-        verifyLast = load(stand.gamePort, postRequest(stand.gamePort, kGamePath, packetOf(120, {"0", "0", s.qelId, s.token}, {1})),
-                          clients, seconds);
-        verifyRates.push_back(verifyLast.perSecond);
+        mixRuns.push_back(load(stand.pid, stand.gamePort, gameMix(stand.gamePort, s), clients, seconds));
         finish(stand);
+        std::printf("  run %d\n", run + 1);
+        print("bare layer, fixed body", bareRuns.back());
+        print("stand-in, update check (11)", checkRuns.back());
+        print("stand-in, game mix", mixRuns.back());
     }
-    print("bare layer, fixed body", bareLast);
-    print("stand-in, update check (11)", checkLast);
-    print("stand-in, session check + read (120)", verifyLast);
-    double bare = median(bareRates), check = median(checkRates), verify = median(verifyRates);
-    std::printf("  medians: bare %.0f req/s; update check %.0f req/s = %.2fx the bare layer; "
-                "session command %.0f req/s = %.2fx\n",
-                bare, check, check / bare, verify, verify / bare);
-    std::printf("  p99 at %d clients: update check %.2f ms, session command %.2f ms\n", clients, checkLast.pct(0.99),
-                verifyLast.pct(0.99));
+    auto spread = [](const std::vector<Figures>& figures, auto value, const char* format) {
+        std::vector<double> v;
+        for (const Figures& f : figures) v.push_back(value(f));
+        std::sort(v.begin(), v.end());
+        char text[96];
+        std::snprintf(text, sizeof text, format, median(v), v.front(), v.back());
+        return std::string(text);
+    };
+    auto rate = [](const Figures& f) { return f.perSecond; };
+    auto p99 = [](const Figures& f) { return f.pct(0.99); };
+    auto serverP99 = [](const Figures& f) { return f.serverSidePct(0.99); };
+    std::vector<double> checkRatio, mixRatio;
+    for (int run = 0; run < runs; ++run) {
+        checkRatio.push_back(checkRuns[size_t(run)].perSecond / bareRuns[size_t(run)].perSecond);
+        mixRatio.push_back(mixRuns[size_t(run)].perSecond / bareRuns[size_t(run)].perSecond);
+    }
+    std::printf("  medians of %d runs (min-max):\n", runs);
+    for (auto [what, figures] : {std::pair<const char*, std::vector<Figures>*>{"bare layer", &bareRuns},
+                                 {"update check (11)", &checkRuns},
+                                 {"game mix", &mixRuns}}) {
+        std::printf("    %-18s %s   p99 %s   less client's cpu waits: p99 %s\n", what,
+                    spread(*figures, rate, "%.0f req/s (%.0f-%.0f)").c_str(),
+                    spread(*figures, p99, "%.2f ms (%.2f-%.2f)").c_str(),
+                    spread(*figures, serverP99, "%.2f ms (%.2f-%.2f)").c_str());
+    }
+    double mixRate = median(mixRatio), checkRate = median(checkRatio);
+    double mixP99 = median([&] { std::vector<double> v; for (auto& f : mixRuns) v.push_back(f.pct(0.99)); return v; }());
+    std::printf("  target: >= 0.90x the bare layer's req/s: game mix %.2fx (%s), update check %.2fx (%s)\n", mixRate,
+                mixRate >= 0.9 ? "met" : "NOT met", checkRate, checkRate >= 0.9 ? "met" : "NOT met");
+    std::printf("  target: p99 <= 5 ms at %d clients: game mix %.2f ms (%s)\n", clients, mixP99,
+                mixP99 <= 5 ? "met" : "NOT met");
 
     // The same clients at a steady pace well below saturation: the latency of one request
     // rather than the length of the queue.
     {
         Child stand = spawn("strong", serverCores);
         Session s = registerPlayer(stand.accountPort, stand.gamePort, "Steady");
-        Figures f = load(stand.gamePort, postRequest(stand.gamePort, kGamePath, packetOf(120, {"0", "0", s.qelId, s.token}, {1})),
-                         clients, seconds, 250);
-        print("session command, 250 req/s per client", f);
+        Figures f = load(stand.pid, stand.gamePort, gameMix(stand.gamePort, s), clients, seconds, 250);
+        print("game mix, 250 req/s per client", f);
+        finish(stand);
+    }
+
+    // The same while two players log in over and over: their password hashes take the servers'
+    // cores from the game server's thread.
+    {
+        Child stand = spawn("strong", serverCores);
+        Session s = registerPlayer(stand.accountPort, stand.gamePort, "Hasher");
+        std::atomic<bool> done{false};
+        std::atomic<int> loginCount{0};
+        std::vector<std::thread> loggers;
+        for (int i = 0; i < 2; ++i) {
+            loggers.emplace_back([&] {
+                Connection account(stand.accountPort);
+                const std::string request =
+                    postRequest(stand.accountPort, kAccountPath, packetOf(3, {"0", "0", s.userName, s.password}));
+                while (!done) {
+                    account.exchange(request, nullptr);
+                    ++loginCount;
+                }
+            });
+        }
+        Figures f = load(stand.pid, stand.gamePort, gameMix(stand.gamePort, s), clients, seconds);
+        done = true;
+        for (auto& t : loggers) t.join();
+        char what[64];
+        std::snprintf(what, sizeof what, "game mix beside %d logins", loginCount.load());
+        print(what, f);
         finish(stand);
     }
 
@@ -513,13 +637,13 @@ int main(int argc, char** argv) {
         Child stand = spawn("strong", serverCores);
         Session s = registerPlayer(stand.accountPort, stand.gamePort, "Holder");
         std::vector<int> held = holdConnections(stand.gamePort, 1000, limits.connectionsPerAddress);
-        Figures f = load(stand.gamePort, postRequest(stand.gamePort, kGamePath, packetOf(120, {"0", "0", s.qelId, s.token}, {1})),
-                         8, seconds);
+        Figures f = load(stand.pid, stand.gamePort, gameMix(stand.gamePort, s), 8, seconds);
         int open = stillOpen(held);
         std::printf("  with %zu connections held (half idle, half sent part of a request; %d still open after):\n",
                     held.size(), open);
-        print("  8 clients, session command (120)", f);
-        std::printf("  worst delay of a request while they were held: %.2f ms\n", f.worst());
+        print("  8 clients, game mix", f);
+        std::printf("  target: no request delayed over 50 ms while they are held: worst %.2f ms (%s)\n", f.worst(),
+                    f.worst() <= 50 ? "met" : "NOT met");
         for (int fd : held) close(fd);
         finish(stand);
     }

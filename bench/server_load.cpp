@@ -1,11 +1,13 @@
 // Load run of the stand-in servers: several concurrent clients on loopback, each logging in and
 // then asking for fights a fixed number of times; prints requests per second and latency
-// percentiles for both. Stops by itself.
+// percentiles for both. Each client keeps one connection to each server, as the game does. The
+// servers run in this process on every core it may use. Stops by itself.
 // Usage: server_load [--clients N] [--logins N] [--fights N]
 #include "hexrig/protocol/BufferAssert.h"
 #include "hexrig/protocol/RecvPackage.h"
 #include "hexrig/protocol/SendPackage.h"
 #include "server/ServerHost.h"
+#include "server_bench_priority.h"
 
 #include <httplib.h>
 
@@ -41,10 +43,18 @@ std::string packetOf(int command, const std::vector<std::string>& strings, const
     return std::string(reinterpret_cast<const char*>(b), p.GetDataSize());
 }
 
-std::unique_ptr<RecvPackage> post(int port, const char* path, const std::string& body) {
-    httplib::Client client("127.0.0.1", port);
-    client.set_read_timeout(30);
-    auto res = client.Post(path, body, "application/octet-stream");
+// A client's connection to one server, kept alive between requests.
+struct Link {
+    explicit Link(int port) : client("127.0.0.1", port) {
+        client.set_read_timeout(30);
+        client.set_keep_alive(true);
+        client.set_tcp_nodelay(true);
+    }
+    httplib::Client client;
+};
+
+std::unique_ptr<RecvPackage> post(Link& link, const char* path, const std::string& body) {
+    auto res = link.client.Post(path, body, "application/octet-stream");
     if (!res || res->status != 200) return nullptr;
     return std::make_unique<RecvPackage>(reinterpret_cast<const unsigned char*>(res->body.data()),
                                          uint32_t(res->body.size()), kEndianBig);
@@ -90,6 +100,7 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--logins")) logins = std::max(1, std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--fights")) fights = std::max(1, std::atoi(argv[i + 1]));
     }
+    const std::string priority = kav::bench::raiseBenchPriority();
     SetBufferAssertSink([](const char*, const char*, const char*, int) {});
     std::random_device rd;
     auto dir = std::filesystem::temp_directory_path() / ("kav-server-load-" + std::to_string(rd()));
@@ -106,8 +117,9 @@ int main(int argc, char** argv) {
 
     // Setup: one account and character per client, and a shared opponent.
     std::vector<Session> sessions(size_t(clients) + 1);
+    Link setupAccount(account), setupGame(game);
     for (int c = 0; c <= clients; ++c) {
-        auto a = post(account, kAccountPath, packetOf(1, {"0", "0", "load"}));
+        auto a = post(setupAccount, kAccountPath, packetOf(1, {"0", "0", "load"}));
         if (!a || a->GetStatus() != 0) return 1;
         Session& s = sessions[size_t(c)];
         s.qelId = a->GetBuffer()->GetString();
@@ -123,19 +135,22 @@ int main(int argc, char** argv) {
         p.GetBuffer()->Write(char(1));
         p.GetBuffer()->Write(1);
         const unsigned char* b = p.GetData();
-        auto created = post(game, kGamePath, std::string(reinterpret_cast<const char*>(b), p.GetDataSize()));
+        auto created = post(setupGame, kGamePath, std::string(reinterpret_cast<const char*>(b), p.GetDataSize()));
         if (!created || created->GetStatus() != 0) return 1;
     }
     const std::string opponent = sessions[size_t(clients)].qelId;
-    std::printf("server load run: %d clients, %d logins and %d fight requests each, %u hardware threads\n", clients,
-                logins, fights, std::thread::hardware_concurrency());
+    std::printf("server load run: servers in this process on its %u cpus, %d client threads, each with one kept-alive "
+                "connection per server: %d logins (password hash at the strong cost), then %d fights (a fight script "
+                "made and stored) each, back to back; %s\n",
+                std::thread::hardware_concurrency(), clients, logins, fights, priority.c_str());
 
     Figures loginFigures;
     double loginSeconds = runClients(clients, [&](int c) {
         Session& s = sessions[size_t(c)];
+        Link link(account);
         for (int i = 0; i < logins; ++i) {
             auto t0 = Clock::now();
-            auto a = post(account, kAccountPath, packetOf(3, {"0", "0", s.userName, s.password}));
+            auto a = post(link, kAccountPath, packetOf(3, {"0", "0", s.userName, s.password}));
             bool ok = a && a->GetCommand() == 4 && a->GetStatus() == 0;
             if (ok) {
                 s.qelId = a->GetBuffer()->GetString();
@@ -149,9 +164,10 @@ int main(int argc, char** argv) {
     Figures fightFigures;
     double fightSeconds = runClients(clients, [&](int c) {
         const Session& s = sessions[size_t(c)];
+        Link link(game);
         for (int i = 0; i < fights; ++i) {
             auto t0 = Clock::now();
-            auto a = post(game, kGamePath, packetOf(114, {s.qelId, s.token, opponent}));
+            auto a = post(link, kGamePath, packetOf(114, {s.qelId, s.token, opponent}));
             bool ok = a && a->GetCommand() == 1114 && a->GetStatus() == 0;
             fightFigures.add(std::chrono::duration<double, std::milli>(Clock::now() - t0).count(), ok);
         }

@@ -6,7 +6,11 @@
 #include <sodium.h>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <sys/resource.h>
+#include <system_error>
+#include <thread>
 
 namespace kav::server {
 namespace {
@@ -48,6 +52,24 @@ private:
     }
 };
 
+// Runs `job` on a thread of its own below the serving threads' priority and waits for it. A burst
+// of logins then takes what the game's requests leave of the cores, not an equal share of them
+// (on two cores, two hashes would halve the game server's thread). Starting a thread costs a
+// tiny part of a hash, and leaves nothing running that a fork would lose.
+void runBelowServing(const std::function<void()>& job) {
+    constexpr int kHashNice = 10;
+    std::thread worker;
+    try {
+        worker = std::thread([&job] {
+            setpriority(PRIO_PROCESS, 0, kHashNice); // on Linux, this thread's own
+            job();
+        });
+    } catch (const std::system_error&) {
+        return job(); // no thread to be had: hash here
+    }
+    worker.join();
+}
+
 } // namespace
 
 bool initSecrets() { return sodium_init() >= 0; }
@@ -55,16 +77,21 @@ bool initSecrets() { return sodium_init() >= 0; }
 std::string hashPassword(std::string_view password, size_t memoryBytes) {
     if (memoryBytes < crypto_pwhash_MEMLIMIT_MIN) memoryBytes = crypto_pwhash_MEMLIMIT_MIN;
     char out[crypto_pwhash_STRBYTES];
+    bool made = false;
     HashTurn turn;
-    if (crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE, memoryBytes) != 0)
-        return {};
-    return std::string(out);
+    runBelowServing([&] {
+        made = crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                 memoryBytes) == 0;
+    });
+    return made ? std::string(out) : std::string();
 }
 
 bool verifyPassword(const std::string& hash, std::string_view password) {
     if (hash.empty()) return false;
+    bool matches = false;
     HashTurn turn;
-    return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+    runBelowServing([&] { matches = crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0; });
+    return matches;
 }
 
 std::string newSessionToken() {

@@ -16,7 +16,8 @@ bool initSecrets();
 // A salted, memory-hard hash of `password` taking `memoryBytes` of memory while it is made; the
 // cost is kept in the hash. Empty on allocation failure. Hashing and verifying wait their turn:
 // at most one per usable core runs at once in the process, so that a burst of logins or
-// registrations cannot take memory without bound.
+// registrations cannot take memory without bound, and below the priority of the threads that
+// serve requests.
 std::string hashPassword(std::string_view password, size_t memoryBytes);
 // Whether `password` matches a hash made by hashPassword with any cost (constant time).
 bool verifyPassword(const std::string& hash, std::string_view password);

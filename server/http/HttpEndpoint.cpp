@@ -159,16 +159,21 @@ bool HttpEndpoint::start(std::string* error) {
         return false;
     }
     unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ERROR_LOG;
+    // One thread is the daemon's own epoll thread, without a pool: the library complains about
+    // a pool size below 2, so the option is then left out (an array that ends at once).
+    const unsigned threads = threadsFor(limits_);
+    MHD_OptionItem pool[] = {{threads > 1 ? MHD_OPTION_THREAD_POOL_SIZE : MHD_OPTION_END, intptr_t(threads), nullptr},
+                             {MHD_OPTION_END, 0, nullptr}};
     daemon_ = MHD_start_daemon(
         flags, 0, nullptr, nullptr, &HttpCallbacks::onRequest, this,
+        MHD_OPTION_EXTERNAL_LOGGER, &HttpCallbacks::onLog, this, // first: it receives what the others say
         MHD_OPTION_LISTEN_SOCKET, MHD_socket(listenFd_),
-        MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned int>(threadsFor(limits_)),
+        MHD_OPTION_ARRAY, pool,
         MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned int>(limits_.connections),
         MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned int>(limits_.connectionsPerAddress),
         MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned int>(limits_.idleTimeoutSeconds),
         MHD_OPTION_NOTIFY_COMPLETED, &HttpCallbacks::onCompleted, this,
         MHD_OPTION_NOTIFY_CONNECTION, &HttpCallbacks::onConnection, this,
-        MHD_OPTION_EXTERNAL_LOGGER, &HttpCallbacks::onLog, this,
         MHD_OPTION_END);
     if (!daemon_) {
         if (error) *error = "cannot start serving " + path_ + " on port " + std::to_string(port_);

@@ -83,12 +83,17 @@ std::unique_ptr<Database> Database::open(const std::string& path) {
         mode.run();
         if (journal != "wal" && journal != "memory") throw StorageError("cannot switch database to WAL: " + journal);
     }
-    db->execScript("PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
+    // In WAL mode NORMAL syncs the log at checkpoints, not at every commit: a killed server
+    // still keeps every committed transaction, and a power cut may lose the last few but never
+    // leaves the file inconsistent. A sync per commit would cap the servers at the disk's
+    // flushes per second, each write request waiting for the one before it.
+    db->execScript("PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
     return db;
 }
 
 Database::~Database() {
     for (auto& entry : cache_) sqlite3_finalize(entry.second);
+    for (sqlite3_stmt* own : {begin_, commit_, rollback_}) sqlite3_finalize(own);
     sqlite3_close(handle_);
 }
 
@@ -108,7 +113,22 @@ Statement Database::query(std::string_view sql) {
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
     }
+    taken_.push_back(stmt);
     return Statement(*this, stmt);
+}
+
+void Database::runOwn(sqlite3_stmt*& stmt, const char* sql) {
+    if (!stmt && sqlite3_prepare_v2(handle_, sql, -1, &stmt, nullptr) != SQLITE_OK) fail(sql);
+    bool done = sqlite3_step(stmt) == SQLITE_DONE;
+    // The message outlives the reset only as a copy.
+    std::string message = done ? std::string() : std::string(sqlite3_errmsg(handle_));
+    sqlite3_reset(stmt);
+    if (!done) throw StorageError(std::string("database ") + sql + ": " + message);
+}
+
+void Database::resetTaken() {
+    for (sqlite3_stmt* stmt : taken_) sqlite3_reset(stmt);
+    taken_.clear();
 }
 
 void Database::execScript(const char* sql) {
@@ -127,21 +147,24 @@ int Database::changes() const { return sqlite3_changes(handle_); }
 // ---- Transaction ----
 
 Transaction::Transaction(Database& db) : db_(db), lock_(db.mutex_) {
-    db_.execScript("BEGIN IMMEDIATE");
+    db_.resetTaken(); // what ran outside a transaction (opening, schema checks)
+    db_.runOwn(db_.begin_, "BEGIN IMMEDIATE");
     open_ = true;
 }
 
 Transaction::~Transaction() {
     if (open_) {
         // A failed rollback leaves nothing to do but report; never throw from here.
-        sqlite3_exec(db_.handle_, "ROLLBACK", nullptr, nullptr, nullptr);
+        try {
+            db_.runOwn(db_.rollback_, "ROLLBACK");
+        } catch (...) {
+        }
     }
-    // Statements left mid-iteration would keep read locks; reset them all.
-    for (auto& entry : db_.cache_) sqlite3_reset(entry.second);
+    db_.resetTaken();
 }
 
 void Transaction::commit() {
-    db_.execScript("COMMIT");
+    db_.runOwn(db_.commit_, "COMMIT");
     open_ = false;
 }
 

@@ -1,5 +1,7 @@
 // The servers' SQLite database: one connection opened in WAL mode, prepared statements that take
 // their values only through bound parameters, and transactions that hold the connection's lock.
+// Every request runs a transaction or two under that lock, so what a transaction costs beyond
+// its own statements (parsing BEGIN, resetting statements, syncing the disk) limits the servers.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -75,10 +77,20 @@ private:
     friend class Transaction;
     explicit Database(sqlite3* handle) : handle_(handle) {}
     [[noreturn]] void fail(const char* what) const;
+    // Runs BEGIN, COMMIT or ROLLBACK from a statement prepared on first use; throws
+    // StorageError when it fails.
+    void runOwn(sqlite3_stmt*& stmt, const char* sql);
+    // Resets the statements taken since the last call: one left mid-iteration would keep its
+    // read lock past the transaction.
+    void resetTaken();
 
     sqlite3* handle_;
     std::mutex mutex_;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
+    std::vector<sqlite3_stmt*> taken_;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    sqlite3_stmt* rollback_ = nullptr;
 };
 
 // Holds the database for one unit of work: BEGIN IMMEDIATE at construction, ROLLBACK at

@@ -107,6 +107,12 @@ public:
     RefPtr(RefPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
     RefPtr& operator=(RefPtr o) { std::swap(p_, o.p_); return *this; }
     ~RefPtr() { if (p_) p_->release(); }
+    // Takes over the one reference a `new` object starts with (no retain).
+    static RefPtr adopt(T* p) {
+        RefPtr r;
+        r.p_ = p;
+        return r;
+    }
     T* get() const { return p_; }
     T* operator->() const { return p_; }
     T& operator*() const { return *p_; }
@@ -115,6 +121,13 @@ public:
 private:
     T* p_ = nullptr;
 };
+
+// Makes a reference-counted object held by the returned pointer alone (for objects made with
+// their constructor rather than create()).
+template <class T, class... Args>
+RefPtr<T> makeRef(Args&&... args) {
+    return RefPtr<T>::adopt(new T(std::forward<Args>(args)...));
+}
 
 // ---- Target + handler pairs ------------------------------------------------------------------
 

@@ -407,6 +407,55 @@ TEST_F(RecordReplay, EditedAnswerStopsAtTheFirstRequestThatDiffers) {
     EXPECT_TRUE(answers[0].value("ok", false));
 }
 
+// The session's opening (the update check and the frames up to the first touch) replayed live
+// against the stand-in servers inside the driver, with the recorded answer spoiled: the game gets
+// the server's own answer at the line where the window got its answer, and goes on to the login
+// screen as the window did; the request matches the recording, whatever server it went to.
+TEST_F(RecordReplay, LiveReplayTakesTheServersAnswerInsteadOfTheRecordedOne) {
+    ASSERT_FALSE(steps.empty());
+    std::vector<std::string> lines = readLines(recording);
+    std::vector<std::string> opening;
+    int requests = 0;
+    for (const std::string& line : lines) {
+        json l = json::parse(line, nullptr, false);
+        ASSERT_FALSE(l.is_discarded()) << line;
+        const std::string cmd = l.value("cmd", "");
+        // Up to the first touch (the login button): the game is then on the login screen.
+        if (cmd.rfind("touch", 0) == 0 || (cmd == "request" && ++requests == 2)) break;
+        if (cmd == "answer") {
+            ASSERT_EQ(l.value("n", -1), 0) << "the opening holds the first exchange only";
+            l["ok"] = false;
+            l["http"] = 0;
+            l["error"] = "spoiled";
+            l["body"] = "";
+        }
+        opening.push_back(l.dump());
+    }
+    ASSERT_EQ(requests, 1) << "the opening holds the update check only";
+    const std::string file = folder->path() + "/opening-live.jsonl";
+    {
+        std::ofstream out(file);
+        for (const std::string& l : opening) out << l << '\n';
+    }
+
+    TempFolder liveData("kav-replay-live");
+    ChildProcess drive({KAV_PROGRAM, "drive", "--replay", file, "--live", "--embedded", "--data", liveData.path()});
+    json outcome = json::parse(drive.readLine(240).value_or("null"), nullptr, false);
+    drive.write("{\"cmd\":\"tree\"}\n");
+    json tree = json::parse(drive.readLine(60).value_or("null"), nullptr, false);
+    drive.write("{\"cmd\":\"quit\"}\n");
+    EXPECT_EQ(drive.wait(60).value_or(-1), 0);
+
+    ASSERT_TRUE(outcome.value("ok", false)) << outcome.dump();
+    EXPECT_EQ(outcome["replay"]["lines"], outcome["replay"]["of"]) << outcome.dump();
+    EXPECT_EQ(outcome["replay"]["requests"], 1) << outcome.dump();
+    EXPECT_EQ(outcome["replay"]["differingRequests"], 0) << outcome.dump();
+    ASSERT_TRUE(tree.value("ok", false)) << tree.dump();
+    const json& children = tree["tree"]["children"];
+    ASSERT_FALSE(children.empty());
+    EXPECT_EQ(children[0]["class"], "LogingLayer") << "the spoiled answer was shown instead of the server's";
+}
+
 TEST_F(RecordReplay, RecordingCutInsideALineReplaysItsWholeLines) {
     ASSERT_FALSE(steps.empty());
     std::vector<std::string> lines = readLines(recording);

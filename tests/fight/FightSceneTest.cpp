@@ -50,8 +50,8 @@ TEST_F(FightSceneTest, EqualStepsInARowStartTogetherAndOthersApart) {
 TEST_F(FightSceneTest, AFighterPlaysTheMessagesOfOneStepOneAfterAnother) {
     decode(Script({Msg(0, kTageventHurt, true, 0, 5), Msg(0, kTageventDodge, true)}), kFightSourceFriend);
     FightLayer* fight = startFight();
-    BaseAct* hurt = fight->getActions()[0];
-    BaseAct* dodge = fight->getActions()[1];
+    BaseAct* hurt = fight->getActions()[0].get();
+    BaseAct* dodge = fight->getActions()[1].get();
     double hurtOver = -1, dodgeOver = -1;
     for (int i = 1; i < 60 * 10 && !fight->isEnded(); ++i) {
         frames(1);
@@ -142,8 +142,8 @@ TEST_F(FightSceneTest, FastSpeedShortensTheFightFromTheNextStandPose) {
     decode(Script({Msg(0, kTageventHurt, false, 0, 1), Msg(1, kTageventHurt, false, 0, 1)}), kFightSourceFriend);
     FightLayer* fight = startFight();
     tapNode(findTag(fight, FightLayer::kSpeedTag));
-    BaseAct* first = fight->getActions()[0];
-    BaseAct* second = fight->getActions()[1];
+    BaseAct* first = fight->getActions()[0].get();
+    BaseAct* second = fight->getActions()[1].get();
     const double firstOver = secondsUntil([&] { return first->over(); });
     const double secondOver = secondsUntil([&] { return second->over(); });
     EXPECT_NEAR(firstOver, 0.5 + 1.3, 4 * kFrame);    // made before any stand pose

@@ -26,8 +26,7 @@ class LifebarChange : public fighttest::FightTest, public ::testing::WithParamIn
 
 TEST_P(LifebarChange, ShowsTheNewLifeAndScalesTheBarOverTheChange) {
     const LifeCase& c = GetParam();
-    stage::RefPtr<Lifebar> bar(new Lifebar(layer, c.full, 124, {82, 727}));
-    bar->release();   // the RefPtr holds the only reference
+    stage::RefPtr<Lifebar> bar = stage::makeRef<Lifebar>(layer, c.full, 124, stage::Vec2(82, 727));
     bar->setLife(c.damage);
     EXPECT_EQ(bar->label()->string(), c.label);
     stage::Sprite* sprite = bar->barSprite();
@@ -56,10 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
 class EffectsTest : public fighttest::FightTest {};
 
 TEST_F(EffectsTest, LifebarsGrowAwayFromTheScreenEdge) {
-    stage::RefPtr<Lifebar> leftBar(new Lifebar(layer, 506, 124, {82, 727}));
-    stage::RefPtr<Lifebar> rightBar(new Lifebar(layer, 208, 124, {398, 727}));
-    leftBar->release();
-    rightBar->release();
+    stage::RefPtr<Lifebar> leftBar = stage::makeRef<Lifebar>(layer, 506, 124, stage::Vec2(82, 727));
+    stage::RefPtr<Lifebar> rightBar = stage::makeRef<Lifebar>(layer, 208, 124, stage::Vec2(398, 727));
     EXPECT_EQ(leftBar->barSprite()->anchorPoint(), stage::Vec2(0, 0.5f));
     EXPECT_EQ(leftBar->label()->position(), stage::Vec2(144, 727));
     EXPECT_EQ(leftBar->label()->string(), "506/506");
@@ -69,8 +66,7 @@ TEST_F(EffectsTest, LifebarsGrowAwayFromTheScreenEdge) {
 }
 
 TEST_F(EffectsTest, ALifebarWithoutFullLifeIsEmptyFromTheStart) {
-    stage::RefPtr<Lifebar> bar(new Lifebar(layer, 0, 124, {82, 727}));
-    bar->release();
+    stage::RefPtr<Lifebar> bar = stage::makeRef<Lifebar>(layer, 0, 124, stage::Vec2(82, 727));
     EXPECT_EQ(bar->barSprite()->scaleX(), 0);
     EXPECT_EQ(bar->label()->string(), "0/0");
 }

@@ -2,6 +2,7 @@
 // answers too short for their header.
 #include "ProtocolTestUtil.h"
 #include "hexrig/protocol/RecvPackage.h"
+#include "hexrig/protocol/RequestPackage.h"
 #include "hexrig/protocol/SendPackage.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,40 @@ TEST(Packets, CapacityAboveLimitStillRefusedWhenTooLong) {
     std::string text(33000, 'x');
     package.GetBuffer()->Write(text.c_str());
     EXPECT_FALSE(package.IsComplete());
+}
+
+// A request made for the fields it is about to carry holds exactly them: storage that never had
+// to grow, across the string field's one- and three-byte length prefixes.
+TEST(Packets, RequestSizedForItsFieldsHoldsThemWithoutGrowing) {
+    for (size_t length : {0u, 1u, 127u, 128u, 300u, 20000u}) {
+        SCOPED_TRACE(length);
+        const std::string text(length, 'x');
+        SendPackage* package = NewRequest(42, StringFieldBytes(text) + sizeof(int) + 1 + StringFieldBytes(nullptr));
+        package->GetBuffer()->Write(text.c_str());
+        package->GetBuffer()->Write(7);
+        package->GetBuffer()->Write(static_cast<char>(1));
+        package->GetBuffer()->Write(static_cast<const char*>(nullptr));
+        EXPECT_EQ(package->GetCommand(), 42);
+        EXPECT_TRUE(package->IsComplete());
+        EXPECT_EQ(package->GetBuffer()->GetSize(), package->GetDataSize());
+        RecvPackage back(package->GetData(), package->GetDataSize(), kEndianBig);
+        EXPECT_EQ(back.GetCommand(), 42);
+        EXPECT_EQ(back.GetBuffer()->GetString(), text);
+        delete package;
+    }
+}
+
+// A body beyond what the header's length can carry gets no more storage than a packet may have:
+// its last field fails to write and the request is not complete, so it is never sent cut short.
+TEST(Packets, RequestBeyondThePacketLimitIsNotComplete) {
+    AssertCapture capture;
+    const std::string text(20000, 'x');
+    SendPackage* package = NewRequest(42, 2 * StringFieldBytes(text));
+    EXPECT_EQ(package->GetBuffer()->GetSize(), SendPackage::kMaxPacketSize);
+    package->GetBuffer()->Write(text.c_str());
+    package->GetBuffer()->Write(text.c_str());
+    EXPECT_FALSE(package->IsComplete());
+    delete package;
 }
 
 struct AnswerCase {

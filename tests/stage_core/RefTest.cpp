@@ -44,6 +44,20 @@ TEST_F(RefTest, ChildrenLiveAsLongAsTheirParentHoldsThem) {
     EXPECT_EQ(Ref::liveCount(), before);
 }
 
+TEST_F(RefTest, MadeObjectLivesAsLongAsItsPointersAndNeverEntersThePool) {
+    int before = Ref::liveCount();
+    size_t pooled = AutoreleasePool::current().size();
+    {
+        RefPtr<Node> made = makeRef<Node>();
+        EXPECT_EQ(made->referenceCount(), 1);
+        RefPtr<Node> copy = made;
+        made = RefPtr<Node>();
+        EXPECT_EQ(copy->referenceCount(), 1);
+        EXPECT_EQ(AutoreleasePool::current().size(), pooled);
+    }
+    EXPECT_EQ(Ref::liveCount(), before);
+}
+
 TEST_F(RefTest, WeakReferenceReadsNullOnceTheObjectIsGone) {
     Node* n = Node::create();
     n->retain();

@@ -2,6 +2,7 @@
 #include "hexrig/protocol/GameServer.h"
 
 #include "data/UserInfo.h"
+#include "hexrig/protocol/RequestPackage.h"
 
 namespace {
 
@@ -60,6 +61,8 @@ void WriteSessionFields(WriteBuffer* buffer) {
     buffer->Write(UserInfo::qelId.c_str());
     buffer->Write(UserInfo::token.c_str());
 }
+
+size_t SessionFieldsBytes() { return StringFieldBytes(UserInfo::qelId) + StringFieldBytes(UserInfo::token); }
 
 void WriteNoSessionFields(WriteBuffer* buffer) {
     buffer->Write("0");

@@ -4,6 +4,7 @@
 #pragma once
 #include "hexrig/protocol/WriteBuffer.h"
 
+#include <cstddef>
 #include <string>
 
 // An answer's command is the request's plus this on the account server...
@@ -26,5 +27,9 @@ bool IsAcceptablePort(const std::string& port);
 
 // Appends the session strings UserInfo::qelId and UserInfo::token.
 void WriteSessionFields(WriteBuffer* buffer);
+// The bytes WriteSessionFields appends.
+size_t SessionFieldsBytes();
 // Appends the two strings "0" and "0" that stand for the session before login.
 void WriteNoSessionFields(WriteBuffer* buffer);
+// The bytes WriteNoSessionFields appends.
+constexpr size_t kNoSessionFieldsBytes = 4;

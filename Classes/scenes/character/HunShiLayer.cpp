@@ -6,6 +6,7 @@
 #include "data/packConfiguration.h"
 #include "hexrig/protocol/GameServer.h"
 #include "hexrig/protocol/HttpConnect.h"
+#include "hexrig/protocol/RequestPackage.h"
 #include "scenes/character/RoleLinks.h"
 #include "scenes/character/WeaponLayer.h"
 #include "shell/App.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr int kRequestCapacity = 64;
 constexpr short kListAnswer = HunShiLayer::kListCommand + kGameAnswerOffset;
 constexpr short kSetStoneAnswer = HunShiLayer::kSetStoneCommand + kGameAnswerOffset;
 constexpr short kCombineAnswer = HunShiLayer::kCombineCommand + kGameAnswerOffset;
@@ -205,8 +205,9 @@ void HunShiLayer::menubreakCallback(stage::Ref*) { Singleton<App>::getInstance()
 // ---- Commands ----------------------------------------------------------------------------------
 
 void HunShiLayer::send(short command, bool withWeapon) {
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(command);
+    auto* package = NewRequest(command, SessionFieldsBytes() + (command == kListCommand ? 0
+                                                  : sizeof m_list[static_cast<size_t>(m_selected)].itemId +
+                                                        (withWeapon ? sizeof m_weaponId + 1 : 0)));
     WriteBuffer* out = package->GetBuffer();
     WriteSessionFields(out);
     if (command != kListCommand) {

@@ -1,6 +1,7 @@
 // The pack screen: building, the grid and its selection, and commands 15 and 41.
 #include "scenes/character/PackLayer.h"
 
+#include "hexrig/protocol/RequestPackage.h"
 #include "shell/widgets/GameStyle.h"
 
 #include <algorithm>
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr int kRequestCapacity = 64;
 constexpr short kPackAnswer = PackLayer::kPackCommand + kGameAnswerOffset;
 constexpr short kUseAnswer = PackLayer::kUseCommand + kGameAnswerOffset;
 
@@ -168,8 +168,7 @@ void PackLayer::msgUseGoodsCallback(stage::Ref*) {
 void PackLayer::menuUseGoodsCallback(stage::Ref*) {
     if (!isItem(m_selected)) return;
     showWaiting(kRequestTimeout, nullptr, nullptr);
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(kUseCommand);
+    auto* package = NewRequest(kUseCommand, SessionFieldsBytes() + sizeof m_list[static_cast<size_t>(m_selected)].itemId);
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(m_list[static_cast<size_t>(m_selected)].itemId);
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&PackLayer::httpResponseCallback));
@@ -180,8 +179,7 @@ void PackLayer::menubreakCallback(stage::Ref*) { Singleton<App>::getInstance()->
 // ---- Commands ----------------------------------------------------------------------------------
 
 void PackLayer::sendBagReq() {
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(kPackCommand);
+    auto* package = NewRequest(kPackCommand, SessionFieldsBytes());
     WriteSessionFields(package->GetBuffer());
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&PackLayer::httpResponseCallback));
 }

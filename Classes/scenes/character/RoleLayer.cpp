@@ -1,6 +1,7 @@
 // The role sheet: the frame, command 10, drawing the sheet, the buttons and closing.
 #include "scenes/character/RoleLayer.h"
 
+#include "hexrig/protocol/RequestPackage.h"
 #include "shell/widgets/GameStyle.h"
 
 #include <cstdio>
@@ -29,7 +30,6 @@ int RoleLayer::m_tag = RoleLayer::kOwnRole;
 
 namespace {
 
-constexpr int kRequestCapacity = 64;
 constexpr short kRoleAnswer = RoleLayer::kRoleCommand + kGameAnswerOffset;
 
 // Texts.
@@ -215,8 +215,7 @@ void RoleLayer::loadGameResource() {
 // ---- Command 10 --------------------------------------------------------------------------------
 
 void RoleLayer::sendRoleReq() {
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(kRoleCommand);
+    auto* package = NewRequest(kRoleCommand, StringFieldBytes(showsOwnRole() ? UserInfo::qelId : otherUserID) + StringFieldBytes(UserInfo::token));
     WriteBuffer* out = package->GetBuffer();
     out->Write((showsOwnRole() ? UserInfo::qelId : otherUserID).c_str());
     out->Write(UserInfo::token.c_str());

@@ -7,6 +7,7 @@
 #include "data/UserInfo.h"
 #include "hexrig/protocol/GameServer.h"
 #include "hexrig/protocol/HttpConnect.h"
+#include "hexrig/protocol/RequestPackage.h"
 #include "scenes/NewbieGuide/NewbieGuideLayer.h"
 #include "scenes/entry/HubEntrance.h"
 #include "scenes/help/ClassifyHelp.h"
@@ -30,7 +31,6 @@
 
 namespace {
 
-constexpr int kRequestCapacity = 64;
 constexpr short kListAnswer = SkillLayer::kListCommand + kGameAnswerOffset;
 constexpr short kUpgradeAnswer = SkillLayer::kUpgradeCommand + kGameAnswerOffset;
 
@@ -326,8 +326,7 @@ void SkillLayer::msgUpgradeCallback(stage::Ref*) {
     if (m_selectedIndex < 0 || m_selectedIndex >= static_cast<int>(m_skills.size())) return;
     const SkillInfo& skill = m_skills[static_cast<size_t>(m_selectedIndex)];
     showWaiting(kRequestTimeout, nullptr, nullptr);
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(kUpgradeCommand);
+    auto* package = NewRequest(kUpgradeCommand, SessionFieldsBytes() + sizeof skill.skillId + 1);
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(skill.skillId);
     package->GetBuffer()->Write(static_cast<char>(skill.level + 1));
@@ -343,8 +342,7 @@ void SkillLayer::menubreakCallback(stage::Ref*) { Singleton<App>::getInstance()-
 // ---- Commands ----------------------------------------------------------------------------------
 
 void SkillLayer::sendSkillReq() {
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(kListCommand);
+    auto* package = NewRequest(kListCommand, SessionFieldsBytes());
     WriteSessionFields(package->GetBuffer());
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&SkillLayer::httpResponseCallback));
 }

@@ -1,6 +1,7 @@
 // The weapon screen: building, the list and the slots, the pop-up menu and commands 11, 30 and 32.
 #include "scenes/character/WeaponLayer.h"
 
+#include "hexrig/protocol/RequestPackage.h"
 #include "shell/widgets/GameStyle.h"
 
 #include <algorithm>
@@ -38,7 +39,6 @@
 
 namespace {
 
-constexpr int kRequestCapacity = 64;
 constexpr short kListAnswer = WeaponLayer::kListCommand + kGameAnswerOffset;
 constexpr short kUpgradeAnswer = WeaponLayer::kUpgradeCommand + kGameAnswerOffset;
 constexpr short kRemoveStoneAnswer = WeaponLayer::kRemoveStoneCommand + kGameAnswerOffset;
@@ -400,8 +400,8 @@ void WeaponLayer::msgRemoveHunshiCallback(stage::Ref*) {
 // ---- Commands ----------------------------------------------------------------------------------
 
 void WeaponLayer::sendWith(short command, int weaponId, const int* stoneId, int level, int slot) {
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(command);
+    auto* package = NewRequest(command, SessionFieldsBytes() + (command != kListCommand ? sizeof weaponId : 0) + (command == kUpgradeCommand ? 1 : 0) +
+                                                  (command == kRemoveStoneCommand && stoneId ? sizeof *stoneId + 1 : 0));
     WriteBuffer* out = package->GetBuffer();
     WriteSessionFields(out);
     if (command != kListCommand) out->Write(weaponId);

@@ -6,6 +6,7 @@
 #include "data/UserInfo.h"
 #include "hexrig/protocol/GameServer.h"
 #include "hexrig/protocol/HttpConnect.h"
+#include "hexrig/protocol/RequestPackage.h"
 #include "scenes/NewbieGuide/NewbieGuideLayer.h"
 #include "scenes/entry/HubEntrance.h"
 #include "scenes/fight/FightAnswer.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr int kRequestCapacity = 64;
 constexpr short kListAnswer = ChallengeBossLayer::kListCommand + kGameAnswerOffset;
 constexpr short kFightAnswer = ChallengeBossLayer::kFightCommand + kGameAnswerOffset;
 
@@ -207,8 +207,7 @@ void ChallengeBossLayer::menuSelectCallback(stage::Ref* sender) {
 void ChallengeBossLayer::menuChallengeBossCallback(stage::Ref*) {
     if (!hasValidSelection()) return;
     showWaiting(kRequestTimeout, nullptr, nullptr);
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(kFightCommand);
+    auto* package = NewRequest(kFightCommand, SessionFieldsBytes() + StringFieldBytes(m_bosses[static_cast<size_t>(m_selectedBoss)].bossId) + 1);
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(m_bosses[static_cast<size_t>(m_selectedBoss)].bossId.c_str());
     package->GetBuffer()->Write(static_cast<char>(m_factionBoss ? 1 : 0));
@@ -229,8 +228,7 @@ void ChallengeBossLayer::menubreakCallback(stage::Ref*) {
 // ---- Commands ----------------------------------------------------------------------------------
 
 void ChallengeBossLayer::sendChallengeBossReq() {
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(kListCommand);
+    auto* package = NewRequest(kListCommand, SessionFieldsBytes() + 1 + sizeof(int));
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(static_cast<char>(m_placeId));
     package->GetBuffer()->Write(static_cast<int>(m_factionBoss ? 1 : 0));

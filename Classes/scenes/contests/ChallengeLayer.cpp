@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "hexrig/protocol/RequestPackage.h"
 #include "shell/widgets/GameStyle.h"
 
 #include <cstdio>
@@ -32,7 +33,6 @@
 
 namespace {
 
-constexpr int kRequestCapacity = 64;
 constexpr short kListAnswer = ChallengeLayer::kListCommand + kGameAnswerOffset;
 constexpr short kFightAnswer = ChallengeLayer::kFightCommand + kGameAnswerOffset;
 constexpr short kAddFriendAnswer = ChallengeLayer::kAddFriendCommand + kGameAnswerOffset;
@@ -352,8 +352,7 @@ void ChallengeLayer::menuMenuLayerCallback(stage::Ref* sender) {
 // ---- Commands ----------------------------------------------------------------------------------
 
 void ChallengeLayer::sendWithTarget(short command, const std::string* userId) {
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(command);
+    auto* package = NewRequest(command, SessionFieldsBytes() + (userId ? StringFieldBytes(*userId) : 0));
     WriteSessionFields(package->GetBuffer());
     if (userId) package->GetBuffer()->Write(userId->c_str());
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&ChallengeLayer::httpResponseCallback));

@@ -5,6 +5,7 @@
 #include "data/UserInfo.h"
 #include "hexrig/protocol/GameServer.h"
 #include "hexrig/protocol/HttpConnect.h"
+#include "hexrig/protocol/RequestPackage.h"
 #include "scenes/contests/InTowerLayer.h"
 #include "scenes/entry/HubEntrance.h"
 #include "scenes/help/ClassifyHelp.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr int kRequestCapacity = 64;
 constexpr short kTowersAnswer = HeroTowerLayer::kTowersCommand + kGameAnswerOffset;
 constexpr short kEnterAnswer = HeroTowerLayer::kEnterCommand + kGameAnswerOffset;
 
@@ -202,8 +202,7 @@ void HeroTowerLayer::menubreakCallback(stage::Ref*) { Singleton<App>::getInstanc
 // ---- Commands ----------------------------------------------------------------------------------
 
 void HeroTowerLayer::sendHeroTowerReq() {
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(kTowersCommand);
+    auto* package = NewRequest(kTowersCommand, SessionFieldsBytes());
     WriteSessionFields(package->GetBuffer());
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&HeroTowerLayer::httpResponseCallback));
 }
@@ -211,8 +210,7 @@ void HeroTowerLayer::sendHeroTowerReq() {
 void HeroTowerLayer::sendComeInReq(int confirmed) {
     if (!hasSelection()) return;
     showWaiting(kRequestTimeout, nullptr, nullptr);
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(kEnterCommand);
+    auto* package = NewRequest(kEnterCommand, SessionFieldsBytes() + sizeof m_towers[static_cast<size_t>(m_selectedTower)].towerId + 2);
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(m_towers[static_cast<size_t>(m_selectedTower)].towerId);
     package->GetBuffer()->Write(static_cast<char>(confirmed));

@@ -5,6 +5,7 @@
 #include "data/UserInfo.h"
 #include "hexrig/protocol/GameServer.h"
 #include "hexrig/protocol/HttpConnect.h"
+#include "hexrig/protocol/RequestPackage.h"
 #include "scenes/contests/ContestFight.h"
 #include "scenes/contests/HeroTowerLayer.h"
 #include "scenes/help/ClassifyHelp.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr int kRequestCapacity = 64;
 constexpr short kEnterAnswer = InTowerLayer::kEnterCommand + kGameAnswerOffset;
 constexpr short kFightAnswer = InTowerLayer::kFightCommand + kGameAnswerOffset;
 constexpr short kAwardAnswer = InTowerLayer::kAwardCommand + kGameAnswerOffset;
@@ -149,8 +149,7 @@ void InTowerLayer::menuMakeWarCallback(stage::Ref*) {
     if (m_fightPending) return;
     m_fightPending = true;
     showWaiting(kRequestTimeout, nullptr, nullptr);
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(kFightCommand);
+    auto* package = NewRequest(kFightCommand, SessionFieldsBytes() + sizeof m_towerId);
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(m_towerId);
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&InTowerLayer::httpResponseCallback));
@@ -163,8 +162,7 @@ void InTowerLayer::menuAwardCallback(stage::Ref*) {
 
 void InTowerLayer::msgAwardCallback(stage::Ref*) {
     showWaiting(kRequestTimeout, nullptr, nullptr);
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(kAwardCommand);
+    auto* package = NewRequest(kAwardCommand, SessionFieldsBytes() + sizeof m_towerId);
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(m_towerId);
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&InTowerLayer::httpResponseCallback));
@@ -176,8 +174,7 @@ void InTowerLayer::menubreakCallback(stage::Ref*) { Singleton<App>::getInstance(
 
 void InTowerLayer::sendComeInReq() {
     showWaiting(kRequestTimeout, nullptr, nullptr);
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(kEnterCommand);
+    auto* package = NewRequest(kEnterCommand, SessionFieldsBytes() + sizeof m_towerId + 2);
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(m_towerId);
     package->GetBuffer()->Write(static_cast<char>(0));

@@ -4,6 +4,7 @@
 #include "data/UserInfo.h"
 #include "hexrig/protocol/GameServer.h"
 #include "hexrig/protocol/HttpConnect.h"
+#include "hexrig/protocol/RequestPackage.h"
 #include "scenes/entry/HubEntrance.h"
 #include "shell/App.h"
 #include "shell/layers/ErrorLayer.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int kRequestCapacity = 128;
 constexpr short kListAnswer = PodiumLayer::kListCommand + kGameAnswerOffset;
 constexpr short kClaimAnswer = PodiumLayer::kClaimCommand + kGameAnswerOffset;
 
@@ -155,15 +155,13 @@ void PodiumLayer::messageMenu(stage::Ref*) {
 // ---- Commands ----------------------------------------------------------------------------------
 
 void PodiumLayer::sendAwardListReq() {
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(kListCommand);
+    auto* package = NewRequest(kListCommand, SessionFieldsBytes());
     WriteSessionFields(package->GetBuffer());
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&PodiumLayer::httpResponseCallback));
 }
 
 void PodiumLayer::sendRecAwardReq(const std::string& awardId) {
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(kClaimCommand);
+    auto* package = NewRequest(kClaimCommand, SessionFieldsBytes() + StringFieldBytes(awardId));
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(awardId.c_str());
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&PodiumLayer::httpResponseCallback));

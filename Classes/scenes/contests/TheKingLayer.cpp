@@ -6,6 +6,7 @@
 #include "data/UserInfo.h"
 #include "hexrig/protocol/GameServer.h"
 #include "hexrig/protocol/HttpConnect.h"
+#include "hexrig/protocol/RequestPackage.h"
 #include "scenes/contests/ContestFight.h"
 #include "scenes/entry/HubEntrance.h"
 #include "scenes/help/ClassifyHelp.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-constexpr int kRequestCapacity = 128;
 constexpr short kAnswer(short command) { return static_cast<short>(command + kGameAnswerOffset); }
 
 // Texts.
@@ -360,9 +360,9 @@ void TheKingLayer::RecordInfMenu(stage::Ref* sender) {
 
 namespace {
 
-SendPackage* newRequest(short command) {
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(command);
+// A request that begins with the session fields, with room for `bodyBytes` more.
+SendPackage* newRequest(short command, size_t bodyBytes = 0) {
+    auto* package = NewRequest(command, SessionFieldsBytes() + bodyBytes);
     WriteSessionFields(package->GetBuffer());
     return package;
 }
@@ -375,7 +375,7 @@ void TheKingLayer::sendInHillReq() {
 }
 
 void TheKingLayer::sendKingAwardReq(char ownHill) {
-    SendPackage* package = newRequest(kCollectCommand);
+    SendPackage* package = newRequest(kCollectCommand, sizeof ownHill);
     package->GetBuffer()->Write(ownHill);
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&TheKingLayer::httpResponseCallback));
 }
@@ -384,13 +384,13 @@ void TheKingLayer::sendToRobReq(char hillId) {
     // One challenge at a time.
     if (m_fightPending) return;
     m_fightPending = true;
-    SendPackage* package = newRequest(kChallengeCommand);
+    SendPackage* package = newRequest(kChallengeCommand, sizeof hillId);
     package->GetBuffer()->Write(hillId);
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&TheKingLayer::httpResponseCallback));
 }
 
 void TheKingLayer::sendKingOutReq(char ownHill) {
-    SendPackage* package = newRequest(kLeaveCommand);
+    SendPackage* package = newRequest(kLeaveCommand, sizeof ownHill);
     package->GetBuffer()->Write(ownHill);
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&TheKingLayer::httpResponseCallback));
 }
@@ -401,7 +401,7 @@ void TheKingLayer::sendRecordReq() {
 }
 
 void TheKingLayer::sendRecordDetailReq(const std::string& recordId) {
-    SendPackage* package = newRequest(kReplayCommand);
+    SendPackage* package = newRequest(kReplayCommand, StringFieldBytes(recordId));
     package->GetBuffer()->Write(recordId.c_str());
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&TheKingLayer::httpResponseCallback));
 }

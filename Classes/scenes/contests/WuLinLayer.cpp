@@ -5,6 +5,7 @@
 #include "data/UserInfo.h"
 #include "hexrig/protocol/GameServer.h"
 #include "hexrig/protocol/HttpConnect.h"
+#include "hexrig/protocol/RequestPackage.h"
 #include "scenes/character/RoleLayer.h"
 #include "scenes/contests/ContestFight.h"
 #include "scenes/entry/HubEntrance.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-constexpr int kRequestCapacity = 128;
 constexpr short kAnswer(short command) { return static_cast<short>(command + kGameAnswerOffset); }
 
 // Texts.
@@ -362,9 +362,9 @@ void WuLinLayer::backMainMenu(stage::Ref*) {
 
 namespace {
 
-SendPackage* newRequest(short command) {
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(command);
+// A request that begins with the session fields, with room for `bodyBytes` more.
+SendPackage* newRequest(short command, size_t bodyBytes = 0) {
+    auto* package = NewRequest(command, SessionFieldsBytes() + bodyBytes);
     WriteSessionFields(package->GetBuffer());
     return package;
 }
@@ -392,7 +392,7 @@ void WuLinLayer::sendApplyReq() {
 }
 
 void WuLinLayer::sendRecordDetailReq(const std::string& recordId) {
-    SendPackage* package = newRequest(kReplayCommand);
+    SendPackage* package = newRequest(kReplayCommand, StringFieldBytes(recordId));
     package->GetBuffer()->Write(recordId.c_str());
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&WuLinLayer::httpResponseCallback));
 }
@@ -401,7 +401,7 @@ void WuLinLayer::sendChallengeReq() {
     // A second fight request while the first is unanswered would start two fights on one screen.
     if (m_challengePending || m_opponentId.empty()) return;
     m_challengePending = true;
-    SendPackage* package = newRequest(kChallengeCommand);
+    SendPackage* package = newRequest(kChallengeCommand, StringFieldBytes(m_opponentId));
     package->GetBuffer()->Write(m_opponentId.c_str());
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&WuLinLayer::httpResponseCallback));
 }

@@ -4,6 +4,7 @@
 #include "data/GameData.h"
 #include "data/UserInfo.h"
 #include "hexrig/protocol/HttpConnect.h"
+#include "hexrig/protocol/RequestPackage.h"
 #include "scenes/entry/EntryAnswers.h"
 #include "scenes/entry/LogingLayer.h"
 #include "shell/App.h"
@@ -63,8 +64,7 @@ void KavLogoLayer::sendCheckUpdateReq() {
     // A screen that replaced the logo may have pointed the transport elsewhere when it went.
     Singleton<HttpConnect>::getInstance()->setHttpUrl(UserInfo::loginurl);
 
-    SendPackage* package = new SendPackage(64, kEndianBig);
-    package->SetCommand(kCheckUpdateCommand);
+    SendPackage* package = NewRequest(kCheckUpdateCommand, 2 * StringFieldBytes("0") + StringFieldBytes(channel));
     WriteBuffer* out = package->GetBuffer();
     out->Write("0");
     out->Write("0");

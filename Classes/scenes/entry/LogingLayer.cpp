@@ -5,6 +5,7 @@
 
 #include "data/UserInfo.h"
 #include "hexrig/protocol/HttpConnect.h"
+#include "hexrig/protocol/RequestPackage.h"
 #include "scenes/entry/EntryAnswers.h"
 #include "scenes/entry/ServerListLayer.h"
 #include "shell/App.h"
@@ -161,8 +162,8 @@ void LogingLayer::KavLogoMenuCallback(stage::Ref* sender) {
 
 void LogingLayer::sendLoginReq() {
     Singleton<HttpConnect>::getInstance()->setHttpUrl(UserInfo::loginurl);
-    SendPackage* package = new SendPackage(64, kEndianBig);
-    package->SetCommand(kLoginCommand);
+    SendPackage* package = NewRequest(kLoginCommand, 2 * StringFieldBytes("0") + StringFieldBytes(m_nameBox ? m_nameBox->text().c_str() : "") +
+                                           StringFieldBytes(m_passwordBox ? m_passwordBox->text().c_str() : ""));
     WriteBuffer* out = package->GetBuffer();
     out->Write("0");
     out->Write("0");
@@ -173,8 +174,7 @@ void LogingLayer::sendLoginReq() {
 
 void LogingLayer::sendQuickRegisterReq() {
     Singleton<HttpConnect>::getInstance()->setHttpUrl(UserInfo::loginurl);
-    SendPackage* package = new SendPackage(64, kEndianBig);
-    package->SetCommand(kQuickRegisterCommand);
+    SendPackage* package = NewRequest(kQuickRegisterCommand, 2 * StringFieldBytes("0") + StringFieldBytes(m_channelId));
     WriteBuffer* out = package->GetBuffer();
     out->Write("0");
     out->Write("0");

@@ -1,6 +1,7 @@
 // The registration and character creation screen.
 #include "scenes/entry/UserRegisterLayer.h"
 
+#include "hexrig/protocol/RequestPackage.h"
 #include "shell/widgets/GameStyle.h"
 
 #include <string>
@@ -97,8 +98,7 @@ void UserRegisterLayer::send(SendPackage* package) {
 
 void UserRegisterLayer::sendVerifyReq() {
     showWaiting(kRequestTimeout, nullptr, nullptr);
-    SendPackage* package = new SendPackage(64, kEndianBig);
-    package->SetCommand(kVerifyCommand);
+    SendPackage* package = NewRequest(kVerifyCommand, kNoSessionFieldsBytes + SessionFieldsBytes() + sizeof UserInfo::serverId);
     WriteBuffer* out = package->GetBuffer();
     WriteNoSessionFields(out);
     WriteSessionFields(out);
@@ -108,8 +108,7 @@ void UserRegisterLayer::sendVerifyReq() {
 
 void UserRegisterLayer::sendNickNameReq() {
     showWaiting(kRequestTimeout, nullptr, nullptr);
-    SendPackage* package = new SendPackage(64, kEndianBig);
-    package->SetCommand(kNickNameCommand);
+    SendPackage* package = NewRequest(kNickNameCommand, kNoSessionFieldsBytes + SessionFieldsBytes());
     WriteBuffer* out = package->GetBuffer();
     WriteNoSessionFields(out);
     WriteSessionFields(out);
@@ -119,8 +118,7 @@ void UserRegisterLayer::sendNickNameReq() {
 void UserRegisterLayer::sendCrtroleReq() {
     showWaiting(kRequestTimeout, nullptr, nullptr);
     std::string name = m_nameBox ? m_nameBox->text() : std::string();
-    SendPackage* package = new SendPackage(128, kEndianBig);
-    package->SetCommand(kCreateRoleCommand);
+    SendPackage* package = NewRequest(kCreateRoleCommand, kNoSessionFieldsBytes + SessionFieldsBytes() + sizeof UserInfo::serverId + StringFieldBytes(name) + 1 + sizeof m_sex);
     WriteBuffer* out = package->GetBuffer();
     WriteNoSessionFields(out);
     WriteSessionFields(out);

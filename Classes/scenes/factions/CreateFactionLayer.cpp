@@ -7,6 +7,7 @@
 #include "data/UserInfo.h"
 #include "hexrig/protocol/GameServer.h"
 #include "hexrig/protocol/HttpConnect.h"
+#include "hexrig/protocol/RequestPackage.h"
 #include "scenes/factions/FactionFrame.h"
 #include "scenes/factions/FactionLoginLayer.h"
 #include "scenes/factions/FactionMessageLayer.h"
@@ -25,8 +26,6 @@ namespace {
 constexpr short kFoundAnswer = CreateFactionLayer::kFoundCommand + kGameAnswerOffset;
 constexpr short kSearchAnswer = CreateFactionLayer::kSearchCommand + kGameAnswerOffset;
 constexpr short kNoticeAnswer = CreateFactionLayer::kNoticeCommand + kGameAnswerOffset;
-// Room for the header and the session strings' length bytes beside the fields themselves.
-constexpr size_t kPacketRoom = 64;
 
 constexpr int kBusyText = 28;
 constexpr int kStatusTextBase = 338;
@@ -164,9 +163,7 @@ void CreateFactionLayer::sendCreateFactionReq() {
 }
 
 void CreateFactionLayer::send(short command, const std::string* text, const int* number) {
-    const size_t capacity = kPacketRoom + UserInfo::qelId.size() + UserInfo::token.size() + (text ? text->size() : 0);
-    auto* package = new SendPackage(static_cast<uint32_t>(capacity), kEndianBig);
-    package->SetCommand(command);
+    auto* package = NewRequest(command, SessionFieldsBytes() + (text ? StringFieldBytes(*text) : 0) + (number ? sizeof *number : 0));
     WriteSessionFields(package->GetBuffer());
     if (text) package->GetBuffer()->Write(text->c_str());
     if (number) package->GetBuffer()->Write(*number);

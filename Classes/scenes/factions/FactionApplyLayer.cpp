@@ -4,6 +4,7 @@
 #include "data/GameData.h"
 #include "hexrig/protocol/GameServer.h"
 #include "hexrig/protocol/HttpConnect.h"
+#include "hexrig/protocol/RequestPackage.h"
 #include "scenes/character/RoleLayer.h"
 #include "scenes/factions/FactionFrame.h"
 #include "scenes/factions/FactionLoginLayer.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int kRequestCapacity = 64;
 constexpr short kListAnswer = FactionApplyLayer::kListCommand + kGameAnswerOffset;
 constexpr short kDecideAnswer = FactionApplyLayer::kDecideCommand + kGameAnswerOffset;
 constexpr int kNameHeaderText = 180, kLevelHeaderText = 42, kNoteHeaderText = 365;
@@ -124,8 +124,7 @@ void FactionApplyLayer::decide(bool accept) {
     const FactionApplyInfo* row = selectedRow();
     if (!row) return;
     showWaiting(kRequestTimeout, nullptr, nullptr);
-    auto* package = new SendPackage(static_cast<uint32_t>(kRequestCapacity + row->applicantId.size()), kEndianBig);
-    package->SetCommand(kDecideCommand);
+    auto* package = NewRequest(kDecideCommand, SessionFieldsBytes() + StringFieldBytes(row->applicantId) + 1);
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(row->applicantId.c_str());
     package->GetBuffer()->Write(static_cast<char>(accept ? 1 : 0));
@@ -133,8 +132,7 @@ void FactionApplyLayer::decide(bool accept) {
 }
 
 void FactionApplyLayer::sendCreateFactionReq() {
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(kListCommand);
+    auto* package = NewRequest(kListCommand, SessionFieldsBytes() + sizeof m_pages.requestOffset() + 1);
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(m_pages.requestOffset());
     package->GetBuffer()->Write(static_cast<char>(Pages::kRowsPerPage));

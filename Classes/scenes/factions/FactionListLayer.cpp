@@ -4,6 +4,7 @@
 #include "data/GameData.h"
 #include "hexrig/protocol/GameServer.h"
 #include "hexrig/protocol/HttpConnect.h"
+#include "hexrig/protocol/RequestPackage.h"
 #include "scenes/factions/CreateFactionLayer.h"
 #include "scenes/factions/FactionFrame.h"
 #include "scenes/factions/FactionLoginLayer.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int kRequestCapacity = 64;
 constexpr short kListAnswer = FactionListLayer::kListCommand + kGameAnswerOffset;
 constexpr int kNameHeaderText = 349, kLevelHeaderText = 42, kMembersHeaderText = 350;
 // Statuses 2 .. 6 show texts 340 .. 344.
@@ -110,8 +110,7 @@ bool FactionListLayer::onTouchBegan(stage::Touch* touch) {
 }
 
 void FactionListLayer::sendCreateFactionReq() {
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(kListCommand);
+    auto* package = NewRequest(kListCommand, SessionFieldsBytes() + sizeof m_pages.requestOffset() + 1);
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(m_pages.requestOffset());
     package->GetBuffer()->Write(static_cast<char>(FactionPages<FactionListInfo>::kRowsPerPage));

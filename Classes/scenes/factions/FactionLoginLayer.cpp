@@ -5,6 +5,7 @@
 #include "data/UserInfo.h"
 #include "hexrig/protocol/GameServer.h"
 #include "hexrig/protocol/HttpConnect.h"
+#include "hexrig/protocol/RequestPackage.h"
 #include "scenes/entry/HubEntrance.h"
 #include "scenes/factions/CreateFactionLayer.h"
 #include "scenes/factions/FactionFrame.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr int kRequestCapacity = 64;
 constexpr short kInfoAnswer = FactionLoginLayer::kInfoCommand + kGameAnswerOffset;
 constexpr short kNoFactionStatus = 2;
 constexpr int kTitleText = 88;
@@ -94,8 +94,7 @@ void FactionLoginLayer::menuCallback(stage::Ref* sender) {
 void FactionLoginLayer::menubreakCallback(stage::Ref*) { Singleton<App>::getInstance()->replace(createHubScreen()); }
 
 void FactionLoginLayer::sendFactionReq() {
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(kInfoCommand);
+    auto* package = NewRequest(kInfoCommand, SessionFieldsBytes() + sizeof(int));
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(static_cast<int>(0));
     Singleton<HttpConnect>::getInstance()->send(package, this,

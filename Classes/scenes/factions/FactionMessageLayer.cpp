@@ -8,6 +8,7 @@
 #include "data/UserInfo.h"
 #include "hexrig/protocol/GameServer.h"
 #include "hexrig/protocol/HttpConnect.h"
+#include "hexrig/protocol/RequestPackage.h"
 #include "scenes/contests/ChallengeBossLayer.h"
 #include "scenes/entry/HubEntrance.h"
 #include "scenes/factions/CreateFactionLayer.h"
@@ -33,7 +34,6 @@
 
 namespace {
 
-constexpr int kRequestCapacity = 64;
 constexpr short kInfoAnswer = FactionMessageLayer::kInfoCommand + kGameAnswerOffset;
 constexpr short kJoinAnswer = FactionMessageLayer::kJoinCommand + kGameAnswerOffset;
 constexpr short kQuitAnswer = FactionMessageLayer::kQuitCommand + kGameAnswerOffset;
@@ -316,8 +316,7 @@ void FactionMessageLayer::msgJieShangBangCallback(stage::Ref*) { sendSimple(kDis
 void FactionMessageLayer::sendCreateFactionReq() { sendSimple(kInfoCommand, true); }
 
 void FactionMessageLayer::sendSimple(short command, bool withId) {
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(command);
+    auto* package = NewRequest(command, SessionFieldsBytes() + (withId ? sizeof m_factionId : 0));
     WriteSessionFields(package->GetBuffer());
     if (withId) package->GetBuffer()->Write(m_factionId);
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&FactionMessageLayer::httpResponseCallback));

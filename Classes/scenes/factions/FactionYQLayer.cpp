@@ -4,6 +4,7 @@
 #include "data/GameData.h"
 #include "hexrig/protocol/GameServer.h"
 #include "hexrig/protocol/HttpConnect.h"
+#include "hexrig/protocol/RequestPackage.h"
 #include "scenes/character/RoleLayer.h"
 #include "scenes/factions/FactionFrame.h"
 #include "scenes/factions/FactionLoginLayer.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr int kRequestCapacity = 64;
 constexpr short kListAnswer = FactionYQLayer::kListCommand + kGameAnswerOffset;
 constexpr short kExpelAnswer = FactionYQLayer::kExpelCommand + kGameAnswerOffset;
 constexpr short kFightAnswer = FactionYQLayer::kFightCommand + kGameAnswerOffset;
@@ -158,16 +158,14 @@ void FactionYQLayer::requestFriendship(const std::string& userId) {
 }
 
 void FactionYQLayer::sendWithMember(short command, const std::string& userId) {
-    auto* package = new SendPackage(static_cast<uint32_t>(kRequestCapacity + userId.size()), kEndianBig);
-    package->SetCommand(command);
+    auto* package = NewRequest(command, SessionFieldsBytes() + StringFieldBytes(userId));
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(userId.c_str());
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&FactionYQLayer::httpResponseCallback));
 }
 
 void FactionYQLayer::sendCreateFactionReq() {
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(kListCommand);
+    auto* package = NewRequest(kListCommand, SessionFieldsBytes() + sizeof m_factionId + sizeof m_pages.requestOffset() + 1);
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(m_factionId);
     package->GetBuffer()->Write(m_pages.requestOffset());

@@ -5,7 +5,7 @@
 
 BaseAct::BaseAct(msgObject* msg, IFighter* fighter) : msg(msg), fighter(fighter) {}
 
-BaseAct::~BaseAct() { delete msg; }
+BaseAct::~BaseAct() = default;
 
 bool BaseAct::over() { return isOver; }
 
@@ -14,7 +14,7 @@ void BaseAct::action() {
         Callback();
         return;
     }
-    fighter->handleMessage(msg, this, stage::callHandler(&BaseAct::Callback));
+    fighter->handleMessage(msg.get(), this, stage::callHandler(&BaseAct::Callback));
 }
 
 void BaseAct::Callback() { isOver = true; }

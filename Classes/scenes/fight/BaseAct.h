@@ -4,6 +4,8 @@
 #include "data/FightData.h"
 #include "stage/base/Ref.h"
 
+#include <memory>
+
 class IFighter;
 
 class BaseAct : public stage::Ref {
@@ -19,11 +21,11 @@ public:
     // The impact: the action is over.
     virtual void Callback();
 
-    msgObject* getMsg() const { return msg; }
+    msgObject* getMsg() const { return msg.get(); }
     IFighter* getFighter() const { return fighter; }
 
 private:
     bool isOver = false;
-    msgObject* msg;        // owned
+    std::unique_ptr<msgObject> msg;
     IFighter* fighter;     // not owned
 };

@@ -10,7 +10,7 @@ void BuffersMgr::load(stage::Node* node) {
     m_node = node;
     for (int tag = kBufferSkill8; tag <= kBufferCritNumber; ++tag) {
         const tagbuffer t = static_cast<tagbuffer>(tag);
-        BaseBuffer* buffer = tag <= kBufferRevive ? new BaseBuffer(t) : new BloodBuffer(t);
+        auto buffer = stage::RefPtr<BaseBuffer>::adopt(tag <= kBufferRevive ? new BaseBuffer(t) : new BloodBuffer(t));
         buffer->create(node);
         m_buffers[t] = buffer;
     }
@@ -26,13 +26,13 @@ void BuffersMgr::destroy(tagbuffer tag) {
 
 BaseBuffer* BuffersMgr::getBuffer(tagbuffer tag) {
     auto it = m_buffers.find(tag);
-    return it == m_buffers.end() ? nullptr : it->second;
+    return it == m_buffers.end() ? nullptr : it->second.get();
 }
 
 void BuffersMgr::clear() {
     for (auto& [tag, buffer] : m_buffers) {
         buffer->destroy();
-        buffer->release();
+        buffer = stage::RefPtr<BaseBuffer>();
     }
     m_buffers.clear();
 }

@@ -29,6 +29,6 @@ public:
 private:
     void clear();
 
-    std::map<tagbuffer, BaseBuffer*> m_buffers;   // owned (one reference each)
+    std::map<tagbuffer, stage::RefPtr<BaseBuffer>> m_buffers;
     stage::Node* m_node = nullptr;
 };

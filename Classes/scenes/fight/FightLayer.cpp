@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 constexpr const char* kFightMusic = "Sound/FightBackgroundMusic.ogg";
@@ -95,9 +96,7 @@ void FightLayer::releaseFightData() {
         timer->stopAllActions();
         removeChild(timer, true);
     }
-    for (BaseAct* act : actions) act->release();
     actions.clear();
-    for (auto& [key, fighter] : fighters) fighter->release();
     fighters.clear();
 }
 
@@ -256,13 +255,14 @@ void FightLayer::loadFightData(ReadBuffer*) {
     IFighter::m_jiasu = 1.0f;
     GameData* data = Singleton<GameData>::getInstance();
     const FightingInfo info = data->getFightingInfo();
-    fighters[0] = new IFighter(0, info.leftLife, 0, true, this);
-    fighters[1] = new IFighter(1, info.rightLife, 1, false, this);
-    DressFighters(info, fighters[0], fighters[1]);
+    fighters[0] = stage::makeRef<IFighter>(0, info.leftLife, 0, true, this);
+    fighters[1] = stage::makeRef<IFighter>(1, info.rightLife, 1, false, this);
+    DressFighters(info, fighters[0].get(), fighters[1].get());
     for (const VideoInfo& video : data->getVideoInfo()) {
-        auto* msg = new msgObject(video);
+        auto msg = std::make_unique<msgObject>(video);
         App::appLog("%d", msg->step);
-        actions.push_back(new BaseAct(msg, fighters[msg->leftSide ? 0 : 1]));
+        IFighter* fighter = fighters[msg->leftSide ? 0 : 1].get();
+        actions.push_back(stage::makeRef<BaseAct>(msg.release(), fighter));
     }
     nextIndex = 0;
     ended = false;
@@ -272,7 +272,7 @@ void FightLayer::loadFightData(ReadBuffer*) {
 
 IFighter* FightLayer::getFightSoldier(int id) {
     auto it = fighters.find(id);
-    return it == fighters.end() ? nullptr : it->second;
+    return it == fighters.end() ? nullptr : it->second.get();
 }
 
 void FightLayer::startFightTimer(float) {
@@ -299,7 +299,7 @@ void FightLayer::update(float dt) {
     nextSoldiersAction(&actions);
 }
 
-void FightLayer::nextSoldiersAction(std::vector<BaseAct*>* list) {
+void FightLayer::nextSoldiersAction(std::vector<stage::RefPtr<BaseAct>>* list) {
     const size_t first = static_cast<size_t>(nextIndex);
     if (first >= list->size()) return;
     const int step = (*list)[first]->getMsg()->step;
@@ -307,7 +307,7 @@ void FightLayer::nextSoldiersAction(std::vector<BaseAct*>* list) {
     while (end < list->size() && (*list)[end]->getMsg()->step == step) ++end;
     nextIndex = static_cast<int>(end);
     for (size_t i = first; i < end; ++i) {
-        BaseAct* act = (*list)[i];
+        BaseAct* act = (*list)[i].get();
         act->getFighter()->addActionMsg(act);
         act->getFighter()->triggStartMsg();
     }

@@ -41,7 +41,7 @@ public:
     // The fighter with this key (0 left, 1 right), or null.
     IFighter* getFightSoldier(int id);
     // Hands the next step (the run of actions with the same step number) to the fighters.
-    void nextSoldiersAction(std::vector<BaseAct*>* actions);
+    void nextSoldiersAction(std::vector<stage::RefPtr<BaseAct>>* actions);
     // The per-frame update: steps the busy fighters, starts the next step when both are idle.
     void update(float dt) override;
     // 0.5 s after the start: the per-frame update begins.
@@ -70,7 +70,7 @@ public:
     static bool hasSettlement(FightSource source);
 
     // ---- Inspection ----------------------------------------------------------------------------
-    const std::vector<BaseAct*>& getActions() const { return actions; }
+    const std::vector<stage::RefPtr<BaseAct>>& getActions() const { return actions; }
     int getNextIndex() const { return nextIndex; }
     bool isEnded() const { return ended; }
     const std::vector<std::string>& getPreloadedSheets() const { return preloadedSheets; }
@@ -81,8 +81,8 @@ private:
     void finishFight();
     void addButtons();
 
-    std::map<int, IFighter*> fighters;   // owned
-    std::vector<BaseAct*> actions;       // owned
+    std::map<int, stage::RefPtr<IFighter>> fighters;
+    std::vector<stage::RefPtr<BaseAct>> actions;
     int nextIndex = 0;
     bool ended = false;
     bool finishing = false;

@@ -5,6 +5,7 @@
 #include "data/UserInfo.h"
 #include "hexrig/protocol/GameServer.h"
 #include "hexrig/protocol/HttpConnect.h"
+#include "hexrig/protocol/RequestPackage.h"
 #include "scenes/fight/SettlementLinks.h"
 #include "shell/App.h"
 #include "shell/layers/ErrorLayer.h"
@@ -25,7 +26,6 @@
 #include "stage/ui/MenuItem.h"
 
 namespace {
-constexpr int kRequestCapacity = 64;
 constexpr int kNoRewardText = 283;
 constexpr int kFriendRefusedText = 261;
 
@@ -200,8 +200,7 @@ void FightSettlementLayer::menuMenuLayerCallback(stage::Ref* sender) {
 void FightSettlementLayer::menubreakCallback(stage::Ref*) { thisRemoveFromParentAndCleanup(false); }
 
 void FightSettlementLayer::sendClaimReq() {
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(kClaimCommand);
+    auto* package = NewRequest(kClaimCommand, SessionFieldsBytes() + 1);
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(static_cast<char>(gameData()->getSource() == kFightSourceBoss ? 0 : 1));
     Singleton<HttpConnect>::getInstance()->send(package, this,
@@ -209,8 +208,7 @@ void FightSettlementLayer::sendClaimReq() {
 }
 
 void FightSettlementLayer::sendAddFriendReq() {
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(kAddFriendCommand);
+    auto* package = NewRequest(kAddFriendCommand, SessionFieldsBytes() + StringFieldBytes(gameData()->getFightingInfo().rightId));
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(gameData()->getFightingInfo().rightId.c_str());
     Singleton<HttpConnect>::getInstance()->send(package, this,

@@ -79,14 +79,15 @@ IFighter::IFighter(int id, int life, int slot, bool isLeft, stage::Node* layer)
     sprite->setPosition(home());
     spriteSize = sprite->contentSize();
     if (layer) layer->addChild(sprite.get(), ZOrder);
-    buffers = new BuffersMgr(layer);
-    lifebar = new Lifebar(layer, life, kLifebarWidth, isLeft ? kLeftLifebar : kRightLifebar);
+    buffers = std::make_unique<BuffersMgr>(layer);
+    lifebar = stage::makeRef<Lifebar>(layer, life, kLifebarWidth, isLeft ? kLeftLifebar : kRightLifebar);
 }
 
 IFighter::~IFighter() {
     sprite->stopAllActions();
-    lifebar->release();
-    delete buffers;
+    // The life bar, then the effect set (which hides its effects on the layer as it goes).
+    lifebar = stage::RefPtr<Lifebar>();
+    buffers.reset();
     ZOrder = kStartZOrder;
     isShunyi = false;
 }

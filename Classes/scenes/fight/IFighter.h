@@ -11,6 +11,7 @@
 #include "stage/sprite/Sprite.h"
 
 #include <deque>
+#include <memory>
 
 namespace stage {
 class FiniteTimeAction;
@@ -62,8 +63,8 @@ public:
 
     // ---- Inspection ----------------------------------------------------------------------------
     stage::Sprite* getSprite() const { return sprite.get(); }
-    Lifebar* getLifebar() const { return lifebar; }
-    BuffersMgr* getBuffers() const { return buffers; }
+    Lifebar* getLifebar() const { return lifebar.get(); }
+    BuffersMgr* getBuffers() const { return buffers.get(); }
     int getHeldWeapon() const { return heldWeapon; }
     int getId() const { return id; }
     bool getIsLeft() const { return isLeft; }
@@ -114,8 +115,8 @@ private:
     stage::Node* layer;
     stage::RefPtr<stage::Sprite> sprite;
     stage::Size spriteSize;
-    Lifebar* lifebar = nullptr;     // owned
-    BuffersMgr* buffers = nullptr;  // owned
+    stage::RefPtr<Lifebar> lifebar;
+    std::unique_ptr<BuffersMgr> buffers;
     bool started = false;
     bool finished = false;
     std::deque<BaseAct*> queue;

@@ -4,6 +4,7 @@
 #include "data/UserInfo.h"
 #include "hexrig/protocol/GameServer.h"
 #include "hexrig/protocol/HttpConnect.h"
+#include "hexrig/protocol/RequestPackage.h"
 #include "scenes/contests/ContestFight.h"
 #include "scenes/entry/HubEntrance.h"
 #include "shell/App.h"
@@ -18,8 +19,6 @@
 
 namespace {
 
-constexpr int kJournalCapacity = 64;
-constexpr int kReplayCapacity = 128;
 constexpr short kJournalAnswer = JournalLayer::kJournalCommand + kGameAnswerOffset;
 constexpr short kReplayAnswer = JournalLayer::kReplayCommand + kGameAnswerOffset;
 
@@ -130,15 +129,13 @@ void JournalLayer::JournalLayerMenu(stage::Ref*) { Singleton<App>::getInstance()
 // ---- Commands ----------------------------------------------------------------------------------
 
 void JournalLayer::sendJournalReq() {
-    auto* package = new SendPackage(kJournalCapacity, kEndianBig);
-    package->SetCommand(kJournalCommand);
+    auto* package = NewRequest(kJournalCommand, SessionFieldsBytes());
     WriteSessionFields(package->GetBuffer());
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&JournalLayer::httpResponseCallback));
 }
 
 void JournalLayer::sendOPTReq(const std::string& entryId) {
-    auto* package = new SendPackage(kReplayCapacity, kEndianBig);
-    package->SetCommand(kReplayCommand);
+    auto* package = NewRequest(kReplayCommand, SessionFieldsBytes() + StringFieldBytes(entryId));
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(entryId.c_str());
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&JournalLayer::httpResponseCallback));

@@ -1,6 +1,7 @@
 // The notice screen and the daily reward.
 #include "scenes/help/NoticeLayer.h"
 
+#include "hexrig/protocol/RequestPackage.h"
 #include "shell/widgets/GameStyle.h"
 
 #include <string>
@@ -165,8 +166,7 @@ void NoticeLayer::printfJiangliInf() {
 
 void NoticeLayer::SendMRLJReq() {
     Singleton<HttpConnect>::getInstance()->setHttpUrl(GameServerURL());
-    SendPackage* package = new SendPackage(64, kEndianBig);
-    package->SetCommand(kDailyRewardCommand);
+    SendPackage* package = NewRequest(kDailyRewardCommand, SessionFieldsBytes());
     WriteSessionFields(package->GetBuffer());
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&NoticeLayer::httpResponseCallback));
 }

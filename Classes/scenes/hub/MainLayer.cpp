@@ -6,6 +6,7 @@
 #include "data/UserInfo.h"
 #include "hexrig/protocol/GameServer.h"
 #include "hexrig/protocol/HttpConnect.h"
+#include "hexrig/protocol/RequestPackage.h"
 #include "scenes/help/ClassifyHelp.h"
 #include "scenes/help/NoticeLayer.h"
 #include "scenes/hub/HubAnswers.h"
@@ -267,16 +268,14 @@ void MainLayer::printfNoticeInf(const std::string& text) {
 
 void MainLayer::sendNoticeReq() {
     Singleton<HttpConnect>::getInstance()->setHttpUrl(GameServerURL());
-    SendPackage* package = new SendPackage(64, kEndianBig);
-    package->SetCommand(kNoticeCommand);
+    SendPackage* package = NewRequest(kNoticeCommand, SessionFieldsBytes());
     WriteSessionFields(package->GetBuffer());
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&MainLayer::httpResponseCallback));
 }
 
 void MainLayer::sendRedioReq() {
     Singleton<HttpConnect>::getInstance()->setHttpUrl(GameServerURL());
-    SendPackage* package = new SendPackage(64, kEndianBig);
-    package->SetCommand(kBroadcastCommand);
+    SendPackage* package = NewRequest(kBroadcastCommand, SessionFieldsBytes());
     WriteSessionFields(package->GetBuffer());
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&MainLayer::httpResponseCallback));
 }

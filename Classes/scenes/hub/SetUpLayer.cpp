@@ -1,6 +1,7 @@
 // The settings screen: its layout, the music switch, the two account requests and their answers.
 #include "scenes/hub/SetUpLayer.h"
 
+#include "hexrig/protocol/RequestPackage.h"
 #include "shell/widgets/GameStyle.h"
 
 #include <optional>
@@ -272,24 +273,26 @@ void SetUpLayer::SetUpOKMenu(stage::Ref*) {
 
 void SetUpLayer::sendUserInfReq() {
     Singleton<HttpConnect>::getInstance()->setHttpUrl(UserInfo::loginurl);
-    SendPackage* package = new SendPackage(128, kEndianBig);
-    package->SetCommand(kSetAccountCommand);
+    const std::string name = m_userNameBox ? m_userNameBox->text() : std::string();
+    const std::string password = passwordToSend();
+    SendPackage* package = NewRequest(kSetAccountCommand, SessionFieldsBytes() + StringFieldBytes(name) + StringFieldBytes(password));
     WriteBuffer* out = package->GetBuffer();
     WriteSessionFields(out);
-    out->Write(m_userNameBox ? m_userNameBox->text().c_str() : "");
-    out->Write(passwordToSend().c_str());
+    out->Write(name.c_str());
+    out->Write(password.c_str());
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&SetUpLayer::httpResponseCallback));
 }
 
 void SetUpLayer::sendPassWordReq() {
     Singleton<HttpConnect>::getInstance()->setHttpUrl(UserInfo::loginurl);
     std::optional<std::string> current = StoredPassword::load();
-    SendPackage* package = new SendPackage(128, kEndianBig);
-    package->SetCommand(kChangePasswordCommand);
+    const std::string password = passwordToSend();
+    SendPackage* package =
+        NewRequest(kChangePasswordCommand, SessionFieldsBytes() + StringFieldBytes(current ? current->c_str() : "") + StringFieldBytes(password));
     WriteBuffer* out = package->GetBuffer();
     WriteSessionFields(out);
     out->Write(current ? current->c_str() : "");
-    out->Write(passwordToSend().c_str());
+    out->Write(password.c_str());
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&SetUpLayer::httpResponseCallback));
 }
 

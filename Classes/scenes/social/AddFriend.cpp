@@ -4,6 +4,7 @@
 #include "data/UserInfo.h"
 #include "hexrig/protocol/GameServer.h"
 #include "hexrig/protocol/HttpConnect.h"
+#include "hexrig/protocol/RequestPackage.h"
 #include "shell/App.h"
 #include "shell/layers/ErrorLayer.h"
 #include "shell/layers/ReadAnswer.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr int kRequestCapacity = 64;
 constexpr short kAddFriendAnswer = AddFriend::kAddFriendCommand + kGameAnswerOffset;
 constexpr int kRequestSentText = 261;
 constexpr int kSelfText = 263;
@@ -57,8 +57,7 @@ bool AddFriend::onTouchBegan(stage::Touch*) { return false; }
 void AddFriend::onBackKey() {}
 
 void AddFriend::sendAddFriendReq(const std::string& ownId, const std::string& otherId) {
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(kAddFriendCommand);
+    auto* package = NewRequest(kAddFriendCommand, StringFieldBytes(ownId) + StringFieldBytes(UserInfo::token) + StringFieldBytes(otherId));
     WriteBuffer* out = package->GetBuffer();
     out->Write(ownId.c_str());
     out->Write(UserInfo::token.c_str());

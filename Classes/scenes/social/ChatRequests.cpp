@@ -3,6 +3,7 @@
 
 #include "hexrig/protocol/GameServer.h"
 #include "hexrig/protocol/HttpConnect.h"
+#include "hexrig/protocol/RequestPackage.h"
 #include "hexrig/protocol/SendPackage.h"
 
 void PointTransportAtSupportServer() { Singleton<HttpConnect>::getInstance()->setHttpUrl(SupportServerURL()); }
@@ -10,21 +11,19 @@ void PointTransportAtSupportServer() { Singleton<HttpConnect>::getInstance()->se
 void PointTransportAtGameServer() { Singleton<HttpConnect>::getInstance()->setHttpUrl(GameServerURL()); }
 
 SendPackage* NewChatRequest(short command, size_t extra) {
-    // The packet grows when the fields need more; the capacity only avoids growing.
-    auto* package = new SendPackage(static_cast<uint32_t>(64 + extra), kEndianBig);
-    package->SetCommand(command);
+    auto* package = NewRequest(command, SessionFieldsBytes() + extra);
     WriteSessionFields(package->GetBuffer());
     return package;
 }
 
 SendPackage* EnterRoomRequest(short roomId) {
-    SendPackage* p = NewChatRequest(kChatEnterRoom);
+    SendPackage* p = NewChatRequest(kChatEnterRoom, sizeof roomId);
     p->GetBuffer()->Write(roomId);
     return p;
 }
 
 SendPackage* SpeakRequest(int channel, const std::string& targetId, const std::string& text) {
-    SendPackage* p = NewChatRequest(kChatSpeak, text.size() + 128);
+    SendPackage* p = NewChatRequest(kChatSpeak, 1 + StringFieldBytes(targetId) + StringFieldBytes(text));
     p->GetBuffer()->Write(static_cast<char>(channel));
     p->GetBuffer()->Write(targetId.c_str());
     p->GetBuffer()->Write(text.c_str());
@@ -32,20 +31,20 @@ SendPackage* SpeakRequest(int channel, const std::string& targetId, const std::s
 }
 
 SendPackage* GetMessagesRequest(int constant) {
-    SendPackage* p = NewChatRequest(kChatGetMessages);
+    SendPackage* p = NewChatRequest(kChatGetMessages, 1);
     p->GetBuffer()->Write(static_cast<char>(constant));
     return p;
 }
 
 SendPackage* KickRequest(short roomId, const std::string& targetId) {
-    SendPackage* p = NewChatRequest(kChatKick, 128);
+    SendPackage* p = NewChatRequest(kChatKick, sizeof roomId + StringFieldBytes(targetId));
     p->GetBuffer()->Write(roomId);
     p->GetBuffer()->Write(targetId.c_str());
     return p;
 }
 
 SendPackage* ChallengeRequest(const std::string& targetId) {
-    SendPackage* p = NewChatRequest(kChatChallenge);
+    SendPackage* p = NewChatRequest(kChatChallenge, StringFieldBytes(targetId));
     p->GetBuffer()->Write(targetId.c_str());
     return p;
 }

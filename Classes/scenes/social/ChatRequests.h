@@ -24,7 +24,7 @@ void PointTransportAtSupportServer();
 void PointTransportAtGameServer();
 
 // A request packet of `command` with the session strings written, sized for `extra` more bytes.
-SendPackage* NewChatRequest(short command, size_t extra = 64);
+SendPackage* NewChatRequest(short command, size_t extra = 0);
 // 303: short room id.
 SendPackage* EnterRoomRequest(short roomId);
 // 305: byte channel, string target user id ("0": nobody), string text.

@@ -1,6 +1,7 @@
 // The friends screen: building, the list and its pop-up, and commands 2, 12, 110 and 112.
 #include "scenes/social/FriendsLayer.h"
 
+#include "hexrig/protocol/RequestPackage.h"
 #include "shell/widgets/GameStyle.h"
 
 #include <algorithm>
@@ -29,7 +30,6 @@
 
 namespace {
 
-constexpr int kRequestCapacity = 64;
 constexpr short kListAnswer = FriendsLayer::kListCommand + kGameAnswerOffset;
 constexpr short kRemoveAnswer = FriendsLayer::kRemoveCommand + kGameAnswerOffset;
 constexpr short kChallengeAnswer = FriendsLayer::kChallengeCommand + kGameAnswerOffset;
@@ -294,8 +294,7 @@ void FriendsLayer::onBackKey() {
 
 void FriendsLayer::sendFriendsReq(int offset, int count) {
     m_offset = offset;
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(kListCommand);
+    auto* package = NewRequest(kListCommand, SessionFieldsBytes() + sizeof offset + 1);
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(offset);
     // The count is a byte on the wire: a count above 255 keeps only its low 8 bits.
@@ -304,8 +303,7 @@ void FriendsLayer::sendFriendsReq(int offset, int count) {
 }
 
 void FriendsLayer::sendWithFriend(short command, const std::string& id, int mode) {
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(command);
+    auto* package = NewRequest(command, SessionFieldsBytes() + StringFieldBytes(id) + (mode >= 0 ? 1 : 0));
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(id.c_str());
     if (mode >= 0) package->GetBuffer()->Write(static_cast<char>(mode));

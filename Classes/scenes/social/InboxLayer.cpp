@@ -4,6 +4,7 @@
 #include "data/UserInfo.h"
 #include "hexrig/protocol/GameServer.h"
 #include "hexrig/protocol/HttpConnect.h"
+#include "hexrig/protocol/RequestPackage.h"
 #include "scenes/entry/HubEntrance.h"
 #include "scenes/social/LeaveMessageLayer.h"
 #include "shell/App.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr int kRequestCapacity = 64;
 constexpr short kInboxAnswer = InboxLayer::kInboxCommand + kGameAnswerOffset;
 constexpr int kBusyText = 28;
 constexpr int kCannotAnswerText = 54;
@@ -137,8 +137,7 @@ void InboxLayer::onBackKey() {
 // ---- Command 61 --------------------------------------------------------------------------------
 
 void InboxLayer::sendInboxReq(const std::string& ownId) {
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(kInboxCommand);
+    auto* package = NewRequest(kInboxCommand, StringFieldBytes(ownId) + StringFieldBytes(UserInfo::token));
     package->GetBuffer()->Write(ownId.c_str());
     package->GetBuffer()->Write(UserInfo::token.c_str());
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&InboxLayer::httpResponseCallback));

@@ -4,6 +4,7 @@
 #include "data/UserInfo.h"
 #include "hexrig/protocol/GameServer.h"
 #include "hexrig/protocol/HttpConnect.h"
+#include "hexrig/protocol/RequestPackage.h"
 #include "shell/App.h"
 #include "shell/layers/ErrorLayer.h"
 #include "shell/text/LanguageResource.h"
@@ -16,8 +17,6 @@
 
 namespace {
 
-constexpr int kMessageCapacity = 512;
-constexpr int kSuggestionCapacity = 1024;
 constexpr short kMessageAnswer = LeaveMessageLayer::kMessageCommand + kGameAnswerOffset;
 constexpr short kSuggestionAnswer = LeaveMessageLayer::kSuggestionCommand + kGameAnswerOffset;
 
@@ -223,8 +222,7 @@ void LeaveMessageLayer::leaveMessageLayerMenu(stage::Ref* sender) {
 }
 
 void LeaveMessageLayer::sendMessageReq(const std::string& targetId, const std::string& text) {
-    auto* package = new SendPackage(kMessageCapacity, kEndianBig);
-    package->SetCommand(kMessageCommand);
+    auto* package = NewRequest(kMessageCommand, SessionFieldsBytes() + StringFieldBytes(targetId) + StringFieldBytes(text));
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(targetId.c_str());
     package->GetBuffer()->Write(text.c_str());
@@ -233,8 +231,7 @@ void LeaveMessageLayer::sendMessageReq(const std::string& targetId, const std::s
 }
 
 void LeaveMessageLayer::sendSuggestReq(const std::string& text) {
-    auto* package = new SendPackage(kSuggestionCapacity, kEndianBig);
-    package->SetCommand(kSuggestionCommand);
+    auto* package = NewRequest(kSuggestionCommand, SessionFieldsBytes() + StringFieldBytes(text));
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(text.c_str());
     Singleton<HttpConnect>::getInstance()->send(package, this,

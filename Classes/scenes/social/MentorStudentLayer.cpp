@@ -1,6 +1,7 @@
 // The mentor and students screen: the four slots, their actions, and commands 18, 4, 5 and 113.
 #include "scenes/social/MentorStudentLayer.h"
 
+#include "hexrig/protocol/RequestPackage.h"
 #include "shell/widgets/GameStyle.h"
 
 #include <cstdio>
@@ -29,7 +30,6 @@
 
 namespace {
 
-constexpr int kRequestCapacity = 64;
 constexpr short kListAnswer = MentorStudentLayer::kListCommand + kGameAnswerOffset;
 constexpr short kExpelAnswer = MentorStudentLayer::kExpelCommand + kGameAnswerOffset;
 constexpr short kCollectAnswer = MentorStudentLayer::kCollectCommand + kGameAnswerOffset;
@@ -285,8 +285,7 @@ void MentorStudentLayer::onBackKey() { Singleton<App>::getInstance()->replace(cr
 namespace {
 
 void sendWith(MentorStudentLayer* screen, short command, const std::string* id, int index) {
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(command);
+    auto* package = NewRequest(command, SessionFieldsBytes() + (id ? StringFieldBytes(*id) : 0) + (index >= 0 ? 1 : 0));
     WriteSessionFields(package->GetBuffer());
     if (id) package->GetBuffer()->Write(id->c_str());
     if (index >= 0) package->GetBuffer()->Write(static_cast<char>(index));

@@ -2,6 +2,7 @@
 // commands 80, 81, 114 and 46.
 #include "scenes/social/NearUserLayer.h"
 
+#include "hexrig/protocol/RequestPackage.h"
 #include "shell/widgets/GameStyle.h"
 
 #include <algorithm>
@@ -32,7 +33,6 @@
 
 namespace {
 
-constexpr int kRequestCapacity = 256;
 constexpr short kPlaceAnswer = NearUserLayer::kPlaceCommand + kGameAnswerOffset;
 constexpr short kListAnswer = NearUserLayer::kListCommand + kGameAnswerOffset;
 constexpr short kFightAnswer = NearUserLayer::kFightCommand + kGameAnswerOffset;
@@ -266,8 +266,7 @@ void NearUserLayer::menuMenuLayerCallback(stage::Ref* sender) {
 
 void NearUserLayer::sendGPSReq() {
     GameData* data = Singleton<GameData>::getInstance();
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(kPlaceCommand);
+    auto* package = NewRequest(kPlaceCommand, SessionFieldsBytes() + StringFieldBytes(data->m_locationFirst) + StringFieldBytes(data->m_locationSecond));
     WriteSessionFields(package->GetBuffer());
     // The location texts are personal: sent as they came, never logged.
     package->GetBuffer()->Write(data->m_locationFirst.c_str());
@@ -276,8 +275,7 @@ void NearUserLayer::sendGPSReq() {
 }
 
 void NearUserLayer::sendChallengeReq() {
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(kListCommand);
+    auto* package = NewRequest(kListCommand, SessionFieldsBytes());
     WriteSessionFields(package->GetBuffer());
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&NearUserLayer::httpResponseCallback));
 }
@@ -289,8 +287,7 @@ void NearUserLayer::sendFightReq() {
 }
 
 void NearUserLayer::sendWithTarget(short command) {
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(command);
+    auto* package = NewRequest(command, SessionFieldsBytes() + StringFieldBytes(m_list[static_cast<size_t>(m_selected)].userId));
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(m_list[static_cast<size_t>(m_selected)].userId.c_str());
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&NearUserLayer::httpResponseCallback));

@@ -1,6 +1,7 @@
 // The rankings screen: building, the tabs and pages, the row pop-up, and commands 47 and 114.
 #include "scenes/social/RankLayer.h"
 
+#include "hexrig/protocol/RequestPackage.h"
 #include "shell/widgets/GameStyle.h"
 
 #include <algorithm>
@@ -32,7 +33,6 @@
 
 namespace {
 
-constexpr int kRequestCapacity = 64;
 constexpr short kRankAnswer = RankLayer::kRankCommand + kGameAnswerOffset;
 constexpr short kChallengeAnswer = RankLayer::kChallengeCommand + kGameAnswerOffset;
 
@@ -421,8 +421,7 @@ void RankLayer::caidanmenu(stage::Ref* sender) {
 void RankLayer::sendRankReq(const std::string& id, int kind, int page) {
     m_askedKind = kind;
     m_askedPage = page;
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(kRankCommand);
+    auto* package = NewRequest(kRankCommand, StringFieldBytes(id) + StringFieldBytes(UserInfo::token) + 2);
     WriteBuffer* out = package->GetBuffer();
     out->Write(id.c_str());
     out->Write(UserInfo::token.c_str());
@@ -432,8 +431,7 @@ void RankLayer::sendRankReq(const std::string& id, int kind, int page) {
 }
 
 void RankLayer::sendChallengeReq() {
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(kChallengeCommand);
+    auto* package = NewRequest(kChallengeCommand, SessionFieldsBytes() + StringFieldBytes(m_target));
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(m_target.c_str());
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&RankLayer::httpResponseCallback));

@@ -4,6 +4,7 @@
 #include "data/GameData.h"
 #include "hexrig/protocol/GameServer.h"
 #include "hexrig/protocol/HttpConnect.h"
+#include "hexrig/protocol/RequestPackage.h"
 #include "scenes/entry/HubEntrance.h"
 #include "scenes/help/ClassifyHelp.h"
 #include "scenes/trade/ArmoryStorageLayer.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr int kRequestCapacity = 64;
 constexpr short kOwnArmoryAnswer = ArmoryLayer::kOwnArmoryCommand + kGameAnswerOffset;
 constexpr short kOtherArmoryAnswer = ArmoryLayer::kOtherArmoryCommand + kGameAnswerOffset;
 constexpr short kUnloadAnswer = ArmoryLayer::kUnloadCommand + kGameAnswerOffset;
@@ -224,16 +224,14 @@ void ArmoryLayer::UnloadMenu(stage::Ref*) {
 // ---- Commands ----------------------------------------------------------------------------------
 
 void ArmoryLayer::sendArmoryReq() {
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(isOther() ? kOtherArmoryCommand : kOwnArmoryCommand);
+    auto* package = NewRequest(isOther() ? kOtherArmoryCommand : kOwnArmoryCommand, SessionFieldsBytes() + (isOther() ? StringFieldBytes(m_otherUserID) : 0));
     WriteSessionFields(package->GetBuffer());
     if (isOther()) package->GetBuffer()->Write(m_otherUserID.c_str());
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&ArmoryLayer::httpResponseCallback));
 }
 
 void ArmoryLayer::sendUnloadArmoryReq() {
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(kUnloadCommand);
+    auto* package = NewRequest(kUnloadCommand, SessionFieldsBytes() + 1);
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(static_cast<char>(m_selected + 1));
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&ArmoryLayer::httpResponseCallback));

@@ -7,6 +7,7 @@
 #include "data/GameData.h"
 #include "hexrig/protocol/GameServer.h"
 #include "hexrig/protocol/HttpConnect.h"
+#include "hexrig/protocol/RequestPackage.h"
 #include "scenes/help/ClassifyHelp.h"
 #include "scenes/trade/ArmoryLayer.h"
 #include "scenes/trade/PersonalShopLayer.h"
@@ -31,8 +32,6 @@
 
 namespace {
 
-constexpr int kRequestCapacity = 64;
-constexpr int kPieceRequestCapacity = 128;
 constexpr short kAnswer = kGameAnswerOffset;
 
 // Texts.
@@ -383,8 +382,7 @@ void ArmoryStorageLayer::sellPriceMenu(stage::Ref* sender) {
 // ---- Commands ----------------------------------------------------------------------------------
 
 void ArmoryStorageLayer::sendBagFuncReq(short command) {
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(command);
+    auto* package = NewRequest(command, SessionFieldsBytes());
     WriteSessionFields(package->GetBuffer());
     Singleton<HttpConnect>::getInstance()->send(package, this,
                                                 httpResponseHandler(&ArmoryStorageLayer::httpResponseCallback));
@@ -394,8 +392,7 @@ void ArmoryStorageLayer::sendArmoryFuncReq(short command) {
     if (!hasSelectedPiece()) return;
     const ArmoryStorageInf& piece = m_list[static_cast<size_t>(m_selected)];
     m_pendingName = piece.name;
-    auto* package = new SendPackage(kPieceRequestCapacity, kEndianBig);
-    package->SetCommand(command);
+    auto* package = NewRequest(command, SessionFieldsBytes() + StringFieldBytes(piece.pieceId));
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(piece.pieceId.c_str());
     Singleton<HttpConnect>::getInstance()->send(package, this,
@@ -406,8 +403,7 @@ void ArmoryStorageLayer::sendArmorySellReq(int price) {
     if (!hasSelectedPiece()) return;
     const ArmoryStorageInf& piece = m_list[static_cast<size_t>(m_selected)];
     m_pendingName = piece.name;
-    auto* package = new SendPackage(kPieceRequestCapacity, kEndianBig);
-    package->SetCommand(kSellCommand);
+    auto* package = NewRequest(kSellCommand, SessionFieldsBytes() + StringFieldBytes(piece.pieceId) + sizeof price);
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(piece.pieceId.c_str());
     package->GetBuffer()->Write(price);

@@ -1,6 +1,7 @@
 // The lottery: building, the gifts, the draw and the frame's run, commands 205 and 206.
 #include "scenes/trade/LotteryLayer.h"
 
+#include "hexrig/protocol/RequestPackage.h"
 #include "stage/base/Random.h"
 
 #include "data/packConfiguration.h"
@@ -27,7 +28,6 @@ std::function<int()> LotteryLayer::randomSource = [] { return static_cast<int>(s
 
 namespace {
 
-constexpr int kRequestCapacity = 64;
 constexpr short kGiftListAnswer = LotteryLayer::kGiftListCommand + kGameAnswerOffset;
 constexpr short kDrawAnswer = LotteryLayer::kDrawCommand + kGameAnswerOffset;
 
@@ -186,15 +186,13 @@ void LotteryLayer::afterAction() {
 // ---- Commands ----------------------------------------------------------------------------------
 
 void LotteryLayer::sendGiftlistReq() {
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(kGiftListCommand);
+    auto* package = NewRequest(kGiftListCommand, SessionFieldsBytes());
     WriteSessionFields(package->GetBuffer());
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&LotteryLayer::httpResponseCallback));
 }
 
 void LotteryLayer::sendLotteryReq() {
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(kDrawCommand);
+    auto* package = NewRequest(kDrawCommand, SessionFieldsBytes() + 1);
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(static_cast<char>(m_drawKind));
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&LotteryLayer::httpResponseCallback));

@@ -8,6 +8,7 @@
 #include "data/UserInfo.h"
 #include "hexrig/protocol/GameServer.h"
 #include "hexrig/protocol/HttpConnect.h"
+#include "hexrig/protocol/RequestPackage.h"
 #include "scenes/help/ClassifyHelp.h"
 #include "scenes/trade/ArmoryStorageLayer.h"
 #include "scenes/trade/TradeLayout.h"
@@ -28,9 +29,6 @@
 #include "stage/ui/ScrollView.h"
 
 namespace {
-
-constexpr int kLargeRequestCapacity = 128;
-constexpr int kRequestCapacity = 64;
 
 // Texts.
 constexpr int kThanksText = 27;
@@ -377,40 +375,41 @@ void PersonalShopLayer::printfBuyRecordInf() {
 // ---- Commands ----------------------------------------------------------------------------------
 
 namespace {
-SendPackage* newRequest(short command, int capacity) {
-    auto* package = new SendPackage(capacity, kEndianBig);
-    package->SetCommand(command);
+// A request that begins with the session fields, with room for `bodyBytes` more.
+SendPackage* newRequest(short command, size_t bodyBytes = 0) {
+    auto* package = NewRequest(command, SessionFieldsBytes() + bodyBytes);
     WriteSessionFields(package->GetBuffer());
     return package;
 }
 } // namespace
 
 void PersonalShopLayer::sendEntShopReq() {
-    SendPackage* package = newRequest(kEnterCommand, kLargeRequestCapacity);
+    SendPackage* package = newRequest(kEnterCommand, StringFieldBytes(m_ownerId));
     package->GetBuffer()->Write(m_ownerId.c_str());
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&PersonalShopLayer::httpResponseCallback));
 }
 
 void PersonalShopLayer::sendEqOffReq() {
-    SendPackage* package = newRequest(kTakeOffCommand, kLargeRequestCapacity);
+    SendPackage* package = newRequest(kTakeOffCommand, StringFieldBytes(m_list[static_cast<size_t>(m_selected)].pieceId));
     package->GetBuffer()->Write(m_list[static_cast<size_t>(m_selected)].pieceId.c_str());
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&PersonalShopLayer::httpResponseCallback));
 }
 
 void PersonalShopLayer::sendEqBuyReq() {
-    SendPackage* package = newRequest(kBuyCommand, kLargeRequestCapacity);
+    SendPackage* package =
+        newRequest(kBuyCommand, StringFieldBytes(m_list[static_cast<size_t>(m_selected)].pieceId) + StringFieldBytes(m_ownerId));
     package->GetBuffer()->Write(m_list[static_cast<size_t>(m_selected)].pieceId.c_str());
     package->GetBuffer()->Write(m_ownerId.c_str());
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&PersonalShopLayer::httpResponseCallback));
 }
 
 void PersonalShopLayer::sendBuyRecordReq() {
-    Singleton<HttpConnect>::getInstance()->send(newRequest(kRecordCommand, kRequestCapacity), this,
+    Singleton<HttpConnect>::getInstance()->send(newRequest(kRecordCommand), this,
                                                 httpResponseHandler(&PersonalShopLayer::httpResponseCallback));
 }
 
 void PersonalShopLayer::sendOpenShopReq() {
-    Singleton<HttpConnect>::getInstance()->send(newRequest(kEnlargeCommand, kRequestCapacity), this,
+    Singleton<HttpConnect>::getInstance()->send(newRequest(kEnlargeCommand), this,
                                                 httpResponseHandler(&PersonalShopLayer::httpResponseCallback));
 }
 

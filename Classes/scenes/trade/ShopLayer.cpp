@@ -5,6 +5,7 @@
 #include "data/packConfiguration.h"
 #include "hexrig/protocol/GameServer.h"
 #include "hexrig/protocol/HttpConnect.h"
+#include "hexrig/protocol/RequestPackage.h"
 #include "scenes/entry/HubEntrance.h"
 #include "scenes/trade/TradeLayout.h"
 #include "shell/App.h"
@@ -23,7 +24,6 @@ int ShopLayer::to_witch_shop = 0;
 
 namespace {
 
-constexpr int kRequestCapacity = 64;
 constexpr short kEquipListAnswer = ShopLayer::kEquipListCommand + kGameAnswerOffset;
 constexpr short kPropListAnswer = ShopLayer::kPropListCommand + kGameAnswerOffset;
 constexpr short kCurrencyAnswer = ShopLayer::kCurrencyCommand + kGameAnswerOffset;
@@ -292,16 +292,16 @@ void ShopLayer::buyOKMenu(stage::Ref*) {
 // ---- Commands ----------------------------------------------------------------------------------
 
 namespace {
-SendPackage* newRequest(short command) {
-    auto* package = new SendPackage(kRequestCapacity, kEndianBig);
-    package->SetCommand(command);
+// A request that begins with the session fields, with room for `bodyBytes` more.
+SendPackage* newRequest(short command, size_t bodyBytes = 0) {
+    auto* package = NewRequest(command, SessionFieldsBytes() + bodyBytes);
     WriteSessionFields(package->GetBuffer());
     return package;
 }
 } // namespace
 
 void ShopLayer::sendEquipReq(int kind) {
-    SendPackage* package = newRequest(kEquipListCommand);
+    SendPackage* package = newRequest(kEquipListCommand, 1);
     package->GetBuffer()->Write(static_cast<char>(kind));
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&ShopLayer::httpResponseCallback));
 }
@@ -317,13 +317,13 @@ void ShopLayer::sendCurrencyReq() {
 }
 
 void ShopLayer::sendPropBuyReq(int itemId) {
-    SendPackage* package = newRequest(kPropBuyCommand);
+    SendPackage* package = newRequest(kPropBuyCommand, sizeof itemId);
     package->GetBuffer()->Write(itemId);
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&ShopLayer::httpResponseCallback));
 }
 
 void ShopLayer::sendEquipBuyReq(short equipId) {
-    SendPackage* package = newRequest(kEquipBuyCommand);
+    SendPackage* package = newRequest(kEquipBuyCommand, sizeof equipId);
     package->GetBuffer()->Write(equipId);
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&ShopLayer::httpResponseCallback));
 }
