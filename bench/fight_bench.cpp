@@ -1,17 +1,23 @@
 // fight-bench: what the fight costs. The decoding of a 1 000-message fight script (Google
-// Benchmark), and one frame of the fight scene (update, then the software draw at 480 × 800) at
-// the busiest moment of the guide fight, next to the 16.7 ms frame budget. Uses the content in
-// KAV_ASSETS when it holds the fight sheets, else stand-in pictures of fighter size made in memory.
-// FIGHT_BENCH_TRACE=1 also lists every frame of the played fight that took over 3 ms.
+// Benchmark); every frame of the guide fight (update, then the software draw at 480 × 800) from
+// its first to the frames after it went, with the worst frames of the wait before the first step,
+// of the steps and of the end given by phase (pictures handed over, update, release, draw,
+// upload) in wall-clock and in the main thread's processor time (on a shared machine the two
+// part when other processes take the core); and one frame at the busiest moment, next to the
+// 16.7 ms frame budget. Uses the content in KAV_ASSETS when it holds the fight sheets, else
+// stand-in pictures of fighter size made in memory. FIGHT_BENCH_TRACE=1 also lists every frame
+// that took over 3 ms.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,9 +32,9 @@
 #include "shell/layers/BaseLayer.h"
 #include "shell/widgets/FrameSprite.h"
 #include "stage/base/Log.h"
+#include "stage/base/MainQueue.h"
 #include "stage/node/Director.h"
 #include "stage/node/Scene.h"
-#include "stage/render/OffscreenCanvas.h"
 #include "stage/render/Renderer.h"
 #include "stage/render/SdlRenderer.h"
 #include "stage/render/Texture.h"
@@ -195,6 +201,14 @@ FightLayer* StartGuideFight() {
     return fight;
 }
 
+// The main thread's processor time: what a frame costs without the time the shared machine gave
+// to other processes meanwhile.
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
 double Median(std::vector<double> v) {
@@ -203,67 +217,168 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// The software renderer of a canvas, timing the uploads of pictures it is handed ahead of use.
+class TimedRenderer final : public stage::SdlRenderer {
+public:
+    using SdlRenderer::SdlRenderer;
+    bool prepareTexture(const stage::Texture* texture) override {
+        const auto t0 = Clock::now();
+        const bool done = SdlRenderer::prepareTexture(texture);
+        uploadMs += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        return done;
+    }
+    double uploadMs = 0;
+};
+
+// A 480 × 800 software canvas as the driver's, with the timed renderer.
+class BenchCanvas {
+public:
+    BenchCanvas() {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, 480, 800, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (surface_) sdl_ = SDL_CreateSoftwareRenderer(surface_);
+        if (sdl_) renderer_ = std::make_unique<TimedRenderer>(sdl_);
+    }
+    ~BenchCanvas() {
+        renderer_.reset();
+        if (sdl_) SDL_DestroyRenderer(sdl_);
+        if (surface_) SDL_FreeSurface(surface_);
+    }
+    bool valid() const { return renderer_ != nullptr; }
+    TimedRenderer& renderer() { return *renderer_; }
+    void render(stage::Director& director) {
+        renderer_->beginFrame();
+        director.render(*renderer_);
+        renderer_->endFrame();
+        SDL_RenderPresent(sdl_);
+    }
+
+private:
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* sdl_ = nullptr;
+    std::unique_ptr<TimedRenderer> renderer_;
+};
+
+// Where one frame's time went.
+struct FramePhases {
+    double handOver = 0;   // decoded pixels handed to their pictures (the main queue)
+    double update = 0;     // actions, timers, the fight's steps
+    double release = 0;    // the fight and its pictures let go
+    double draw = 0;       // the scene drawn by the software renderer
+    double upload = 0;     // preloaded pictures uploaded to the renderer
+    double cpu = 0;        // the main thread's processor time over the frame
+    double total() const { return handOver + update + release + draw + upload; }
+};
+
+void PrintPhases(const char* what, size_t index, const FramePhases& f) {
+    std::printf("    %s: frame #%zu, %.3f ms = hand-over %.3f + update %.3f + release %.3f + draw %.3f + upload "
+                "%.3f (processor %.3f)\n", what, index + 1, f.total(), f.handOver, f.update, f.release, f.draw, f.upload,
+                f.cpu);
+}
+
 void MeasureFightFrames() {
     stage::Director& director = stage::Director::instance();
-    stage::OffscreenCanvas canvas;
+    BenchCanvas canvas;
     if (!canvas.valid()) {
         std::printf("\nNo software canvas: the fight frame was not measured.\n");
         return;
     }
 
     // The whole fight once, from the frame that builds it: the cost of every frame (update and
-    // software draw), and how much each frame draws. Pictures start cold, as after a fight that
-    // let its own go.
+    // software draw) by phase, and how much each frame draws. Pictures start cold, as after a
+    // fight that let its own go.
     stage::SpriteFrameCache::instance().removeSheetsUnder("fight/");
     stage::TextureCache::instance().removeUnder("fight/");
+    // The requesting screen's frame, drawn: a window has drawn many before any fight.
+    stage::Director::instance().reset();
+    stage::Director::instance().runWithScene(stage::Scene::create());
+    director.mainLoop(kFrame);
+    canvas.render(director);
     const auto built = Clock::now();
-    stage::WeakRef<FightLayer> fight(StartGuideFight());
+    stage::RefPtr<FightLayer> fight(StartGuideFight());
     const double buildMs = Ms(built, Clock::now());
+    // The fight's first frame comes at the window's pace after the frame that built it.
+    std::this_thread::sleep_until(built + std::chrono::microseconds(static_cast<long>(kFrame * 1e6)));
     size_t sheetBytes = 0;
-    for (const std::string& sheet : fight.get()->getPreloadedSheets()) {
+    for (const std::string& sheet : fight->getPreloadedSheets()) {
         if (stage::Texture* t = stage::SpriteFrameCache::instance().sheetTexture(sheet + ".plist")) {
             sheetBytes += static_cast<size_t>(t->width()) * t->height() * 4;
         }
     }
-    const size_t sheetCount = fight.get()->getPreloadedSheets().size();
+    const size_t sheetCount = fight->getPreloadedSheets().size();
     std::vector<long> drawn;
     std::vector<int> steps;
-    std::vector<double> frameMs;
+    std::vector<FramePhases> frames;
     while (fight && drawn.size() < 60 * 120) {
+        FramePhases f;
+        const double c0 = CpuMs();
+        const auto t0 = Clock::now();
+        stage::MainQueue::instance().drain();
+        const auto tq = Clock::now();
+        director.mainLoop(kFrame);
+        const auto tu = Clock::now();
+        // The bench holds the fight too, so that letting it go (the scene's last act, at the end of
+        // the frame that removed it) is timed on its own.
+        const bool gone = !fight->parent();
+        const int step = gone ? -1 : fight->getNextIndex();
+        if (gone) fight = stage::RefPtr<FightLayer>();
+        const auto tr = Clock::now();
+        canvas.renderer().uploadMs = 0;
+        canvas.render(director);
+        const auto t1 = Clock::now();
+        f.handOver = Ms(t0, tq);
+        f.update = Ms(tq, tu);
+        f.release = Ms(tu, tr);
+        f.upload = canvas.renderer().uploadMs;
+        f.draw = Ms(tr, t1) - f.upload;
+        f.cpu = CpuMs() - c0;
+        frames.push_back(f);
+        if (std::getenv("FIGHT_BENCH_TRACE") && f.total() > 3) PrintPhases("slow", frames.size() - 1, f);
+        // Until the first step the frames come at the window's pace, as the preload expects:
+        // what a window spends waiting for the next frame is not part of any frame.
+        if (step == 0) std::this_thread::sleep_until(t0 + std::chrono::microseconds(static_cast<long>(kFrame * 1e6)));
+        // What the frame drew, as the canvas counted it.
+        drawn.push_back(canvas.renderer().triangles());
+        steps.push_back(step);
+    }
+    // The frames after the scene went, while what it let go may still be on its way out.
+    for (int i = 0; i < 90; ++i) {
+        FramePhases f;
+        const double c0 = CpuMs();
         const auto t0 = Clock::now();
         director.mainLoop(kFrame);
         const auto tu = Clock::now();
         canvas.render(director);
-        const auto t1 = Clock::now();
-        frameMs.push_back(Ms(t0, t1));
-        if (std::getenv("FIGHT_BENCH_TRACE") && frameMs.back() > 3)
-            std::printf("frame %zu: update %.3f ms, draw %.3f ms\n", frameMs.size(), Ms(t0, tu), Ms(tu, t1));
-        // Until the first step the frames come at the window's pace, as the preload expects:
-        // what a window spends waiting for the next frame is not part of any frame.
-        if (fight && fight.get()->getNextIndex() == 0) {
-            std::this_thread::sleep_until(t0 + std::chrono::microseconds(static_cast<long>(kFrame * 1e6)));
-        }
-        // What the frame drew, as the canvas counted it (a second renderer would take the preload's
-        // uploads for itself).
+        f.update = Ms(t0, tu);
+        f.draw = Ms(tu, Clock::now());
+        f.cpu = CpuMs() - c0;
+        frames.push_back(f);
         drawn.push_back(canvas.renderer().triangles());
-        steps.push_back(fight ? fight.get()->getNextIndex() : -1);
+        steps.push_back(-1);
     }
-    // Frames before the first step (the wait in which the sheets are preloaded) and after.
+    // Frames before the first step (the wait in which the sheets are preloaded), during the steps,
+    // and from the frame that let the fight go.
     size_t firstStep = 0;
-    while (firstStep < steps.size() && steps[firstStep] <= 0) ++firstStep;
+    while (firstStep < steps.size() && steps[firstStep] == 0) ++firstStep;
+    size_t lastStep = firstStep;
+    while (lastStep < steps.size() && steps[lastStep] > 0) ++lastStep;
     const auto worstOf = [&](size_t from, size_t to) {
         size_t worst = from;
         for (size_t i = from; i < to; ++i) {
-            if (frameMs[i] > frameMs[worst]) worst = i;
+            if (frames[i].total() > frames[worst].total()) worst = i;
         }
         return worst;
     };
-    const size_t worstWait = worstOf(0, std::min(firstStep, frameMs.size()));
-    const size_t worstPlay = worstOf(std::min(firstStep, frameMs.size()), frameMs.size());
-    const size_t worstAll = frameMs[worstWait] >= (worstPlay < frameMs.size() ? frameMs[worstPlay] : 0) ? worstWait : worstPlay;
+    const size_t worstWait = worstOf(0, firstStep);
+    const size_t worstPlay = worstOf(firstStep, lastStep);
+    const size_t worstEnd = worstOf(lastStep, frames.size());
+    const size_t worstAll = worstOf(0, frames.size());
+    size_t worstCpu = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (frames[i].cpu > frames[worstCpu].cpu) worstCpu = i;
+    }
     const size_t busiest = static_cast<size_t>(std::max_element(drawn.begin(), drawn.end()) - drawn.begin());
     double sum = 0;
-    for (double ms : frameMs) sum += ms;
+    for (const FramePhases& f : frames) sum += f.total();
 
     // That frame again, from fresh runs: the update, then the draw (text already rendered).
     std::vector<double> update, draw;
@@ -285,14 +400,19 @@ void MeasureFightFrames() {
     std::printf("\nFight scene, guide fight (software renderer, 480 x 800, pictures not yet loaded)\n");
     std::printf("  building the fight (in the requesting screen's frame): %.3f ms; %zu sheets preloaded (%.1f MB "
                 "of pixels)\n", buildMs, sheetCount, sheetBytes / 1e6);
-    std::printf("  frames played: %zu (%.1f s of fight), mean frame %.3f ms\n", frameMs.size(),
-                frameMs.size() * kFrame, sum / static_cast<double>(frameMs.size()));
-    std::printf("  worst fight frame (update + software draw): %.3f ms (frame #%zu, %s)\n", frameMs[worstAll],
-                worstAll + 1, worstAll < firstStep ? "in the wait before the first step" : "during the steps");
-    std::printf("    worst before the first step: %.3f ms; worst during the steps: %.3f ms\n", frameMs[worstWait],
-                worstPlay < frameMs.size() ? frameMs[worstPlay] : 0.0);
-    std::printf("  busiest frame: #%zu at %.2f s, step %d handed out, %ld triangles\n", busiest, (busiest + 1) * kFrame,
-                steps[busiest] - 1, drawn[busiest]);
+    std::printf("  frames played: %zu (%.1f s of fight, then %d after it), mean frame %.3f ms\n", lastStep,
+                lastStep * kFrame, static_cast<int>(frames.size() - lastStep), sum / static_cast<double>(frames.size()));
+    std::printf("  worst fight frame (update + software draw): %.3f ms (frame #%zu, %s)\n", frames[worstAll].total(),
+                worstAll + 1,
+                worstAll < firstStep  ? "in the wait before the first step"
+                : worstAll < lastStep ? "during the steps"
+                                      : "letting the fight go");
+    PrintPhases("worst before the first step", worstWait, frames[worstWait]);
+    if (worstPlay < lastStep) PrintPhases("worst during the steps", worstPlay, frames[worstPlay]);
+    PrintPhases("worst from the end on", worstEnd, frames[worstEnd]);
+    PrintPhases("worst in the main thread's processor time", worstCpu, frames[worstCpu]);
+    std::printf("  busiest frame: #%zu at %.2f s, step %d handed out, %ld triangles\n", busiest + 1,
+                (busiest + 1) * kFrame, steps[busiest] - 1, drawn[busiest]);
     std::printf("  one frame there (median of %zu runs): update %.3f ms + draw %.3f ms = %.3f ms, %.1f%% of the "
                 "%.1f ms budget\n",
                 update.size(), u, d, u + d, (u + d) / kBudgetMs * 100, kBudgetMs);

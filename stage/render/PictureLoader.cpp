@@ -12,6 +12,12 @@
 #include <thread>
 #include <vector>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include "stage/base/MainQueue.h"
 #include "stage/render/PictureDecoder.h"
 #include "stage/render/Texture.h"
@@ -29,14 +35,31 @@ struct PictureLoader::Shared {
     std::mutex mutex;
     std::condition_variable wake, idle;
     std::deque<Job> jobs;
-    std::vector<std::pair<unsigned long, std::optional<Image>>> done;   // decoded, not yet handed over
+    struct Done {
+        unsigned long ticket;
+        std::optional<Image> image;
+        std::unique_ptr<UploadMemory> uploadMemory;
+    };
+    std::vector<Done> done;     // decoded, not yet handed over
+    PictureLoader::UploadPreparer prepare = nullptr;
     int busy = 0;               // jobs being decoded
     bool running = false;       // the worker thread exists
 };
 
 namespace {
 
+// Decoding ahead is background work: on a machine with few cores the decoders would otherwise
+// take their share of the processor from the main thread in the middle of its frames (on two
+// cores, two decoders and the main thread get two thirds of a core each). At the lowest
+// priority they run in the time the main thread leaves between frames.
+void lowerPriority() {
+#ifdef __linux__
+    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
+#endif
+}
+
 void work(std::shared_ptr<PictureLoader::Shared> shared) {
+    lowerPriority();
     std::unique_lock<std::mutex> lock(shared->mutex);
     for (;;) {
         shared->wake.wait(lock, [&] { return !shared->jobs.empty(); });
@@ -50,7 +73,12 @@ void work(std::shared_ptr<PictureLoader::Shared> shared) {
         std::optional<Image> decoded;
         if (!job.bytes.empty()) decoded = decodePicture(job.bytes, nullptr);
         lock.lock();
-        shared->done.emplace_back(job.ticket, std::move(decoded));
+        const PictureLoader::UploadPreparer prepare = shared->prepare;
+        lock.unlock();
+        std::unique_ptr<UploadMemory> ready;
+        if (decoded && prepare) ready = prepare(*decoded);
+        lock.lock();
+        shared->done.push_back({job.ticket, std::move(decoded), std::move(ready)});
         MainQueue::instance().post([] { PictureLoader::instance().collect(); });
         --shared->busy;
         shared->idle.notify_all();
@@ -94,20 +122,25 @@ void PictureLoader::load(Texture* texture) {
     shared_->wake.notify_all();
 }
 
+void PictureLoader::setUploadPreparer(UploadPreparer preparer) {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->prepare = preparer;
+}
+
 void PictureLoader::collect() {
-    std::vector<std::pair<unsigned long, std::optional<Image>>> done;
+    std::vector<Shared::Done> done;
     {
         std::lock_guard<std::mutex> lock(shared_->mutex);
         done.swap(shared_->done);
     }
-    for (auto& [ticket, decoded] : done) {
-        const unsigned long t = ticket;
+    for (Shared::Done& d : done) {
+        const unsigned long t = d.ticket;
         auto it = std::find_if(waiting_.begin(), waiting_.end(), [t](const Waiting& w) { return w.ticket == t; });
         if (it == waiting_.end()) continue;
         RefPtr<Texture> texture = std::move(it->texture);
         waiting_.erase(it);
         // A picture the file could not give is decoded (and its failure logged) when drawn.
-        if (decoded) texture->adoptPixels(std::move(*decoded));
+        if (d.image) texture->adoptPixels(std::move(*d.image), std::move(d.uploadMemory));
     }
 }
 

@@ -13,6 +13,8 @@
 namespace stage {
 
 class Texture;
+class UploadMemory;
+struct Image;
 
 class PictureLoader {
 public:
@@ -30,6 +32,12 @@ public:
     // Hands the pixels decoded so far to their textures (main thread; the worker asks for it
     // through the main queue).
     void collect();
+
+    // What a renderer's back end does on the decoding thread with each picture just decoded:
+    // makes ready the memory its upload will take, so that the main thread does not pay for
+    // fresh memory when it makes the texture. Null: nothing. Main thread.
+    using UploadPreparer = std::unique_ptr<UploadMemory> (*)(const Image& decoded);
+    void setUploadPreparer(UploadPreparer preparer);
 
     struct Shared;
 

@@ -57,6 +57,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
     SDL_GetRendererOutputSize(renderer_, &outW_, &outH_);
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) == 0) software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (software_) useReadyTextureMemory();
 }
 
 // SDL's software renderer turns pairs of triangles that form an axis-aligned rectangle into a

@@ -3,6 +3,7 @@
 #include "stage/render/Texture.h"
 
 #include <algorithm>
+#include <deque>
 #include <fstream>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -10,6 +11,7 @@
 #include <unordered_set>
 
 #include "stage/base/Log.h"
+#include "stage/base/MainQueue.h"
 #include "stage/render/PictureDecoder.h"
 #include "stage/services/FileUtils.h"
 
@@ -62,6 +64,28 @@ std::vector<uint8_t> assetHeader(const std::string& name, size_t count) {
     in.read(reinterpret_cast<char*>(header.data()), static_cast<std::streamsize>(count));
     header.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
     return header;
+}
+
+// Textures on their way out (Texture::releaseOverFrames), oldest first.
+std::deque<RefPtr<Texture>>& releasing() {
+    static auto* textures = new std::deque<RefPtr<Texture>>();
+    return *textures;
+}
+
+// Freeing a picture's memory costs about a tenth of a millisecond a megabyte (the renderer's
+// copy included), so a few megabytes go each frame.
+constexpr size_t kReleaseBytesPerFrame = 4u << 20;
+
+void releaseSome() {
+    std::deque<RefPtr<Texture>>& textures = releasing();
+    size_t freed = 0;
+    while (!textures.empty() && freed < kReleaseBytesPerFrame) {
+        const Texture* texture = textures.front().get();
+        // Only the last hold frees anything.
+        if (texture && texture->referenceCount() == 1) freed += static_cast<size_t>(texture->width()) * texture->height() * 4;
+        textures.pop_front();
+    }
+    if (!textures.empty()) MainQueue::instance().post(releaseSome);
 }
 
 } // namespace
@@ -158,12 +182,13 @@ Color4B Texture::pixel(int x, int y) const {
     return image().pixel(x, y);
 }
 
-void Texture::adoptPixels(Image image) {
+void Texture::adoptPixels(Image image, std::unique_ptr<UploadMemory> uploadMemory) {
     if (isResident() || image.width != width_ || image.height != height_ ||
         image.rgba.size() != static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4) {
         return;
     }
     image_ = std::move(image);
+    uploadMemory_ = std::move(uploadMemory);
 }
 
 bool Texture::isResident() const {
@@ -182,6 +207,7 @@ void Texture::releasePixels() const {
     }
     // The renderers hold the picture now; the file holds it for whenever it is wanted again.
     image_ = Image();
+    uploadMemory_.reset();
 }
 
 TextureUpload* Texture::upload(const void* renderer) const {
@@ -216,6 +242,15 @@ void Texture::forgetRenderer(const void* renderer) {
                       uploads.end());
     }
 }
+
+void Texture::releaseOverFrames(std::vector<RefPtr<Texture>> textures) {
+    if (textures.empty()) return;
+    const bool idle = releasing().empty();
+    for (RefPtr<Texture>& texture : textures) releasing().push_back(std::move(texture));
+    if (idle) MainQueue::instance().post(releaseSome);
+}
+
+size_t Texture::releasingCount() { return releasing().size(); }
 
 size_t Texture::pixelBytesHeld() {
     size_t bytes = 0;
@@ -264,6 +299,14 @@ void TextureCache::removeUnder(const std::string& folder) {
         if (it->first.compare(0, folder.size(), folder) == 0) it = entries_.erase(it);
         else ++it;
     }
+}
+
+std::vector<RefPtr<Texture>> TextureCache::texturesUnder(const std::string& folder) const {
+    std::vector<RefPtr<Texture>> found;
+    for (const auto& [name, texture] : entries_) {
+        if (name.compare(0, folder.size(), folder) == 0) found.push_back(texture);
+    }
+    return found;
 }
 
 void TextureCache::removeAll() { entries_.clear(); }

@@ -27,6 +27,13 @@ public:
     virtual bool complete() const { return true; }
 };
 
+// Memory a renderer's back end made ready on a decoding thread for a picture's upload (see
+// PictureLoader::setUploadPreparer): the first upload takes it, otherwise it goes with the picture.
+class UploadMemory {
+public:
+    virtual ~UploadMemory() = default;
+};
+
 class Texture : public Ref {
 public:
     // The picture asset `name` (path under the asset root), decoded now; null (with a log line)
@@ -59,9 +66,13 @@ public:
     bool isResident() const;
     // True for pictures from an asset file (their pixels can be decoded again).
     bool fromAsset() const { return fromAsset_; }
-    // Hands in pixels decoded elsewhere. Ignored when the picture is resident already or the
-    // image does not have the picture's size.
-    void adoptPixels(Image image);
+    // Hands in pixels decoded elsewhere, with the memory made ready for their upload (may be
+    // null). Ignored when the picture is resident already or the image does not have the
+    // picture's size.
+    void adoptPixels(Image image, std::unique_ptr<UploadMemory> uploadMemory = nullptr);
+    // The memory made ready for the upload, handed over once (null when there is none).
+    std::unique_ptr<UploadMemory> takeUploadMemory() const { return std::move(uploadMemory_); }
+    bool hasUploadMemory() const { return uploadMemory_ != nullptr; }
     // Drops the pixels of an asset picture once every renderer that uploads holds a complete
     // upload of it (they can be had again). Uploads call it when they complete.
     void releasePixels() const;
@@ -73,6 +84,13 @@ public:
     TextureUpload* keepUpload(const void* renderer, std::unique_ptr<TextureUpload> upload) const;
     // Drops what `renderer` uploaded on every live texture (before that renderer is destroyed).
     static void forgetRenderer(const void* renderer);
+
+    // Holds `textures` and lets go of them a few megabytes of pictures a frame (through the main
+    // queue): freeing a whole set of large pictures at once (a fight's sheets) takes
+    // milliseconds. Those still shown elsewhere live on as usual. Main thread.
+    static void releaseOverFrames(std::vector<RefPtr<Texture>> textures);
+    // Textures held by releaseOverFrames and not yet let go.
+    static size_t releasingCount();
 
     // Bytes of RGBA pixels held by every live texture, and their count (figures, tests).
     static size_t pixelBytesHeld();
@@ -90,6 +108,7 @@ private:
     bool fromAsset_ = false;
     std::string name_;
     mutable std::vector<std::pair<const void*, std::unique_ptr<TextureUpload>>> uploads_;
+    mutable std::unique_ptr<UploadMemory> uploadMemory_;
 };
 
 // Textures by asset name, loaded once and shared (the cache retains them).
@@ -108,6 +127,8 @@ public:
     // Forgets every texture whose asset name starts with `folder` (those still in use live on
     // until released).
     void removeUnder(const std::string& folder);
+    // The cached textures whose asset name starts with `folder`.
+    std::vector<RefPtr<Texture>> texturesUnder(const std::string& folder) const;
     // Drops every cached texture (textures still in use live on until released).
     void removeAll();
 

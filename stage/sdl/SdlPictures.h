@@ -2,6 +2,7 @@
 // surfaces over a texture's pixels, and the SDL texture each SDL renderer uploads for itself.
 #pragma once
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "stage/render/Texture.h"
@@ -23,5 +24,11 @@ SDL_Texture* sdlTextureFor(const Texture& texture, SDL_Renderer* renderer);
 // texture counts as half its size), so that a large picture can be uploaded over several frames;
 // adds the work done to `spent`; true once it is wholly uploaded.
 bool uploadSdlPart(const Texture& texture, SDL_Renderer* renderer, size_t maxBytes, size_t& spent);
+// Has the picture loader make the memory of large software textures ready on its decoding
+// threads (see SdlPictures.cpp); for software renderers. Main thread.
+void useReadyTextureMemory();
+// What the loader's threads do then for each decoded picture: the memory of its software texture,
+// allocated and touched (null for small pictures, or before useReadyTextureMemory).
+std::unique_ptr<UploadMemory> readyTextureMemory(const Image& decoded);
 
 } // namespace stage

@@ -105,6 +105,8 @@ TEST_F(FightSheetsTest, TheFightsSheetsAndPicturesAreLetGoWhenItEnds) {
     EXPECT_FALSE(stage::SpriteFrameCache::instance().hasFrame("xiaodaojin-probe.png"));
     EXPECT_FALSE(stage::TextureCache::instance().contains("fight/xiaoguo/lifebar.png"));
     EXPECT_FALSE(stage::TextureCache::instance().contains("fight/fightBackground1.jpg"));
+    EXPECT_TRUE(knife) << "the pictures are let go of over the frames after the fight, not in its last";
+    frames(30);
     EXPECT_FALSE(knife) << "nothing holds the knife's sheet once the fight is gone";
     // The shared frames the fight also showed stay.
     EXPECT_TRUE(stage::SpriteFrameCache::instance().hasFrame("fightheadBg.png"));

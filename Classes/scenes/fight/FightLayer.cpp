@@ -76,10 +76,13 @@ FightLayer::~FightLayer() {
     SoundCache::sharedSoundCache()->playMusic(kMenuMusic);
     releaseFightData();
     // The fight's sheets and pictures are large and the next fight may need others: they go
-    // with the last fight (its own sprites keep theirs until they follow it).
+    // with the last fight (its own sprites keep theirs until they follow it). Freeing them all
+    // in this frame would stall it, so they are let go of over the next frames.
     if (--liveFights == 0) {
+        std::vector<stage::RefPtr<stage::Texture>> pictures = stage::TextureCache::instance().texturesUnder(kFightFolder);
         stage::SpriteFrameCache::instance().removeSheetsUnder(kFightFolder);
         stage::TextureCache::instance().removeUnder(kFightFolder);
+        stage::Texture::releaseOverFrames(std::move(pictures));
     }
 }
 
@@ -179,12 +182,17 @@ void FightLayer::draw(stage::Renderer& renderer, const stage::DrawContext& conte
 }
 
 void FightLayer::loadGameResource(std::string) {
-    addChild(MaskLayer::create());
+    MaskLayer* mask = MaskLayer::create();
+    addChild(mask);
 
     const char* background = stage::Random::shared().below(2) ? "fight/fightBackground1.jpg" : "fight/fightBackground2.jpg";
     if (stage::Sprite* picture = stage::Sprite::create(background)) {
         picture->setPosition(winSize().width / 2, winSize().height / 2);
         addChild(picture, 0);
+        // The (opaque) background covers the whole screen over the mask: the mask keeps the
+        // touches from the screen beneath but need not be drawn, a full-screen blend each frame.
+        const stage::Size size = picture->contentSize();
+        if (mask && size.width >= winSize().width && size.height >= winSize().height) mask->setOpacity(0);
     }
 
     const FightingInfo info = Singleton<GameData>::getInstance()->getFightingInfo();
