@@ -35,7 +35,7 @@ Texture* makeSpriteTexture() {
         }
     }
     Texture* t = stage::textureFromSurface(s, "bench-sprite");
-    t->retain();   // kept for the whole run
+    t->retain(); // kept for the whole run
     return t;
 }
 
@@ -50,7 +50,8 @@ Scene* buildSpriteScene(int count, Texture* texture, unsigned seed) {
         float seconds = t(rng);
         s->runAction(RepeatForever::create(
             Sequence::create({MoveBy::create(seconds, delta), MoveBy::create(seconds, delta * -1)})));
-        s->runAction(RepeatForever::create(Sequence::create({FadeTo::create(seconds, 64), FadeTo::create(seconds, 255)})));
+        s->runAction(
+            RepeatForever::create(Sequence::create({FadeTo::create(seconds, 64), FadeTo::create(seconds, 255)})));
         scene->addChild(s);
     }
     return scene;
@@ -68,7 +69,8 @@ Scene* buildTypicalScreen(Texture* texture) {
 
     // Frames cut from the picture, for the animated icons.
     std::vector<SpriteFrame*> frames;
-    for (int i = 0; i < 4; ++i) frames.push_back(SpriteFrame::create(texture, Rect(float(i * 8), 0, 16, 16), "f" + std::to_string(i)));
+    for (int i = 0; i < 4; ++i)
+        frames.push_back(SpriteFrame::create(texture, Rect(float(i * 8), 0, 16, 16), "f" + std::to_string(i)));
     for (int i = 0; i < 60; ++i) {
         Sprite* icon = Sprite::createWithTexture(texture);
         icon->setPosition(40.0f + float(i % 6) * 80, 120.0f + float(i / 6) * 56);
@@ -76,7 +78,8 @@ Scene* buildTypicalScreen(Texture* texture) {
         if (i % 6 == 1) icon->setFlipX(true);
         scene->addChild(icon);
     }
-    const char* texts[] = {"Challenge", "Boss", "Tower", "Shop", "Pack", "Skills", "Friends", "Mail", "Rank", "Faction"};
+    const char* texts[] = {"Challenge", "Boss",    "Tower", "Shop", "Pack",
+                           "Skills",    "Friends", "Mail",  "Rank", "Faction"};
     for (int i = 0; i < 30; ++i) {
         Label* l = Label::create(texts[i % 10], "DroidSansFallback", 18);
         l->setPosition(40.0f + float(i % 6) * 80, 100.0f + float(i / 6) * 112);
@@ -131,8 +134,8 @@ void runScene(Scene* scene) {
 
 void RecordingRenderer::drawTriangles(const Texture* texture, const Vertex* v, int vertexCount, const int* idx,
                                       int indexCount) {
-    calls.push_back({texture, vertices.size(), static_cast<size_t>(vertexCount), indices.size(),
-                     static_cast<size_t>(indexCount)});
+    calls.push_back(
+        {texture, vertices.size(), static_cast<size_t>(vertexCount), indices.size(), static_cast<size_t>(indexCount)});
     vertices.insert(vertices.end(), v, v + vertexCount);
     indices.insert(indices.end(), idx, idx + indexCount);
 }

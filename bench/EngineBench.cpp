@@ -56,7 +56,7 @@ void BM_SpritesDraw(benchmark::State& state) {
     stage::Director::instance().reset();
     bench::runScene(bench::buildSpriteScene(n, spriteTexture(), 7));
     stage::OffscreenCanvas canvas;
-    stage::Director::instance().mainLoop(0.3);   // some sprites faded, some moved
+    stage::Director::instance().mainLoop(0.3); // some sprites faded, some moved
     timed(state, key("draw", n), [&] { canvas.render(stage::Director::instance()); });
     stage::Director::instance().reset();
 }
@@ -73,10 +73,12 @@ void BM_SpritesDrawRawSdl(benchmark::State& state) {
     SDL_Renderer* sdl = canvas.renderer().sdlRenderer();
     std::vector<SDL_Vertex> vertices;
     for (const stage::Vertex& v : recorded.vertices) {
-        vertices.push_back({{v.position.x, 800 - v.position.y}, {v.color.r, v.color.g, v.color.b, v.color.a}, {v.uv.x, v.uv.y}});
+        vertices.push_back(
+            {{v.position.x, 800 - v.position.y}, {v.color.r, v.color.g, v.color.b, v.color.a}, {v.uv.x, v.uv.y}});
     }
     std::vector<SDL_Texture*> textures;
-    for (const auto& call : recorded.calls) textures.push_back(call.texture ? stage::sdlTextureFor(*call.texture, sdl) : nullptr);
+    for (const auto& call : recorded.calls)
+        textures.push_back(call.texture ? stage::sdlTextureFor(*call.texture, sdl) : nullptr);
     timed(state, key("raw", n), [&] {
         SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
         SDL_RenderClear(sdl);
@@ -109,11 +111,14 @@ void BM_SpritesDrawRawSdlCopies(benchmark::State& state) {
     };
     std::vector<Copy> copies;
     for (const auto& call : recorded.calls) {
-        const stage::Vertex* v = recorded.vertices.data() + call.firstVertex;   // bottom left, bottom right, top right, top left
+        const stage::Vertex* v =
+            recorded.vertices.data() + call.firstVertex; // bottom left, bottom right, top right, top left
         const float tw = float(call.texture->width()), th = float(call.texture->height());
         copies.push_back({stage::sdlTextureFor(*call.texture, sdl),
-                          {int(v[3].uv.x * tw), int(v[3].uv.y * th), int((v[1].uv.x - v[3].uv.x) * tw), int((v[1].uv.y - v[3].uv.y) * th)},
-                          {v[3].position.x, 800 - v[3].position.y, v[1].position.x - v[3].position.x, v[3].position.y - v[1].position.y},
+                          {int(v[3].uv.x * tw), int(v[3].uv.y * th), int((v[1].uv.x - v[3].uv.x) * tw),
+                           int((v[1].uv.y - v[3].uv.y) * th)},
+                          {v[3].position.x, 800 - v[3].position.y, v[1].position.x - v[3].position.x,
+                           v[3].position.y - v[1].position.y},
                           {v[0].color.r, v[0].color.g, v[0].color.b, v[0].color.a}});
     }
     timed(state, key("rawcopy", n), [&] {
@@ -133,7 +138,7 @@ void BM_TypicalScreenFrame(benchmark::State& state) {
     stage::Director::instance().reset();
     bench::runScene(bench::buildTypicalScreen(spriteTexture()));
     stage::OffscreenCanvas canvas;
-    canvas.render(stage::Director::instance());   // labels render their text once
+    canvas.render(stage::Director::instance()); // labels render their text once
     stage::Director& d = stage::Director::instance();
     timed(state, "screen-frame", [&] {
         d.mainLoop(1.0 / 60);
@@ -193,16 +198,17 @@ void printSummary() {
     auto& f = figures();
     auto get = [&](const std::string& k) { return f.count(k) ? f[k] : -1.0; };
     std::printf("\nEngine frame costs (microseconds per frame; software renderer, 480 x 800)\n");
-    std::printf("raw geometry: the recorded draw list replayed with SDL_RenderGeometry, one call per sprite;\n"
-                "raw copies: the same sprites as SDL_RenderCopyF with colour/alpha modulation (what we emit).\n");
+    std::printf(
+        "raw geometry: the recorded draw list replayed with SDL_RenderGeometry, one call per sprite;\n"
+        "raw copies: the same sprites as SDL_RenderCopyF with colour/alpha modulation (what we emit).\n");
     std::printf("%8s | %9s | %10s | %12s | %10s | %12s | %12s\n", "sprites", "update", "draw", "raw geometry",
                 "raw copies", "vs geometry", "vs copies");
     std::printf("---------+-----------+------------+--------------+------------+--------------+-------------\n");
     for (int n : {100, 1000, 10000}) {
         double u = get(key("update", n)), d = get(key("draw", n)), r = get(key("raw", n)), c = get(key("rawcopy", n));
         if (d < 0 || r < 0 || c < 0) continue;
-        std::printf("%8d | %9.1f | %10.1f | %12.1f | %10.1f | %+11.1f%% | %+11.1f%%\n", n, u, d, r, c, (d / r - 1) * 100,
-                    (d / c - 1) * 100);
+        std::printf("%8d | %9.1f | %10.1f | %12.1f | %10.1f | %+11.1f%% | %+11.1f%%\n", n, u, d, r, c,
+                    (d / r - 1) * 100, (d / c - 1) * 100);
     }
     if (get("screen-frame") >= 0) {
         std::printf("\nTypical 100-node screen: frame %.1f us (update %.1f us, tree walk %.1f us)\n",

@@ -110,8 +110,9 @@ stage::Texture* Picture(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             auto* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
-            const bool inside = (x - w / 2) * (x - w / 2) * h * h + (y - h / 2) * (y - h / 2) * w * w < w * w * h * h / 4;
-            p[0] = r, p[1] = g, p[2] = b, p[3] = inside ? 255 : 0;   // alpha edges: blending is part of the cost
+            const bool inside =
+                (x - w / 2) * (x - w / 2) * h * h + (y - h / 2) * (y - h / 2) * w * w < w * w * h * h / 4;
+            p[0] = r, p[1] = g, p[2] = b, p[3] = inside ? 255 : 0; // alpha edges: blending is part of the cost
         }
     }
     return stage::textureFromSurface(s, "bench-fight");
@@ -160,7 +161,8 @@ public:
                 AddFrames(fighter_.get(), a->pattern, a->frames);
             }
         }
-        for (int skill : {6, 7, 8, 9, 10, 28}) AddFrames(skill_.get(), SkillArtFor(skill)->strike.pattern, SkillArtFor(skill)->strike.frames);
+        for (int skill : {6, 7, 8, 9, 10, 28})
+            AddFrames(skill_.get(), SkillArtFor(skill)->strike.pattern, SkillArtFor(skill)->strike.frames);
         AddFrames(fighter_.get(), kPunchArt.pattern, kPunchArt.frames);
         AddFrames(fighter_.get(), kDeathArt.pattern, kDeathArt.frames);
         AddFrames(skill_.get(), kSkill27StrikeArt.pattern, kSkill27StrikeArt.frames);
@@ -260,19 +262,20 @@ private:
 
 // Where one frame's time went.
 struct FramePhases {
-    double handOver = 0;   // decoded pixels handed to their pictures (the main queue)
-    double update = 0;     // actions, timers, the fight's steps
-    double release = 0;    // the fight and its pictures let go
-    double draw = 0;       // the scene drawn by the software renderer
-    double upload = 0;     // preloaded pictures uploaded to the renderer
-    double cpu = 0;        // the main thread's processor time over the frame
+    double handOver = 0; // decoded pixels handed to their pictures (the main queue)
+    double update = 0;   // actions, timers, the fight's steps
+    double release = 0;  // the fight and its pictures let go
+    double draw = 0;     // the scene drawn by the software renderer
+    double upload = 0;   // preloaded pictures uploaded to the renderer
+    double cpu = 0;      // the main thread's processor time over the frame
     double total() const { return handOver + update + release + draw + upload; }
 };
 
 void PrintPhases(const char* what, size_t index, const FramePhases& f) {
-    std::printf("    %s: frame #%zu, %.3f ms = hand-over %.3f + update %.3f + release %.3f + draw %.3f + upload "
-                "%.3f (processor %.3f)\n", what, index + 1, f.total(), f.handOver, f.update, f.release, f.draw, f.upload,
-                f.cpu);
+    std::printf(
+        "    %s: frame #%zu, %.3f ms = hand-over %.3f + update %.3f + release %.3f + draw %.3f + upload "
+        "%.3f (processor %.3f)\n",
+        what, index + 1, f.total(), f.handOver, f.update, f.release, f.draw, f.upload, f.cpu);
 }
 
 void MeasureFightFrames() {
@@ -398,10 +401,13 @@ void MeasureFightFrames() {
 
     const double u = Median(update), d = Median(draw);
     std::printf("\nFight scene, guide fight (software renderer, 480 x 800, pictures not yet loaded)\n");
-    std::printf("  building the fight (in the requesting screen's frame): %.3f ms; %zu sheets preloaded (%.1f MB "
-                "of pixels)\n", buildMs, sheetCount, sheetBytes / 1e6);
+    std::printf(
+        "  building the fight (in the requesting screen's frame): %.3f ms; %zu sheets preloaded (%.1f MB "
+        "of pixels)\n",
+        buildMs, sheetCount, sheetBytes / 1e6);
     std::printf("  frames played: %zu (%.1f s of fight, then %d after it), mean frame %.3f ms\n", lastStep,
-                lastStep * kFrame, static_cast<int>(frames.size() - lastStep), sum / static_cast<double>(frames.size()));
+                lastStep * kFrame, static_cast<int>(frames.size() - lastStep),
+                sum / static_cast<double>(frames.size()));
     std::printf("  worst fight frame (update + software draw): %.3f ms (frame #%zu, %s)\n", frames[worstAll].total(),
                 worstAll + 1,
                 worstAll < firstStep  ? "in the wait before the first step"
@@ -413,9 +419,10 @@ void MeasureFightFrames() {
     PrintPhases("worst in the main thread's processor time", worstCpu, frames[worstCpu]);
     std::printf("  busiest frame: #%zu at %.2f s, step %d handed out, %ld triangles\n", busiest + 1,
                 (busiest + 1) * kFrame, steps[busiest] - 1, drawn[busiest]);
-    std::printf("  one frame there (median of %zu runs): update %.3f ms + draw %.3f ms = %.3f ms, %.1f%% of the "
-                "%.1f ms budget\n",
-                update.size(), u, d, u + d, (u + d) / kBudgetMs * 100, kBudgetMs);
+    std::printf(
+        "  one frame there (median of %zu runs): update %.3f ms + draw %.3f ms = %.3f ms, %.1f%% of the "
+        "%.1f ms budget\n",
+        update.size(), u, d, u + d, (u + d) / kBudgetMs * 100, kBudgetMs);
 }
 
 } // namespace
@@ -428,10 +435,13 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     const char* assets = std::getenv("KAV_ASSETS");
-    const bool content = assets && std::filesystem::exists(std::filesystem::path(assets) / "fight/shunyi/shunyi_shunyi.plist");
+    const bool content =
+        assets && std::filesystem::exists(std::filesystem::path(assets) / "fight/shunyi/shunyi_shunyi.plist");
     StandInContent* standIn = nullptr;
-    if (content) stage::FileUtils::instance().setAssetRoot(assets);
-    else standIn = new StandInContent();
+    if (content)
+        stage::FileUtils::instance().setAssetRoot(assets);
+    else
+        standIn = new StandInContent();
     std::printf("\nPictures: %s\n", content ? assets : "stand-ins made in memory (no fight content in KAV_ASSETS)");
     MeasureFightFrames();
     delete standIn;

@@ -101,7 +101,9 @@ void BM_Memcpy(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * src.size()));
 }
 // The sizes of the list answer and of the two tables above.
-BENCHMARK(BM_Memcpy)->Arg(static_cast<int>(encodeListAnswer().size()))->Arg(static_cast<int>(encodePackTable(100).size()))
+BENCHMARK(BM_Memcpy)
+    ->Arg(static_cast<int>(encodeListAnswer().size()))
+    ->Arg(static_cast<int>(encodePackTable(100).size()))
     ->Arg(static_cast<int>(encodePackTable(1000).size()));
 
 } // namespace

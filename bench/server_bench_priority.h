@@ -31,8 +31,7 @@ inline std::string raiseBenchPriority() {
             std::signal(SIGINT, forwardToBench);
             std::signal(SIGTERM, forwardToBench);
             int status = 0;
-            while (waitpid(child, &status, 0) < 0) {
-            }
+            while (waitpid(child, &status, 0) < 0) {}
             std::exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
         }
         if (child == 0) setsid();

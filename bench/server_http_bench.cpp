@@ -83,21 +83,21 @@ int serve(const std::string& kind) {
         sockaddr_in address{};
         address.sin_family = AF_INET;
         inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-        MHD_Daemon* daemon = MHD_start_daemon(
-            MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ERROR_LOG, 0, nullptr, nullptr, &bareAnswer, nullptr,
-            MHD_OPTION_SOCK_ADDR, &address, MHD_OPTION_LISTEN_BACKLOG_SIZE, static_cast<unsigned int>(limits.listenQueue),
-            MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned int>(limits.threads),
-            MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned int>(limits.connections),
-            MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned int>(limits.connectionsPerAddress),
-            MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned int>(limits.idleTimeoutSeconds),
-            MHD_OPTION_NOTIFY_CONNECTION, &bareNoDelay, nullptr, MHD_OPTION_END);
+        MHD_Daemon* daemon =
+            MHD_start_daemon(MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ERROR_LOG, 0, nullptr, nullptr, &bareAnswer,
+                             nullptr, MHD_OPTION_SOCK_ADDR, &address, MHD_OPTION_LISTEN_BACKLOG_SIZE,
+                             static_cast<unsigned int>(limits.listenQueue), MHD_OPTION_THREAD_POOL_SIZE,
+                             static_cast<unsigned int>(limits.threads), MHD_OPTION_CONNECTION_LIMIT,
+                             static_cast<unsigned int>(limits.connections), MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+                             static_cast<unsigned int>(limits.connectionsPerAddress), MHD_OPTION_CONNECTION_TIMEOUT,
+                             static_cast<unsigned int>(limits.idleTimeoutSeconds), MHD_OPTION_NOTIFY_CONNECTION,
+                             &bareNoDelay, nullptr, MHD_OPTION_END);
         if (!daemon) return 1;
         int port = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_BIND_PORT)->port;
         std::printf("%d %d\n", port, port);
         std::fflush(stdout);
         char c;
-        while (read(0, &c, 1) > 0) {
-        }
+        while (read(0, &c, 1) > 0) {}
         MHD_stop_daemon(daemon);
         return 0;
     }
@@ -118,8 +118,7 @@ int serve(const std::string& kind) {
             std::printf("%d %d\n", host.accountPort(), host.gamePort());
             std::fflush(stdout);
             char c;
-            while (read(0, &c, 1) > 0) {
-            }
+            while (read(0, &c, 1) > 0) {}
         }
     }
     std::filesystem::remove_all(dir);
@@ -363,10 +362,11 @@ Figures load(pid_t server, int port, const std::vector<std::string>& mix, int cl
 }
 
 void print(const char* what, const Figures& f) {
-    std::printf("  %-34s %7.0f req/s  ms p50 %5.2f p99 %6.2f max %6.2f | less client's cpu waits: p99 %6.2f | "
-                "server cores busy %.2f, waited %.2f | failures %d\n",
-                what, f.perSecond, f.pct(0.50), f.pct(0.99), f.worst(), f.serverSidePct(0.99), f.serverBusy,
-                f.serverWaited, f.failures);
+    std::printf(
+        "  %-34s %7.0f req/s  ms p50 %5.2f p99 %6.2f max %6.2f | less client's cpu waits: p99 %6.2f | "
+        "server cores busy %.2f, waited %.2f | failures %d\n",
+        what, f.perSecond, f.pct(0.50), f.pct(0.99), f.worst(), f.serverSidePct(0.99), f.serverBusy, f.serverWaited,
+        f.failures);
 }
 
 struct Session {
@@ -491,9 +491,12 @@ int main(int argc, char** argv) {
     int clients = 32, runs = 5;
     double seconds = 2;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--clients")) clients = std::max(1, std::atoi(argv[i + 1]));
-        else if (!std::strcmp(argv[i], "--seconds")) seconds = std::max(0.2, std::atof(argv[i + 1]));
-        else if (!std::strcmp(argv[i], "--runs")) runs = std::max(1, std::atoi(argv[i + 1]));
+        if (!std::strcmp(argv[i], "--clients"))
+            clients = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--seconds"))
+            seconds = std::max(0.2, std::atof(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--runs"))
+            runs = std::max(1, std::atoi(argv[i + 1]));
     }
     std::signal(SIGPIPE, SIG_IGN);
     SetBufferAssertSink([](const char*, const char*, const char*, int) {});
@@ -519,26 +522,31 @@ int main(int argc, char** argv) {
             CPU_SET(cpu, &clientCores);
         }
     }
-    if (CPU_COUNT(&clientCores) > 0) sched_setaffinity(0, sizeof clientCores, &clientCores);
-    else clientCores = mine;
+    if (CPU_COUNT(&clientCores) > 0)
+        sched_setaffinity(0, sizeof clientCores, &clientCores);
+    else
+        clientCores = mine;
 
     HttpLimits limits;
-    std::printf("server HTTP layer, measured with: servers in a process of their own on cpus %s (serving threads: "
-                "one per core for the game server, two for the account server and the bare layer), %d client "
-                "threads on %d other cpus, each with one kept-alive connection, requests back to back; %d runs of "
-                "%.1f s, the bare layer and the stand-in alternating; %s; load average %s\n",
-                serverCpus.c_str(), clients, CPU_COUNT(&clientCores), runs, seconds, priority.c_str(),
-                loadAverage().c_str());
-    std::printf("  mix of the game server: verify (120: session check + character and account reads), balances "
-                "(17), notice (19), storage list (211), in turn; the update check (11) of the account server alone\n");
-    std::printf("  'less client's cpu waits': each latency less the time its client thread was ready but had no "
-                "cpu; 'server cores busy/waited': the server process's cpu time and the time its threads were ready "
-                "without a cpu (behind each other or other programs), in cores\n");
+    std::printf(
+        "server HTTP layer, measured with: servers in a process of their own on cpus %s (serving threads: "
+        "one per core for the game server, two for the account server and the bare layer), %d client "
+        "threads on %d other cpus, each with one kept-alive connection, requests back to back; %d runs of "
+        "%.1f s, the bare layer and the stand-in alternating; %s; load average %s\n",
+        serverCpus.c_str(), clients, CPU_COUNT(&clientCores), runs, seconds, priority.c_str(), loadAverage().c_str());
+    std::printf(
+        "  mix of the game server: verify (120: session check + character and account reads), balances "
+        "(17), notice (19), storage list (211), in turn; the update check (11) of the account server alone\n");
+    std::printf(
+        "  'less client's cpu waits': each latency less the time its client thread was ready but had no "
+        "cpu; 'server cores busy/waited': the server process's cpu time and the time its threads were ready "
+        "without a cpu (behind each other or other programs), in cores\n");
 
     auto gameMix = [](int port, const Session& s) {
         std::vector<std::string> mix;
         mix.push_back(postRequest(port, kGamePath, packetOf(120, {"0", "0", s.qelId, s.token}, {1})));
-        for (int command : {17, 19, 211}) mix.push_back(postRequest(port, kGamePath, packetOf(command, {s.qelId, s.token})));
+        for (int command : {17, 19, 211})
+            mix.push_back(postRequest(port, kGamePath, packetOf(command, {s.qelId, s.token})));
         return mix;
     };
     auto updateCheck = [](int port) {
@@ -588,7 +596,11 @@ int main(int argc, char** argv) {
                     spread(*figures, serverP99, "%.2f ms (%.2f-%.2f)").c_str());
     }
     double mixRate = median(mixRatio), checkRate = median(checkRatio);
-    double mixP99 = median([&] { std::vector<double> v; for (auto& f : mixRuns) v.push_back(f.pct(0.99)); return v; }());
+    double mixP99 = median([&] {
+        std::vector<double> v;
+        for (auto& f : mixRuns) v.push_back(f.pct(0.99));
+        return v;
+    }());
     std::printf("  target: >= 0.90x the bare layer's req/s: game mix %.2fx (%s), update check %.2fx (%s)\n", mixRate,
                 mixRate >= 0.9 ? "met" : "NOT met", checkRate, checkRate >= 0.9 ? "met" : "NOT met");
     std::printf("  target: p99 <= 5 ms at %d clients: game mix %.2f ms (%s)\n", clients, mixP99,
@@ -651,8 +663,9 @@ int main(int argc, char** argv) {
     // Memory of 16 registrations arriving at once: hashes wait for one of the two cores.
     double strongPeak = registrationBurstPeak("strong", serverCores, 16);
     double lightPeak = registrationBurstPeak("light", serverCores, 16);
-    std::printf("password hashes, 16 registrations at once on 2 cores: server peak RSS %.1f MiB at the strong cost, "
-                "%.1f MiB at the embedded cost\n",
-                strongPeak, lightPeak);
+    std::printf(
+        "password hashes, 16 registrations at once on 2 cores: server peak RSS %.1f MiB at the strong cost, "
+        "%.1f MiB at the embedded cost\n",
+        strongPeak, lightPeak);
     return 0;
 }

@@ -75,10 +75,11 @@ void report(const char* what, Figures& f, double seconds) {
     std::vector<double>& v = f.latenciesMs;
     std::sort(v.begin(), v.end());
     auto pct = [&v](double p) { return v.empty() ? 0.0 : v[std::min(v.size() - 1, size_t(p * double(v.size())))]; };
-    std::printf("%-7s %6zu requests in %6.2f s: %8.1f req/s   latency ms p50 %7.2f  p90 %7.2f  p99 %7.2f  max %7.2f"
-                "   failures %d\n",
-                what, v.size(), seconds, double(v.size()) / seconds, pct(0.50), pct(0.90), pct(0.99),
-                v.empty() ? 0.0 : v.back(), f.failures);
+    std::printf(
+        "%-7s %6zu requests in %6.2f s: %8.1f req/s   latency ms p50 %7.2f  p90 %7.2f  p99 %7.2f  max %7.2f"
+        "   failures %d\n",
+        what, v.size(), seconds, double(v.size()) / seconds, pct(0.50), pct(0.90), pct(0.99),
+        v.empty() ? 0.0 : v.back(), f.failures);
 }
 
 template <typename Work>
@@ -96,9 +97,12 @@ int main(int argc, char** argv) {
     // A player has 100 challenges a day; more fights than that are refused by the game's rules.
     int clients = 8, logins = 10, fights = 100;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--clients")) clients = std::max(1, std::atoi(argv[i + 1]));
-        else if (!std::strcmp(argv[i], "--logins")) logins = std::max(1, std::atoi(argv[i + 1]));
-        else if (!std::strcmp(argv[i], "--fights")) fights = std::max(1, std::atoi(argv[i + 1]));
+        if (!std::strcmp(argv[i], "--clients"))
+            clients = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--logins"))
+            logins = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--fights"))
+            fights = std::max(1, std::atoi(argv[i + 1]));
     }
     const std::string priority = kav::bench::raiseBenchPriority();
     SetBufferAssertSink([](const char*, const char*, const char*, int) {});
@@ -129,7 +133,8 @@ int main(int argc, char** argv) {
         std::string name = "Load" + std::to_string(c);
         SendPackage p(128, kEndianBig);
         p.SetCommand(121);
-        for (const std::string& f : {std::string("0"), std::string("0"), s.qelId, s.token}) p.GetBuffer()->Write(f.c_str());
+        for (const std::string& f : {std::string("0"), std::string("0"), s.qelId, s.token})
+            p.GetBuffer()->Write(f.c_str());
         p.GetBuffer()->Write(1);
         p.GetBuffer()->Write(name.c_str());
         p.GetBuffer()->Write(char(1));
@@ -139,10 +144,11 @@ int main(int argc, char** argv) {
         if (!created || created->GetStatus() != 0) return 1;
     }
     const std::string opponent = sessions[size_t(clients)].qelId;
-    std::printf("server load run: servers in this process on its %u cpus, %d client threads, each with one kept-alive "
-                "connection per server: %d logins (password hash at the strong cost), then %d fights (a fight script "
-                "made and stored) each, back to back; %s\n",
-                std::thread::hardware_concurrency(), clients, logins, fights, priority.c_str());
+    std::printf(
+        "server load run: servers in this process on its %u cpus, %d client threads, each with one kept-alive "
+        "connection per server: %d logins (password hash at the strong cost), then %d fights (a fight script "
+        "made and stored) each, back to back; %s\n",
+        std::thread::hardware_concurrency(), clients, logins, fights, priority.c_str());
 
     Figures loginFigures;
     double loginSeconds = runClients(clients, [&](int c) {

@@ -90,7 +90,7 @@ public:
         if (!f || !std::fgets(line, sizeof line, f)) return false;
         url_ = line;
         while (!url_.empty() && (url_.back() == '\n' || url_.back() == '\r')) url_.pop_back();
-        output_ = f;   // kept open: the server may print more
+        output_ = f; // kept open: the server may print more
         return !url_.empty();
     }
     ~ServerProcess() {
@@ -217,10 +217,12 @@ bool enterHub(DrawnSession& s) {
     s.settle();
     if (s.screen() != "ServerListLayer") return false;
     // The first server row lies in the list's scroll view.
-    if (!s.touchFirst([](const json& n) {
-            if (!isClass(n, "ScrollView")) return false;
-            return true;
-        }, "MenuItemSprite")) {
+    if (!s.touchFirst(
+            [](const json& n) {
+                if (!isClass(n, "ScrollView")) return false;
+                return true;
+            },
+            "MenuItemSprite")) {
         return false;
     }
     s.settle();
@@ -324,9 +326,10 @@ int main(int argc, char** argv) {
                             s.screen().c_str());
                 code = 1;
             } else {
-                std::printf("  full session (logo, hub, a %.0f s fight, its settlement): peak RSS %.1f MiB "
-                            "(%.1f MiB on reaching the hub)\n",
-                            fightSeconds, sessionPeak, hubPeak);
+                std::printf(
+                    "  full session (logo, hub, a %.0f s fight, its settlement): peak RSS %.1f MiB "
+                    "(%.1f MiB on reaching the hub)\n",
+                    fightSeconds, sessionPeak, hubPeak);
                 // Screen switches: hub -> challenge screen -> hub counts two.
                 const int warmUp = std::min(100, switches / 2);
                 double rssAfterWarmUp = statusMiB("VmRSS");
@@ -351,17 +354,19 @@ int main(int argc, char** argv) {
                     const double played = stage::Director::instance().totalTime() - playStart;
                     if (played >= minutes * 60) break;
                     if (rssAt5 == 0 && played >= checkpoint) rssAt5 = statusMiB("VmRSS");
-                    if (fightOnce(s) > 0) ++fights;
-                    else s.advance(5);   // no fight came: the screen idles a while
+                    if (fightOnce(s) > 0)
+                        ++fights;
+                    else
+                        s.advance(5); // no fight came: the screen idles a while
                     if (s.screen() != "ChallengeLayer") ok = openChallenge(s) || (backToHub(s) && openChallenge(s));
                 }
                 const double rssAtEnd = statusMiB("VmRSS");
-                std::printf("  %.0f minutes of play (%d fights, one frame in %d drawn): RSS %.1f MiB after %.0f minutes, %.1f MiB at the end "
-                            "(%+.1f MiB); peak RSS %.1f MiB%s\n",
-                            minutes, fights, drawEvery, rssAt5, checkpoint / 60, rssAtEnd, rssAt5 > 0 ? rssAtEnd - rssAt5 : 0.0,
-                            statusMiB("VmHWM"), ok ? "" : " - stopped early");
-                const double secs =
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                std::printf(
+                    "  %.0f minutes of play (%d fights, one frame in %d drawn): RSS %.1f MiB after %.0f minutes, %.1f MiB at the end "
+                    "(%+.1f MiB); peak RSS %.1f MiB%s\n",
+                    minutes, fights, drawEvery, rssAt5, checkpoint / 60, rssAtEnd, rssAt5 > 0 ? rssAtEnd - rssAt5 : 0.0,
+                    statusMiB("VmHWM"), ok ? "" : " - stopped early");
+                const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
                 std::printf("  %ld frames drawn in %.0f s; the servers' own peak RSS %.1f MiB\n", s.framesDrawn(), secs,
                             servers.peakMiB());
                 if (!ok) std::printf("  last failure: %s\n", s.lastError().c_str());

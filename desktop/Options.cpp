@@ -70,7 +70,10 @@ ParsedOptions parseHostOptions(const std::vector<std::string>& args, bool forPla
         if (name == "--help" || name == "-h") {
             parsed.help = true;
         } else if (name == "--short-tournaments") {
-            if (hasInlineValue) { parsed.error = "--short-tournaments takes no value"; return parsed; }
+            if (hasInlineValue) {
+                parsed.error = "--short-tournaments takes no value";
+                return parsed;
+            }
             o.shortTournaments = true;
         } else if (name == "--version" && !hasInlineValue &&
                    (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)) {
@@ -78,24 +81,39 @@ ParsedOptions parseHostOptions(const std::vector<std::string>& args, bool forPla
             // the host reports (kept under this name for the scripts that pass it).
             parsed.version = true;
         } else if (name == "--embedded") {
-            if (hasInlineValue) { parsed.error = "--embedded takes no value"; return parsed; }
+            if (hasInlineValue) {
+                parsed.error = "--embedded takes no value";
+                return parsed;
+            }
             embeddedAsked = true;
         } else if (name == "--live" && !forPlay) {
-            if (hasInlineValue) { parsed.error = "--live takes no value"; return parsed; }
+            if (hasInlineValue) {
+                parsed.error = "--live takes no value";
+                return parsed;
+            }
             o.live = true;
         } else if ((name == "--record" && forPlay) || (name == "--replay" && !forPlay)) {
             if (!takeValue()) return parsed;
-            if (value.empty()) { parsed.error = name + " needs a file"; return parsed; }
+            if (value.empty()) {
+                parsed.error = name + " needs a file";
+                return parsed;
+            }
             (forPlay ? o.recordPath : o.replayPath) = value;
         } else if (name == "--data" || name == "--assets" || name == "--account-url" || name == "--channel" ||
                    name == "--version" || name == "--host-version" || name == "--location") {
             if (!takeValue()) return parsed;
             if (name == "--data") {
-                if (value.empty()) { parsed.error = "--data needs a folder"; return parsed; }
+                if (value.empty()) {
+                    parsed.error = "--data needs a folder";
+                    return parsed;
+                }
                 o.dataDir = value;
                 o.dataGiven = true;
             } else if (name == "--assets") {
-                if (value.empty()) { parsed.error = "--assets needs a folder"; return parsed; }
+                if (value.empty()) {
+                    parsed.error = "--assets needs a folder";
+                    return parsed;
+                }
                 o.assetDir = value;
             } else if (name == "--account-url") {
                 if (value.rfind("http://", 0) != 0 && value.rfind("https://", 0) != 0) {
@@ -160,20 +178,22 @@ const char* const kHostOptions =
 
 std::string faceUsageText(const std::string& face) {
     if (face == "play") {
-        return std::string("usage: kav play [options]\n"
-                           "The game in a window. The mouse is the finger, Escape (and Backspace outside a text\n"
-                           "box) the Back key; typing goes to the focused text box. The stand-in servers run\n"
-                           "inside unless --account-url is given.\n"
-                           "options:\n") +
+        return std::string(
+                   "usage: kav play [options]\n"
+                   "The game in a window. The mouse is the finger, Escape (and Backspace outside a text\n"
+                   "box) the Back key; typing goes to the focused text box. The stand-in servers run\n"
+                   "inside unless --account-url is given.\n"
+                   "options:\n") +
                kHostOptions +
                "  --record FILE        write the session to FILE (JSON lines) for `kav drive --replay`\n";
     }
     if (face == "drive") {
-        return std::string("usage: kav drive [options]\n"
-                           "The game without a window on a virtual clock: one JSON command a line on standard\n"
-                           "input, one JSON answer line each on standard output. Without --account-url the\n"
-                           "servers are elsewhere only if --embedded is left out.\n"
-                           "options:\n") +
+        return std::string(
+                   "usage: kav drive [options]\n"
+                   "The game without a window on a virtual clock: one JSON command a line on standard\n"
+                   "input, one JSON answer line each on standard output. Without --account-url the\n"
+                   "servers are elsewhere only if --embedded is left out.\n"
+                   "options:\n") +
                kHostOptions +
                "  --replay FILE        replay a session recorded by `kav play --record` on the virtual\n"
                "                       clock with its recorded answers, then read commands as usual\n"

@@ -9,28 +9,28 @@
 namespace kav::desktop {
 
 struct HostOptions {
-    std::string dataDir;        // the user's data folder (store, embedded servers' database)
-    std::string assetDir;       // the asset folder the game reads
-    std::string accountUrl;     // the account server's full address; empty with embedded servers
+    std::string dataDir;    // the user's data folder (store, embedded servers' database)
+    std::string assetDir;   // the asset folder the game reads
+    std::string accountUrl; // the account server's full address; empty with embedded servers
     std::string channel = "desktop";
-    int version = 1;            // the installed version the host reports
-    std::string locationFirst = "0.0";   // what the host answers to a location request
+    int version = 1;                   // the installed version the host reports
+    std::string locationFirst = "0.0"; // what the host answers to a location request
     std::string locationSecond = "0.0";
-    bool embedded = false;      // start the stand-in servers inside the process
+    bool embedded = false;         // start the stand-in servers inside the process
     bool shortTournaments = false; // the embedded servers play each tournament in five minutes
-    bool dataGiven = false;     // --data was on the command line
-    std::optional<uint64_t> seed;   // the random source's seed; a fresh one when none
-    std::string recordPath;     // play: --record FILE
-    std::string replayPath;     // drive: --replay FILE
-    bool live = false;          // drive: --live (the replay talks to servers instead of its answers)
+    bool dataGiven = false;        // --data was on the command line
+    std::optional<uint64_t> seed;  // the random source's seed; a fresh one when none
+    std::string recordPath;        // play: --record FILE
+    std::string replayPath;        // drive: --replay FILE
+    bool live = false;             // drive: --live (the replay talks to servers instead of its answers)
 };
 
 // The result of reading the options: the options, or a message saying what is wrong.
 struct ParsedOptions {
     HostOptions options;
-    std::string error;          // empty when the command line is good
-    bool help = false;          // --help was asked for
-    bool version = false;       // --version without a number: print the program's version
+    std::string error;    // empty when the command line is good
+    bool help = false;    // --help was asked for
+    bool version = false; // --version without a number: print the program's version
 };
 
 // Reads the options that follow the face name. `forPlay` makes embedded servers the default unless

@@ -39,8 +39,8 @@ std::vector<uint8_t> Packet(short command, const uint8_t* data, size_t size) {
     short status = n > 0 && data[0] < 8 ? data[0] : 0;
     short length = static_cast<short>(n + 8);
     std::vector<uint8_t> bytes(n + 8, 0);
-    const uint8_t header[6] = {uint8_t(length >> 8), uint8_t(length), uint8_t(command >> 8), uint8_t(command),
-                               uint8_t(status >> 8), uint8_t(status)};
+    const uint8_t header[6] = {uint8_t(length >> 8), uint8_t(length),      uint8_t(command >> 8),
+                               uint8_t(command),     uint8_t(status >> 8), uint8_t(status)};
     std::memcpy(bytes.data(), header, sizeof header);
     if (n > 0) std::memcpy(bytes.data() + 8, data, n);
     return bytes;
@@ -77,8 +77,8 @@ Screens& LiveScreens() {
         s.stones->loadGameResource();
         s.pack->loadGameResource();
         s.pack->DataReset();
-        for (BaseLayer* screen : {static_cast<BaseLayer*>(s.weapons), static_cast<BaseLayer*>(s.stones),
-                                  static_cast<BaseLayer*>(s.pack)})
+        for (BaseLayer* screen :
+             {static_cast<BaseLayer*>(s.weapons), static_cast<BaseLayer*>(s.stones), static_cast<BaseLayer*>(s.pack)})
             screen->retain();
         director.mainLoop(1.0 / 60);
         return s;
@@ -121,8 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Deliver(s.pack, 1015, data, size);
     Deliver(s.pack, 1041, data, size);
     // Message boxes pile up on the screens otherwise.
-    for (BaseLayer* screen : {static_cast<BaseLayer*>(s.weapons), static_cast<BaseLayer*>(s.stones),
-                              static_cast<BaseLayer*>(s.pack)})
+    for (BaseLayer* screen :
+         {static_cast<BaseLayer*>(s.weapons), static_cast<BaseLayer*>(s.stones), static_cast<BaseLayer*>(s.pack)})
         screen->hideMessage();
     stage::Director::instance().mainLoop(1.0 / 60);
     return 0;

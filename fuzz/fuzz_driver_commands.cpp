@@ -18,9 +18,9 @@
 
 namespace {
 
-using nlohmann::json;
 using kav::desktop::Driver;
 using kav::desktop::HostSession;
+using nlohmann::json;
 
 void Quiet(const char*, const char*, const char*, int) {}
 
@@ -32,7 +32,7 @@ Driver& TheDriver() {
         kav::desktop::HostOptions options;
         options.dataDir = pattern;
         options.assetDir = kav::desktop::defaultAssetDir();
-        options.accountUrl = "http://127.0.0.1:1/vskkavAccount/servlet/AccountServlet";  // nobody listens
+        options.accountUrl = "http://127.0.0.1:1/vskkavAccount/servlet/AccountServlet"; // nobody listens
         // Kept for the whole process and never taken down: at exit the engine's statics go first.
         auto* session = new HostSession(options, kav::desktop::Face::Drive);
         std::string error;

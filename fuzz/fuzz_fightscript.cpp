@@ -33,8 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const size_t offset = (mode >> 2) * 4 % mixed.size();
         for (size_t i = 0; i < bytes.size(); ++i) {
             const size_t at = offset + i;
-            if (at < mixed.size()) mixed[at] ^= bytes[i];
-            else mixed.push_back(bytes[i]);
+            if (at < mixed.size())
+                mixed[at] ^= bytes[i];
+            else
+                mixed.push_back(bytes[i]);
         }
         bytes.swap(mixed);
     }

@@ -30,8 +30,14 @@ std::vector<uint8_t> Packet(short command, const uint8_t* data, size_t size) {
     size_t n = size > 32000 ? 32000 : size;
     short status = n > 0 && data[0] < 8 ? data[0] : 0;
     short length = static_cast<short>(n + 8);
-    std::vector<uint8_t> bytes = {uint8_t(length >> 8), uint8_t(length), uint8_t(command >> 8), uint8_t(command),
-                                  uint8_t(status >> 8), uint8_t(status), 0, 0};
+    std::vector<uint8_t> bytes = {uint8_t(length >> 8),
+                                  uint8_t(length),
+                                  uint8_t(command >> 8),
+                                  uint8_t(command),
+                                  uint8_t(status >> 8),
+                                  uint8_t(status),
+                                  0,
+                                  0};
     bytes.insert(bytes.end(), data, data + n);
     return bytes;
 }
@@ -68,7 +74,8 @@ Screens& LiveScreens() {
     return screens;
 }
 
-void Deliver(BaseLayer* screen, void (*call)(BaseLayer*, RecvPackage*), short command, const uint8_t* data, size_t size) {
+void Deliver(BaseLayer* screen, void (*call)(BaseLayer*, RecvPackage*), short command, const uint8_t* data,
+             size_t size) {
     std::vector<uint8_t> bytes = Packet(command, data, size);
     RecvPackage package(bytes.data(), static_cast<uint32_t>(bytes.size()), kEndianBig);
     call(screen, &package);
@@ -96,7 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto boss = [](BaseLayer* l, RecvPackage* p) {
         static_cast<ChallengeBossLayer*>(l)->httpResponseCallback(kResponseCodeOk, p);
     };
-    auto skills = [](BaseLayer* l, RecvPackage* p) { static_cast<SkillLayer*>(l)->httpResponseCallback(kResponseCodeOk, p); };
+    auto skills = [](BaseLayer* l, RecvPackage* p) {
+        static_cast<SkillLayer*>(l)->httpResponseCallback(kResponseCodeOk, p);
+    };
     Deliver(s.boss, boss, 1003, data, size);
     Deliver(s.boss, boss, 1111, data, size);
     Deliver(s.skills, skills, 1013, data, size);

@@ -35,8 +35,14 @@ std::vector<uint8_t> Packet(short command, const uint8_t* data, size_t size) {
     short status = n > 0 && data[0] < 8 ? data[0] : 0;
     short length = static_cast<short>(n + 8);
     std::vector<uint8_t> bytes(8 + n);
-    const uint8_t header[8] = {uint8_t(length >> 8), uint8_t(length), uint8_t(command >> 8), uint8_t(command),
-                               uint8_t(status >> 8), uint8_t(status), 0, 0};
+    const uint8_t header[8] = {uint8_t(length >> 8),
+                               uint8_t(length),
+                               uint8_t(command >> 8),
+                               uint8_t(command),
+                               uint8_t(status >> 8),
+                               uint8_t(status),
+                               0,
+                               0};
     std::copy(header, header + 8, bytes.begin());
     if (n > 0) std::copy(data, data + n, bytes.begin() + 8);
     return bytes;
@@ -70,8 +76,8 @@ Screens& LiveScreens() {
         s.notice = NoticeLayer::create();
         s.settings->loadGameResource();
         s.notice->loadGameResource();
-        for (BaseLayer* screen : {static_cast<BaseLayer*>(s.hub), static_cast<BaseLayer*>(s.settings),
-                                  static_cast<BaseLayer*>(s.notice)})
+        for (BaseLayer* screen :
+             {static_cast<BaseLayer*>(s.hub), static_cast<BaseLayer*>(s.settings), static_cast<BaseLayer*>(s.notice)})
             screen->retain();
         director.mainLoop(1.0 / 60);
         return s;
@@ -103,7 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The screens.
     Screens& s = LiveScreens();
-    auto hub = [](BaseLayer* l, RecvPackage* p) { static_cast<MainLayer*>(l)->httpResponseCallback(kResponseCodeOk, p); };
+    auto hub = [](BaseLayer* l, RecvPackage* p) {
+        static_cast<MainLayer*>(l)->httpResponseCallback(kResponseCodeOk, p);
+    };
     auto settings = [](BaseLayer* l, RecvPackage* p) {
         static_cast<SetUpLayer*>(l)->httpResponseCallback(kResponseCodeOk, p);
     };

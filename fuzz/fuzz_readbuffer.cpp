@@ -27,7 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 3: buffer.GetFloat(); break;
         case 4: buffer.GetString(); break;
         case 5: buffer.Skip(static_cast<uint8_t>(buffer.GetChar())); break;
-        case 6: buffer.SetPos(static_cast<uint32_t>(buffer.GetInt())); if (buffer.GetPos() <= before) buffer.SetPos(before + 1); break;
+        case 6:
+            buffer.SetPos(static_cast<uint32_t>(buffer.GetInt()));
+            if (buffer.GetPos() <= before) buffer.SetPos(before + 1);
+            break;
         case 7: {
             std::vector<std::string> list;
             ReadRecords(buffer, buffer.GetChar(), list, [](ReadBuffer& in) { return in.GetString(); });

@@ -15,11 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     std::optional<Recording> recording = parseRecording(text, "fuzz.jsonl", &error);
     if (!recording) {
-        if (error.empty()) std::abort();   // a refusal always says why
+        if (error.empty()) std::abort(); // a refusal always says why
     } else {
         HostOptions given;
         HostOptions options = replayOptions(*recording, given);
-        if (!given.live && options.embedded) std::abort();   // a replay never starts servers of its own
+        if (!given.live && options.embedded) std::abort(); // a replay never starts servers of its own
         for (const nlohmann::json& line : recording->lines) {
             if (line.contains("body") && line["body"].is_string()) (void)fromHex(line["body"].get<std::string>());
         }
@@ -27,6 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SecretMask mask;
     mask.add(text.substr(0, 6));
     std::vector<uint8_t> masked = mask.apply(std::vector<uint8_t>(data, data + size));
-    if (masked.size() != size) std::abort();   // masking keeps every length
+    if (masked.size() != size) std::abort(); // masking keeps every length
     return 0;
 }

@@ -82,9 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         body += 2;
         n -= 2;
         if (n > 20000) n = 20000;
-        if (framing == 1) bytes = request(command, {w.qelId, w.token}, body, n);
-        else if (framing == 2) bytes = request(command, {"0", "0", w.qelId, w.token}, body, n);
-        else bytes = request(command, {"0", "0"}, body, n);
+        if (framing == 1)
+            bytes = request(command, {w.qelId, w.token}, body, n);
+        else if (framing == 2)
+            bytes = request(command, {"0", "0", w.qelId, w.token}, body, n);
+        else
+            bytes = request(command, {"0", "0"}, body, n);
     }
 
     std::vector<uint8_t> answer = w.core->handle(endpoint, bytes.data(), bytes.size());

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!again || again->skippedLines != 0 || again->frames.size() != list->frames.size()) __builtin_trap();
     for (size_t i = 0; i < list->frames.size(); ++i) {
         const auto &a = list->frames[i], &b = again->frames[i];
-        if (a.name != b.name || a.x != b.x || a.y != b.y || a.width != b.width || a.height != b.height) __builtin_trap();
+        if (a.name != b.name || a.x != b.x || a.y != b.y || a.width != b.width || a.height != b.height)
+            __builtin_trap();
     }
     return 0;
 }

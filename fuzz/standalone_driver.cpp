@@ -17,9 +17,12 @@ int main(int argc, char** argv) {
     unsigned long seed = std::random_device{}();
     std::vector<const char*> files;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::strtoul(argv[++i], nullptr, 10);
-        else if (!std::strcmp(argv[i], "--seed") && i + 1 < argc) seed = std::strtoul(argv[++i], nullptr, 10);
-        else files.push_back(argv[i]);
+        if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
+            runs = std::strtoul(argv[++i], nullptr, 10);
+        else if (!std::strcmp(argv[i], "--seed") && i + 1 < argc)
+            seed = std::strtoul(argv[++i], nullptr, 10);
+        else
+            files.push_back(argv[i]);
     }
     for (const char* path : files) {
         std::ifstream in(path, std::ios::binary);
@@ -36,10 +39,16 @@ int main(int argc, char** argv) {
             buf = last;
             for (int m = 0, n = 1 + rng() % 4; m < n; ++m) {
                 switch (rng() % 4) {
-                case 0: if (!buf.empty()) buf[rng() % buf.size()] = uint8_t(rng()); break;
+                case 0:
+                    if (!buf.empty()) buf[rng() % buf.size()] = uint8_t(rng());
+                    break;
                 case 1: buf.insert(buf.begin() + (buf.empty() ? 0 : rng() % buf.size()), uint8_t(rng())); break;
-                case 2: if (!buf.empty()) buf.erase(buf.begin() + rng() % buf.size()); break;
-                case 3: if (!buf.empty()) buf[rng() % buf.size()] = (rng() % 2) ? 0xFF : 0x80; break;
+                case 2:
+                    if (!buf.empty()) buf.erase(buf.begin() + rng() % buf.size());
+                    break;
+                case 3:
+                    if (!buf.empty()) buf[rng() % buf.size()] = (rng() % 2) ? 0xFF : 0x80;
+                    break;
                 }
             }
         } else {

@@ -30,7 +30,7 @@ using LocalRef = stage::java::LocalRef<T>;
 // A static method of the host class, found for the calling thread.
 struct StaticMethod {
     JNIEnv* env = nullptr;
-    jclass cls = nullptr;      // global reference; not to be deleted
+    jclass cls = nullptr; // global reference; not to be deleted
     jmethodID id = nullptr;
 };
 

@@ -35,15 +35,17 @@ bool onMainThread() { return g_haveMainThread.load() && std::this_thread::get_id
 
 // Does `work` now on the main thread; from any other thread it waits for the next frame.
 void onMain(std::function<void()> work) {
-    if (onMainThread()) work();
-    else stage::MainQueue::instance().post(std::move(work));
+    if (onMainThread())
+        work();
+    else
+        stage::MainQueue::instance().post(std::move(work));
 }
 
 enum TouchPhase { kBegan = 0, kMoved = 1, kEnded = 2, kCancelled = 3 };
 
 struct TouchPoint {
     int id;
-    float x, y;   // pixels from the top left
+    float x, y; // pixels from the top left
 };
 
 void dispatchTouches(int phase, const std::vector<TouchPoint>& points) {
@@ -168,7 +170,7 @@ JNIEXPORT void JNICALL Java_org_qv_stage_StageRenderer_nativePause(JNIEnv*, jcla
 
 JNIEXPORT void JNICALL Java_org_qv_stage_StageRenderer_nativeResume(JNIEnv*, jclass) {
     onMain([] {
-        g_lastFrame = -1;   // the time in the background is not a frame
+        g_lastFrame = -1; // the time in the background is not a frame
         if (stage::Application* app = stage::Application::current()) app->applicationWillEnterForeground();
     });
 }

@@ -30,8 +30,8 @@ void keepBufferComplaint(const char* message, const char*, const char*, int) {
 }
 
 std::string describeMalformed(Endpoint endpoint, const uint8_t* data, size_t size) {
-    std::string line = std::string("malformed request at the ") + endpointName(endpoint) + " server: " +
-                       std::to_string(size) + " bytes";
+    std::string line = std::string("malformed request at the ") + endpointName(endpoint) +
+                       " server: " + std::to_string(size) + " bytes";
     if (size >= 4) line += ", command " + std::to_string(int16_t(uint16_t(data[2] << 8 | data[3])));
     if (t_bufferComplaint[0]) line += std::string(", ") + t_bufferComplaint;
     return line;
@@ -66,8 +66,8 @@ bool ServerHost::start(std::string* error) {
     auto sink = [&context](std::string_view line) { context.log(line); };
     malformedLog_ = std::make_unique<LogLimiter>("malformed requests", kLinesPerInterval, kIntervalSeconds,
                                                  kMaxLineBytes, clock, sink);
-    httpLog_ = std::make_unique<LogLimiter>("HTTP messages", kLinesPerInterval, kIntervalSeconds, kMaxLineBytes,
-                                            clock, sink);
+    httpLog_ =
+        std::make_unique<LogLimiter>("HTTP messages", kLinesPerInterval, kIntervalSeconds, kMaxLineBytes, clock, sink);
     const std::vector<uint8_t> malformed = errorAnswer(kErrorMalformed);
     auto endpoint = [&](Endpoint which, const char* path) {
         HttpLimits limits;
@@ -91,7 +91,8 @@ bool ServerHost::start(std::string* error) {
     account_ = endpoint(Endpoint::Account, kAccountPath);
     game_ = endpoint(Endpoint::Game, kGamePath);
     support_ = endpoint(Endpoint::Support, kSupportPath);
-    if (!account_->bind(config_.host, config_.accountPort, error) || !game_->bind(config_.host, config_.gamePort, error) ||
+    if (!account_->bind(config_.host, config_.accountPort, error) ||
+        !game_->bind(config_.host, config_.gamePort, error) ||
         !support_->bind(config_.host, config_.supportPort, error))
         return abandon();
     // Answers name the game and support ports, so they must be known before the first request.

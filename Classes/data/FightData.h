@@ -38,14 +38,14 @@ struct FightingInfo {
     std::string leftId;
     std::string leftName;
     int leftLevel = 0;
-    int leftHead = 0;      // 0-based head picture index
+    int leftHead = 0; // 0-based head picture index
     int leftLife = 0;
     std::string rightId;
     std::string rightName;
     int rightLevel = 0;
     int rightHead = 0;
     int rightLife = 0;
-    int isLost = 0;        // non-zero: the player's side lost
+    int isLost = 0; // non-zero: the player's side lost
     int winAmount = 0;
     int loseAmount = 0;
 };
@@ -68,5 +68,6 @@ struct msgObject {
     int value = 0;
 
     msgObject() = default;
-    explicit msgObject(const VideoInfo& v) : step(v.step), kind(v.kind), leftSide(v.leftSide), sub(v.sub), value(v.value) {}
+    explicit msgObject(const VideoInfo& v)
+        : step(v.step), kind(v.kind), leftSide(v.leftSide), sub(v.sub), value(v.value) {}
 };

@@ -66,15 +66,15 @@ public:
     void clearAccountCaches();
 
     // Members that screens read and write directly.
-    std::vector<NearUserInfo> m_nearUsers;   // last list of nearby players
-    double m_nearFetchTime = 0;              // when that list was fetched, seconds
-    std::string m_locationFirst;             // first location text from the host
-    std::string m_locationSecond;            // second location text from the host
-    bool isNewbie = false;                   // the player is in the newbie guide
-    std::vector<FriendsInf> m_friends;       // last friend list
-    std::vector<RankInf> m_rankCaches[3];    // rows of rankings 1, 2 and 3 (index kind - 1)
-    std::vector<VideoInfo> m_videoInfo;      // messages of the last decoded fight
-    FightingInfo m_fightingInfo;             // header of the last decoded fight
+    std::vector<NearUserInfo> m_nearUsers;     // last list of nearby players
+    double m_nearFetchTime = 0;                // when that list was fetched, seconds
+    std::string m_locationFirst;               // first location text from the host
+    std::string m_locationSecond;              // second location text from the host
+    bool isNewbie = false;                     // the player is in the newbie guide
+    std::vector<FriendsInf> m_friends;         // last friend list
+    std::vector<RankInf> m_rankCaches[3];      // rows of rankings 1, 2 and 3 (index kind - 1)
+    std::vector<VideoInfo> m_videoInfo;        // messages of the last decoded fight
+    FightingInfo m_fightingInfo;               // header of the last decoded fight
     std::unique_ptr<ReadBuffer> m_guideBuffer; // the guide fight's bytes while they are decoded
 
 private:
@@ -87,7 +87,7 @@ private:
     HelpEnum m_witchHelp = kHelpMain;
     bool m_logoUpdate = false;
     stage::TargetHandler<stage::CallHandler> m_locationCallback;
-    std::string m_cacheQelId;                // the account and server the caches belong to
+    std::string m_cacheQelId; // the account and server the caches belong to
     int m_cacheServerId = 0;
     bool m_cacheOwnerKnown = false;
 };

@@ -7,10 +7,10 @@
 struct SkillRecord {
     int id = 0;
     std::string name;
-    std::string effect;   // a format with one integer conversion (fill it with SafeFormat)
+    std::string effect; // a format with one integer conversion (fill it with SafeFormat)
     int base = 0;
-    int perLevel = 0;     // value added per level
-    std::string icon;     // picture frame name
+    int perLevel = 0; // value added per level
+    std::string icon; // picture frame name
 };
 
 class SkillConfiguration {

@@ -16,7 +16,7 @@ struct NearUserInfo {
     std::string userId;
     std::string name;
     int level = 0;
-    int head = 0;          // head picture number (the wire byte + 1)
+    int head = 0; // head picture number (the wire byte + 1)
     int attribute1 = 0;
     int attribute4 = 0;
     int attribute5 = 0;
@@ -28,8 +28,8 @@ struct NearUserInfo {
 
 // One ranking row; kinds 1 and 2 rank players, kind 3 factions.
 struct RankInf {
-    int total = 0;         // rows in the whole ranking
-    int count = 0;         // rows in the answer that brought this row
+    int total = 0; // rows in the whole ranking
+    int count = 0; // rows in the answer that brought this row
     std::string userId;
     std::string userName;
     int rankValue = 0;

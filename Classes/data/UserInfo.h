@@ -15,5 +15,5 @@ public:
     static std::string serverPost;     // game server port, decimal
     static std::string chatServerPost; // support server port, decimal
     static int VIPLevel;
-    static int ModifyNum;              // non-zero once the account has a password of its own
+    static int ModifyNum; // non-zero once the account has a password of its own
 };

@@ -9,9 +9,9 @@ struct PackRecord {
     int id = 0;
     std::string name;
     std::string description;
-    int usable = 0;       // 0: cannot be used from the pack
-    std::string icon;     // picture frame name
-    int number = 0;       // drawn as a digit picture over the icon
+    int usable = 0;   // 0: cannot be used from the pack
+    std::string icon; // picture frame name
+    int number = 0;   // drawn as a digit picture over the icon
 };
 
 class packConfiguration {

@@ -7,9 +7,9 @@
 struct WeaponRecord {
     int id = 0;
     std::string name;
-    std::string effect;   // a format with two integer conversions (fill it with SafeFormat)
+    std::string effect; // a format with two integer conversions (fill it with SafeFormat)
     int base = 0;
-    std::string icon;     // picture frame name
+    std::string icon; // picture frame name
 };
 
 class weaponConfiguration {

@@ -20,8 +20,8 @@ int main(int argc, char** argv) {
     if (argc != 2) return 2;
     stage::setLogToStderr(false);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 1;
-    SDL_Window* window = SDL_CreateWindow("kav", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 432, 720,
-                                          SDL_WINDOW_RESIZABLE);
+    SDL_Window* window =
+        SDL_CreateWindow("kav", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 432, 720, SDL_WINDOW_RESIZABLE);
     if (!window) return 1;
     SDL_Renderer* sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!sdl) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);

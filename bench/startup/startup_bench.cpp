@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string> game{FIRST_FRAME_GAME, folder};
     const std::vector<std::string> bare{FIRST_FRAME_BARE};
     if (startToFirstFrame(game) < 0 || startToFirstFrame(bare) < 0) {
-        std::fprintf(stderr, "startup-bench: a program did not draw its first frame (a display, or SDL_VIDEODRIVER=dummy?)\n");
+        std::fprintf(stderr,
+                     "startup-bench: a program did not draw its first frame (a display, or SDL_VIDEODRIVER=dummy?)\n");
         return 1;
     }
     std::vector<double> gameMs, bareMs, ratios;
@@ -89,10 +90,10 @@ int main(int argc, char** argv) {
     if (ratios.empty()) return 1;
     const Spread g = spread(gameMs), b = spread(bareMs), r = spread(ratios);
     std::printf("Start to first drawn frame (%zu runs each, in turn; min / median / max)\n", ratios.size());
-    std::printf("  the game (window, host session with embedded servers, launch, logo): %.1f / %.1f / %.1f ms\n",
-                g.min, g.median, g.max);
-    std::printf("  a bare SDL program opening the same renderer:                       %.1f / %.1f / %.1f ms\n",
-                b.min, b.median, b.max);
+    std::printf("  the game (window, host session with embedded servers, launch, logo): %.1f / %.1f / %.1f ms\n", g.min,
+                g.median, g.max);
+    std::printf("  a bare SDL program opening the same renderer:                       %.1f / %.1f / %.1f ms\n", b.min,
+                b.median, b.max);
     std::printf("  ratio, pair by pair: %.2f / %.2f / %.2f\n", r.min, r.median, r.max);
     return 0;
 }

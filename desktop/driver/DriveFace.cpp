@@ -75,7 +75,8 @@ int runDriveFace(const HostOptions& given, std::istream& in, std::ostream& out) 
         HostSession session(options, Face::Drive);
         if (replayer) {
             SessionReplayer* r = replayer.get();
-            session.setHttpClientWrapper([r](std::shared_ptr<stage::HttpClient> inner) { return r->wrap(std::move(inner)); });
+            session.setHttpClientWrapper(
+                [r](std::shared_ptr<stage::HttpClient> inner) { return r->wrap(std::move(inner)); });
         }
         Driver driver(session);
         std::string error;

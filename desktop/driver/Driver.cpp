@@ -135,18 +135,30 @@ json Driver::handleLine(const std::string& line) {
 // The driver's commands by name. A new command is one row here and one member function.
 const std::vector<Driver::Command>& Driver::commands() {
     static const std::vector<Command> table = {
-        {"frames", &Driver::frames},       {"advance", &Driver::advance},
-        {"touch", &Driver::touch},         {"touch-down", &Driver::touchDown},
-        {"touch-move", &Driver::touchMove}, {"touch-up", &Driver::touchUp},
-        {"tap", &Driver::tap},             {"drag", &Driver::drag},
-        {"back", &Driver::back},           {"type", &Driver::type},
-        {"background", &Driver::background}, {"foreground", &Driver::foreground},
-        {"erase", &Driver::erase},         {"submit", &Driver::submit},
-        {"tree", &Driver::tree},           {"shot", &Driver::shot},
-        {"log", &Driver::log},             {"host", &Driver::host},
-        {"host-call", &Driver::hostCall},  {"audio", &Driver::audio},
-        {"store", &Driver::store},         {"net", &Driver::net},
-        {"wait-net", &Driver::waitNet},    {"quit", &Driver::quit},
+        {"frames", &Driver::frames},
+        {"advance", &Driver::advance},
+        {"touch", &Driver::touch},
+        {"touch-down", &Driver::touchDown},
+        {"touch-move", &Driver::touchMove},
+        {"touch-up", &Driver::touchUp},
+        {"tap", &Driver::tap},
+        {"drag", &Driver::drag},
+        {"back", &Driver::back},
+        {"type", &Driver::type},
+        {"background", &Driver::background},
+        {"foreground", &Driver::foreground},
+        {"erase", &Driver::erase},
+        {"submit", &Driver::submit},
+        {"tree", &Driver::tree},
+        {"shot", &Driver::shot},
+        {"log", &Driver::log},
+        {"host", &Driver::host},
+        {"host-call", &Driver::hostCall},
+        {"audio", &Driver::audio},
+        {"store", &Driver::store},
+        {"net", &Driver::net},
+        {"wait-net", &Driver::waitNet},
+        {"quit", &Driver::quit},
     };
     return table;
 }
@@ -177,7 +189,8 @@ json Driver::frames(const json& c) {
 json Driver::advance(const json& c) {
     double seconds = numberField(c, "seconds");
     if (seconds < 0 || seconds > kMaxAdvanceSeconds) {
-        throw CommandError("\"seconds\" must be between 0 and " + std::to_string(static_cast<long>(kMaxAdvanceSeconds)));
+        throw CommandError("\"seconds\" must be between 0 and " +
+                           std::to_string(static_cast<long>(kMaxAdvanceSeconds)));
     }
     long n = std::lround(seconds * 60.0);
     for (long i = 0; i < n; ++i) runFrame();
@@ -238,7 +251,7 @@ json Driver::tap(const json& c) {
     for (stage::Node* n : findVisibleNodes(director.overlay(), query)) matches.push_back(n);
     if (matches.empty()) throw CommandError("no visible node with " + query.describe());
 
-    size_t chosen = matches.size() - 1;   // the topmost: drawn last
+    size_t chosen = matches.size() - 1; // the topmost: drawn last
     if (c.contains("index")) {
         long index = wholeField(c, "index", 0, INT32_MAX);
         if (static_cast<size_t>(index) >= matches.size()) {
@@ -378,11 +391,14 @@ json Driver::net(const json&) {
     json events = json::array();
     for (const NetEvent& e : recorder->takeEvents()) {
         if (e.kind == NetEvent::Kind::Request) {
-            events.push_back({{"type", "request"}, {"url", e.url}, {"command", optionalInt(e.command)},
-                              {"body", toHex(e.body)}});
+            events.push_back(
+                {{"type", "request"}, {"url", e.url}, {"command", optionalInt(e.command)}, {"body", toHex(e.body)}});
         } else {
-            json done = {{"type", "completion"}, {"code", e.code}, {"http", e.http},
-                         {"command", optionalInt(e.command)}, {"status", optionalInt(e.status)},
+            json done = {{"type", "completion"},
+                         {"code", e.code},
+                         {"http", e.http},
+                         {"command", optionalInt(e.command)},
+                         {"status", optionalInt(e.status)},
                          {"body", toHex(e.body)}};
             if (!e.error.empty()) done["error"] = e.error;
             events.push_back(std::move(done));
@@ -395,8 +411,8 @@ json Driver::waitNet(const json& c) {
     double timeout = c.contains("timeout") ? numberField(c, "timeout") : 10.0;
     if (timeout < 0 || timeout > 3600) throw CommandError("\"timeout\" must be between 0 and 3600 seconds");
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                          std::chrono::duration<double>(timeout));
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
     long framesRun = 0;
     for (;;) {
         bool queued = stage::MainQueue::instance().pending() > 0;

@@ -19,10 +19,8 @@ void collect(stage::Node* node, const NodeQuery& query, std::vector<stage::Node*
 
 bool NodeQuery::matches(const stage::Node& node) const {
     switch (kind) {
-    case Kind::Tag:
-        return node.tag() == tag;
-    case Kind::Text:
-        return !name.empty() && node.inspectText() == name;
+    case Kind::Tag: return node.tag() == tag;
+    case Kind::Text: return !name.empty() && node.inspectText() == name;
     case Kind::Frame: {
         if (name.empty()) return false;
         std::string frame = node.inspectFrame();

@@ -14,7 +14,7 @@ struct NodeQuery {
     enum class Kind { Tag, Frame, Text };
     Kind kind = Kind::Tag;
     int tag = 0;
-    std::string name;   // frame / picture name, or the label text
+    std::string name; // frame / picture name, or the label text
 
     // Whether `node` itself matches (a frame matches its full name or its last path element).
     bool matches(const stage::Node& node) const;

@@ -38,7 +38,8 @@ public:
 
     std::vector<HostCallRecord> takeCalls() override {
         std::vector<HostCallRecord> out;
-        for (RecordingHostBridge::Call& c : recorder_.takeCalls()) out.push_back({std::move(c.name), std::move(c.args)});
+        for (RecordingHostBridge::Call& c : recorder_.takeCalls())
+            out.push_back({std::move(c.name), std::move(c.args)});
         return out;
     }
 
@@ -60,7 +61,8 @@ public:
             if (!wantArgs(0)) return false;
             HostNotifications::postGameOver();
         } else {
-            if (error) *error = "unknown host notification '" + name + "' (getIsKavUpdate, getLocationJNI, setGameOver)";
+            if (error)
+                *error = "unknown host notification '" + name + "' (getIsKavUpdate, getLocationJNI, setGameOver)";
             return false;
         }
         return true;
@@ -101,7 +103,8 @@ public:
     }
 
 private:
-    template <class T> using RefPtr = stage::RefPtr<T>;
+    template <class T>
+    using RefPtr = stage::RefPtr<T>;
 
     bool interactive_;
     RecordingHostBridge recorder_;

@@ -53,8 +53,7 @@ void EmbeddedServers::releasePorts() {
     }
 }
 
-bool EmbeddedServers::start(const std::string& dataDir, std::string* error, bool followedClock,
-                            bool shortTournaments) {
+bool EmbeddedServers::start(const std::string& dataDir, std::string* error, bool followedClock, bool shortTournaments) {
     const ServerModule* module = serverModule(error);
     if (!module) return false;
     host_.reset(module->makeHost());

@@ -56,8 +56,8 @@ void HostOverlay::showToast(const std::string& text) {
     label->setPosition((textSize.width + 32) / 2, (textSize.height + 20) / 2);
     toast->addChild(label);
     addChild(toast, 2, kToastTag);
-    toast->runAction(stage::Sequence::create({stage::DelayTime::create(kToastSeconds - 0.5f),
-                                              stage::FadeOut::create(0.5f), stage::RemoveSelf::create()}));
+    toast->runAction(stage::Sequence::create(
+        {stage::DelayTime::create(kToastSeconds - 0.5f), stage::FadeOut::create(0.5f), stage::RemoveSelf::create()}));
 }
 
 void HostOverlay::showUpdateDialog(const std::string& message, const std::string& address,

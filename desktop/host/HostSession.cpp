@@ -33,9 +33,8 @@ namespace {
 // Runs `task` on the main thread once the first frame is drawn: the director drains the queue at
 // the start of a frame, so a task posted from there waits for the next one.
 void afterFirstFrame(std::function<void()> task) {
-    stage::MainQueue::instance().post([task = std::move(task)]() mutable {
-        stage::MainQueue::instance().post(std::move(task));
-    });
+    stage::MainQueue::instance().post(
+        [task = std::move(task)]() mutable { stage::MainQueue::instance().post(std::move(task)); });
 }
 
 } // namespace

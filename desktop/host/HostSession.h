@@ -84,9 +84,9 @@ private:
     // Tasks posted to the main queue run only while this lives (the session's current start).
     std::shared_ptr<bool> alive_;
     std::thread serversStarting_;
-    bool serversStarted_ = false;   // written by serversStarting_ until joined
-    std::string serversError_;      // likewise
-    std::weak_ptr<stage::CurlHttpClient> lateHttp_;   // the window's client, opened after the first frame
+    bool serversStarted_ = false;                   // written by serversStarting_ until joined
+    std::string serversError_;                      // likewise
+    std::weak_ptr<stage::CurlHttpClient> lateHttp_; // the window's client, opened after the first frame
     bool started_ = false;
     bool background_ = false;
 

@@ -16,12 +16,12 @@ namespace kav::desktop {
 struct NetEvent {
     enum class Kind { Request, Completion };
     Kind kind = Kind::Request;
-    std::string url;                  // requests
-    std::optional<int> command;       // the packet's command (bytes 2..3, big-endian); none when too short
-    std::optional<int> status;        // completions: the packet's status (bytes 4..5)
-    int code = 0;                     // completions: 0 answer arrived, 2 failed (what the game sees)
-    long http = 0;                    // completions: HTTP status, 0 when none
-    std::string error;                // completions: the transport's error text
+    std::string url;            // requests
+    std::optional<int> command; // the packet's command (bytes 2..3, big-endian); none when too short
+    std::optional<int> status;  // completions: the packet's status (bytes 4..5)
+    int code = 0;               // completions: 0 answer arrived, 2 failed (what the game sees)
+    long http = 0;              // completions: HTTP status, 0 when none
+    std::string error;          // completions: the transport's error text
     std::vector<uint8_t> body;
 };
 
@@ -47,7 +47,7 @@ private:
         std::vector<NetEvent> events;
     };
     std::shared_ptr<stage::HttpClient> inner_;
-    std::shared_ptr<Log> log_;   // shared with completions that may outlive this client
+    std::shared_ptr<Log> log_; // shared with completions that may outlive this client
 };
 
 } // namespace kav::desktop

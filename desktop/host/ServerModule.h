@@ -8,9 +8,9 @@
 namespace kav::desktop {
 
 struct EmbeddedServerSettings {
-    std::string dataDir;            // the database's folder
-    bool followedClock = false;     // time is what setClock last gave
-    bool shortTournaments = false;  // each martial tournament in five minutes
+    std::string dataDir;           // the database's folder
+    bool followedClock = false;    // time is what setClock last gave
+    bool shortTournaments = false; // each martial tournament in five minutes
     // The loopback ports to listen on (0: any free one).
     int accountPort = 0, gamePort = 0, supportPort = 0;
 };

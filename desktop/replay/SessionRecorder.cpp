@@ -162,8 +162,12 @@ void SessionRecorder::request(int n, const stage::HttpRequest& request) {
 
 void SessionRecorder::answer(int n, const stage::HttpResponse& response) {
     noteStoredSecrets();
-    write({{"cmd", "answer"}, {"n", n}, {"ok", response.succeeded}, {"http", response.httpStatus},
-           {"error", response.errorText}, {"body", toHex(mask_.apply(response.body))}});
+    write({{"cmd", "answer"},
+           {"n", n},
+           {"ok", response.succeeded},
+           {"http", response.httpStatus},
+           {"error", response.errorText},
+           {"body", toHex(mask_.apply(response.body))}});
 }
 
 void SessionRecorder::end(json tree) { write({{"cmd", "end"}, {"tree", std::move(tree)}}); }

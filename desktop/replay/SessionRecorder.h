@@ -67,7 +67,7 @@ private:
     std::string path_;
     bool begun_ = false;
     nlohmann::json start_;
-    std::vector<std::string> held_;     // lines made before the start line could be written
+    std::vector<std::string> held_; // lines made before the start line could be written
     long framesDone_ = 0, framesWritten_ = 0;
     SecretMask mask_;
     std::vector<std::string> sealedSeen_;

@@ -141,22 +141,25 @@ private:
     void compare(size_t n, const stage::HttpRequest& request) {
         json found;
         if (n >= recording_.requests.size() || recording_.requests[n].is_null()) {
-            found = {{"request", n}, {"message", "request " + std::to_string(n) + describeCommand(request.body) +
-                                                     " was sent but the recording has no such request"}};
+            found = {{"request", n},
+                     {"message", "request " + std::to_string(n) + describeCommand(request.body) +
+                                     " was sent but the recording has no such request"}};
         } else {
             const json& recorded = recording_.requests[n];
             std::vector<uint8_t> want = fromHex(recorded.value("body", std::string())).value_or(std::vector<uint8_t>{});
             const std::vector<uint8_t>& got = request.body;
             std::string url = recorded.value("url", std::string());
             if (!live_ && url != request.url) {
-                found = {{"request", n}, {"message", "request " + std::to_string(n) + describeCommand(got) +
-                                                         " went to " + request.url + ", the recording's to " + url}};
+                found = {{"request", n},
+                         {"message", "request " + std::to_string(n) + describeCommand(got) + " went to " + request.url +
+                                         ", the recording's to " + url}};
             } else if (want != got) {
                 size_t at = 0;
                 while (at < want.size() && at < got.size() && want[at] == got[at]) ++at;
                 std::string recordedByte = at < want.size() ? hexByte(want[at]) : "end of body";
                 std::string sentByte = at < got.size() ? hexByte(got[at]) : "end of body";
-                found = {{"request", n}, {"byte", at},
+                found = {{"request", n},
+                         {"byte", at},
                          {"message", "request " + std::to_string(n) + describeCommand(want) +
                                          " differs from the recording at byte " + std::to_string(at) + ": recorded " +
                                          recordedByte + ", sent " + sentByte}};
@@ -194,7 +197,7 @@ std::optional<Recording> parseRecording(const std::string& text, const std::stri
     while (begin < text.size()) {
         size_t end = text.find('\n', begin);
         if (end == std::string::npos) {
-            r.cutShort = true;   // the session was cut off while writing this line
+            r.cutShort = true; // the session was cut off while writing this line
             break;
         }
         std::string line = text.substr(begin, end - begin);
@@ -321,12 +324,12 @@ json SessionReplayer::run(Driver& driver) {
                 ++frames;
                 if (!live_ && !client_->firstDifference().is_null()) break;
             }
-        } else if (cmd == "touch-down" || cmd == "touch-move" || cmd == "touch-up" ||
-                   cmd == "back" || cmd == "type" || cmd == "erase" || cmd == "submit" || cmd == "background" ||
-                   cmd == "foreground") {
+        } else if (cmd == "touch-down" || cmd == "touch-move" || cmd == "touch-up" || cmd == "back" || cmd == "type" ||
+                   cmd == "erase" || cmd == "submit" || cmd == "background" || cmd == "foreground") {
             json answer = driver.handleLine(line.dump());
-            if (!answer.value("ok", false)) stopped = "line " + std::to_string(done + 2) + " (" + cmd + ") failed: " +
-                                                      answer.value("error", std::string());
+            if (!answer.value("ok", false))
+                stopped = "line " + std::to_string(done + 2) + " (" + cmd +
+                          ") failed: " + answer.value("error", std::string());
         } else {
             stopped = "line " + std::to_string(done + 2) + ": '" + cmd + "' is not something a session records";
         }
@@ -338,8 +341,11 @@ json SessionReplayer::run(Driver& driver) {
         client_->sent() < recording_.requests.size()) {
         stopped = "request " + std::to_string(client_->sent()) + " was recorded but the game never sent it";
     }
-    json summary = {{"lines", done}, {"of", recording_.lines.size()}, {"frames", frames},
-                    {"requests", client_->sent()}, {"cutShort", recording_.cutShort}};
+    json summary = {{"lines", done},
+                    {"of", recording_.lines.size()},
+                    {"frames", frames},
+                    {"requests", client_->sent()},
+                    {"cutShort", recording_.cutShort}};
     if (live_) summary["differingRequests"] = client_->differences();
     json answer = {{"replay", summary}};
     const json& difference = client_->firstDifference();

@@ -18,10 +18,10 @@ namespace kav::desktop {
 class Driver;
 
 struct Recording {
-    nlohmann::json start;               // the "session" line
-    std::vector<nlohmann::json> lines;  // every whole line after it
-    std::vector<nlohmann::json> requests;   // the "request" lines by their number
-    bool cutShort = false;              // the file ended inside a line (a killed session); that line is left out
+    nlohmann::json start;                 // the "session" line
+    std::vector<nlohmann::json> lines;    // every whole line after it
+    std::vector<nlohmann::json> requests; // the "request" lines by their number
+    bool cutShort = false;                // the file ended inside a line (a killed session); that line is left out
 };
 
 // Reads a recording; nothing, with `error`, when the file is missing or its first line is not a

@@ -96,13 +96,11 @@ void FrameRecorder::replay(stage::Renderer& out) const {
             out.drawTriangles(c.texture, current_.vertices.data() + c.firstVertex, static_cast<int>(c.vertexCount),
                               current_.indices.data() + c.firstIndex, static_cast<int>(c.indexCount));
             break;
-        case Kind::BeginClip:
-            out.beginClip();
-            break;
+        case Kind::BeginClip: out.beginClip(); break;
         case Kind::EndClip: {
-            std::vector<stage::Polygon> stencil(current_.polygons.begin() + static_cast<long>(c.firstPolygon),
-                                                current_.polygons.begin() +
-                                                    static_cast<long>(c.firstPolygon + c.polygonCount));
+            std::vector<stage::Polygon> stencil(
+                current_.polygons.begin() + static_cast<long>(c.firstPolygon),
+                current_.polygons.begin() + static_cast<long>(c.firstPolygon + c.polygonCount));
             out.endClip(stencil, c.inverted);
             break;
         }

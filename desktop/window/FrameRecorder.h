@@ -29,8 +29,8 @@ public:
         bool overlaps(const Box& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
     };
     struct Change {
-        bool everything = false;   // another set of calls, textures or stencils (or the first frame)
-        std::vector<Box> boxes;    // else these (none: nothing changed)
+        bool everything = false; // another set of calls, textures or stencils (or the first frame)
+        std::vector<Box> boxes;  // else these (none: nothing changed)
         bool none() const { return !everything && boxes.empty(); }
     };
     // More boxes than this are joined into one.
@@ -60,7 +60,7 @@ private:
         std::vector<stage::Vertex> vertices;
         std::vector<int> indices;
         std::vector<stage::Polygon> polygons;
-        std::vector<stage::RefPtr<stage::Texture>> textures;   // kept alive while compared
+        std::vector<stage::RefPtr<stage::Texture>> textures; // kept alive while compared
         bool recorded = false;
         void clear();
     };

@@ -9,8 +9,8 @@
 namespace kav::desktop {
 
 struct Letterbox {
-    int x = 0, y = 0;           // the design area's top left corner in window pixels
-    int width = 1, height = 1;  // its size in window pixels (at least 1 × 1)
+    int x = 0, y = 0;          // the design area's top left corner in window pixels
+    int width = 1, height = 1; // its size in window pixels (at least 1 × 1)
 
     // The largest area of the design's shape that fits a window of windowW × windowH pixels.
     static Letterbox fit(stage::Size design, int windowW, int windowH);

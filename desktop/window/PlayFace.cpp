@@ -61,8 +61,8 @@ public:
         if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
         int w = 0, h = 0;
         initialWindowSize(design, usable.w, std::max(usable.h - kDecorationAllowance, 0), &w, &h);
-        window_ = SDL_CreateWindow(kGameTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                   SDL_WINDOW_RESIZABLE);
+        window_ =
+            SDL_CreateWindow(kGameTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
         if (!window_) {
             *error = std::string("cannot open the window: ") + SDL_GetError();
             return false;
@@ -87,7 +87,7 @@ public:
         SDL_GetWindowSize(window_, &w, &h);
         Letterbox area = Letterbox::fit(stage::Director::instance().designSize(), w, h);
         if (!canvas_ || area.width != area_.width || area.height != area_.height) {
-            canvas_.reset();   // its textures go back before a new canvas uploads its own
+            canvas_.reset(); // its textures go back before a new canvas uploads its own
             canvas_ = std::make_unique<stage::OffscreenCanvas>(area.width, area.height);
             if (!canvas_->valid()) return false;
             // The canvas is copied as it is: its alpha says nothing about the window.
@@ -111,7 +111,7 @@ public:
                 SDL_Rect r;
                 if (changedPixels(box, &r)) parts.push_back(r);
             }
-            if (parts.empty()) return;   // it all changed outside the picture
+            if (parts.empty()) return; // it all changed outside the picture
             for (const SDL_Rect& r : parts) {
                 renderer.beginFrameIn(r.x, r.y, r.w, r.h);
                 frame.replay(renderer);
@@ -127,7 +127,7 @@ public:
 
         SDL_Surface* target = SDL_GetWindowSurface(window_);
         if (!target) {
-            barsDrawn_ = false;   // the window missed this picture: the next one shows all of it
+            barsDrawn_ = false; // the window missed this picture: the next one shows all of it
             return;
         }
         if (!barsDrawn_) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
@@ -159,7 +159,8 @@ private:
         const int x0 = std::max(0, static_cast<int>(std::floor(change.x0 * sx)) - kChangeMargin);
         const int x1 = std::min(area_.width, static_cast<int>(std::ceil(change.x1 * sx)) + kChangeMargin);
         const int y0 = std::max(0, static_cast<int>(std::floor((design.height - change.y1) * sy)) - kChangeMargin);
-        const int y1 = std::min(area_.height, static_cast<int>(std::ceil((design.height - change.y0) * sy)) + kChangeMargin);
+        const int y1 =
+            std::min(area_.height, static_cast<int>(std::ceil((design.height - change.y0) * sy)) + kChangeMargin);
         if (x0 >= x1 || y0 >= y1) return false;
         *out = {x0, y0, x1 - x0, y1 - y0};
         return true;
@@ -208,7 +209,9 @@ int runPlayFace(const HostOptions& options) {
             const double startedAt = stage::wallClockSeconds();
             stage::setWallClockSource([startedAt] { return startedAt + stage::Director::instance().totalTime(); });
             stage::KeyFileSecretStore key(options.dataDir + "/secret.key");
-            nlohmann::json start = {{"seed", *started.seed}, {"wallClock", startedAt}, {"channel", options.channel},
+            nlohmann::json start = {{"seed", *started.seed},
+                                    {"wallClock", startedAt},
+                                    {"channel", options.channel},
                                     {"version", options.version},
                                     {"location", {options.locationFirst, options.locationSecond}}};
             recorder->describeStart(std::move(start),
@@ -217,7 +220,8 @@ int runPlayFace(const HostOptions& options) {
         HostSession session(started, Face::Play);
         if (recorder) {
             SessionRecorder* r = recorder.get();
-            session.setHttpClientWrapper([r](std::shared_ptr<stage::HttpClient> inner) { return r->wrap(std::move(inner)); });
+            session.setHttpClientWrapper(
+                [r](std::shared_ptr<stage::HttpClient> inner) { return r->wrap(std::move(inner)); });
         }
         bool opened = window.open(&error);
         if (opened) {
@@ -228,8 +232,9 @@ int runPlayFace(const HostOptions& options) {
                 {static_cast<float>(window.area().width), static_cast<float>(window.area().height)});
         }
         runningSession = &session;
-        if (!opened || !session.start({static_cast<float>(window.area().width),
-                                       static_cast<float>(window.area().height)}, &error)) {
+        if (!opened ||
+            !session.start({static_cast<float>(window.area().width), static_cast<float>(window.area().height)},
+                           &error)) {
             std::fprintf(stderr, "kav play: %s\n", error.c_str());
             code = 1;
         } else {
@@ -244,7 +249,10 @@ int runPlayFace(const HostOptions& options) {
             input.setRecorder(recorder.get());
             // The system's text input (and its input method) is open only while an input has the focus.
             auto textInputFollowsFocus = [](bool focused) {
-                if (focused) SDL_StartTextInput(); else SDL_StopTextInput();
+                if (focused)
+                    SDL_StartTextInput();
+                else
+                    SDL_StopTextInput();
             };
             textInputFollowsFocus(stage::TextInput::focused() != nullptr);
             stage::TextInput::setFocusListener(textInputFollowsFocus);

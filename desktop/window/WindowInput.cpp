@@ -27,12 +27,8 @@ stage::Vec2 WindowInput::toDesign(int x, int y) const {
 void WindowInput::handle(const SDL_Event& event) {
     stage::TouchDispatcher& touches = stage::Director::instance().touchDispatcher();
     switch (event.type) {
-    case SDL_QUIT:
-        quit_ = true;
-        break;
-    case SDL_WINDOWEVENT:
-        window(event.window);
-        break;
+    case SDL_QUIT: quit_ = true; break;
+    case SDL_WINDOWEVENT: window(event.window); break;
     case SDL_MOUSEBUTTONDOWN:
         if (event.button.button == SDL_BUTTON_LEFT && !fingerDown_ && area_.contains(event.button.x, event.button.y)) {
             fingerDown_ = true;
@@ -56,14 +52,11 @@ void WindowInput::handle(const SDL_Event& event) {
             touches.touchEnded(kMouseTouchId, at);
         }
         break;
-    case SDL_KEYDOWN:
-        key(event.key);
-        break;
+    case SDL_KEYDOWN: key(event.key); break;
     case SDL_TEXTINPUT:
         if (insertTextIntoFocused(event.text.text) && recorder_) recorder_->typed(event.text.text);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -85,23 +78,18 @@ void WindowInput::key(const SDL_KeyboardEvent& key) {
         if (recorder_ && textInputFocused()) recorder_->submitted();
         submitFocused();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
 void WindowInput::window(const SDL_WindowEvent& window) {
     switch (window.event) {
-    case SDL_WINDOWEVENT_CLOSE:
-        quit_ = true;
-        break;
+    case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         layout_ = true;
         redraw_ = true;
         break;
-    case SDL_WINDOWEVENT_EXPOSED:
-        redraw_ = true;
-        break;
+    case SDL_WINDOWEVENT_EXPOSED: redraw_ = true; break;
     case SDL_WINDOWEVENT_MINIMIZED:
         if (fingerDown_) {
             fingerDown_ = false;
@@ -120,8 +108,7 @@ void WindowInput::window(const SDL_WindowEvent& window) {
             session_.enterForeground();
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -105,8 +105,8 @@ std::string newSessionToken() {
 
 std::vector<uint8_t> tokenHash(std::string_view token) {
     std::vector<uint8_t> out(crypto_generichash_BYTES);
-    crypto_generichash(out.data(), out.size(), reinterpret_cast<const unsigned char*>(token.data()),
-                       token.size(), nullptr, 0);
+    crypto_generichash(out.data(), out.size(), reinterpret_cast<const unsigned char*>(token.data()), token.size(),
+                       nullptr, 0);
     return out;
 }
 

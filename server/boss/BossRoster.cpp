@@ -106,7 +106,8 @@ CharacterRecord bossCharacter(const Boss& boss, int serverId) {
 int64_t bossWinCoins(const Boss& boss) { return 30 + 20 * int64_t(boss.level); }
 
 int bossFightsToday(Database& db, int64_t characterId, std::string_view bossId, int64_t now) {
-    Statement q = db.query("SELECT fights_today FROM boss_records WHERE character_id = ?1 AND boss_id = ?2 AND day = ?3");
+    Statement q =
+        db.query("SELECT fights_today FROM boss_records WHERE character_id = ?1 AND boss_id = ?2 AND day = ?3");
     q.bind(1, characterId).bind(2, bossId).bind(3, dayOf(now));
     return q.step() ? int(q.columnInt(0)) : 0;
 }

@@ -20,12 +20,12 @@ inline constexpr int kBossesPerPlace = 6;
 inline constexpr int kBossFightsPerDay = 5;
 
 struct Boss {
-    std::string id;   // "<place>-<slot>", the id the client sends back with command 111
+    std::string id; // "<place>-<slot>", the id the client sends back with command 111
     std::string name;
     int place = 0;
-    int slot = 0;     // plaque 0 .. 5
+    int slot = 0; // plaque 0 .. 5
     int level = 1;
-    int head = 0;     // head picture index, 0-based
+    int head = 0; // head picture index, 0-based
 };
 
 // The bosses of `place` (1 .. 5) in plaque order; empty for any other place.

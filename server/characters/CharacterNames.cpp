@@ -10,7 +10,8 @@
 namespace kav::server {
 namespace {
 
-const char* const kFirst[] = {"Red", "Jade", "Iron", "Wild", "Gold", "Blue", "Dark", "Sly", "Bold", "Old", "Grey", "Ash"};
+const char* const kFirst[] = {"Red",  "Jade", "Iron", "Wild", "Gold", "Blue",
+                              "Dark", "Sly",  "Bold", "Old",  "Grey", "Ash"};
 const char* const kSecond[] = {"Fox", "Ox", "Wolf", "Hawk", "Cat", "Yak", "Eel", "Owl", "Elk", "Boar", "Crow", "Ape"};
 
 } // namespace

@@ -57,8 +57,7 @@ bool characterNameTaken(Database& db, int serverId, std::string_view name) {
     return q.step();
 }
 
-int64_t createCharacter(Database& db, int64_t accountId, int serverId, const std::string& name, int sex,
-                        int64_t now) {
+int64_t createCharacter(Database& db, int64_t accountId, int serverId, const std::string& name, int sex, int64_t now) {
     db.query(
           "INSERT INTO characters (account_id, server_id, name, sex, head, level, experience, life, coins, gold, "
           "created_at) VALUES (?1, ?2, ?3, ?4, ?5, 1, 0, ?6, ?7, ?8, ?9) ON CONFLICT DO NOTHING")
@@ -105,8 +104,7 @@ std::vector<FightSkill> characterSkills(Database& db, int64_t characterId) {
 
 std::vector<FightWeapon> characterWeapons(Database& db, int64_t characterId) {
     std::vector<FightWeapon> out;
-    Statement q =
-        db.query("SELECT weapon_id, level FROM character_weapons WHERE character_id = ?1 ORDER BY weapon_id");
+    Statement q = db.query("SELECT weapon_id, level FROM character_weapons WHERE character_id = ?1 ORDER BY weapon_id");
     q.bind(1, characterId);
     while (q.step()) out.push_back(FightWeapon{int(q.columnInt(0)), int(q.columnInt(1))});
     for (FightWeapon& w : out) {

@@ -20,14 +20,14 @@ struct CharacterRecord {
     int serverId = 0;
     std::string userId; // the owner's public identifier
     std::string name;
-    int sex = 1;        // 1 or 2
-    int head = 0;       // head picture index, 0-based
+    int sex = 1;  // 1 or 2
+    int head = 0; // head picture index, 0-based
     int level = 1;
     int64_t experience = 0;
-    int life = 0;       // full life
-    int64_t coins = 0;  // first currency
-    int64_t gold = 0;   // second currency
-    int vipLevel = 0;   // the account's
+    int life = 0;      // full life
+    int64_t coins = 0; // first currency
+    int64_t gold = 0;  // second currency
+    int vipLevel = 0;  // the account's
     int wins = 0;
     int fights = 0;
 };
@@ -45,8 +45,7 @@ bool characterNameTaken(Database& db, int serverId, std::string_view name);
 // Creates the account's character on the server with the starting values, its first skill and
 // its first weapon. Returns the new row id, or 0 when the account already has one there or the
 // name is taken.
-int64_t createCharacter(Database& db, int64_t accountId, int serverId, const std::string& name, int sex,
-                        int64_t now);
+int64_t createCharacter(Database& db, int64_t accountId, int serverId, const std::string& name, int sex, int64_t now);
 // Writes back level, experience, life, currencies and the fight record.
 void saveCharacterProgress(Database& db, const CharacterRecord& c);
 

@@ -7,7 +7,8 @@ namespace {
 
 // The column is chosen from our own enum, never from outside text.
 const char* balanceQuery(Currency c) {
-    return c == Currency::Coins ? "SELECT coins FROM characters WHERE id = ?1" : "SELECT gold FROM characters WHERE id = ?1";
+    return c == Currency::Coins ? "SELECT coins FROM characters WHERE id = ?1"
+                                : "SELECT gold FROM characters WHERE id = ?1";
 }
 const char* spendQuery(Currency c) {
     return c == Currency::Coins ? "UPDATE characters SET coins = coins - ?2 WHERE id = ?1 AND coins >= ?2"

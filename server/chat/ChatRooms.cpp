@@ -69,7 +69,10 @@ EnterOutcome enterChatRoom(Database& db, int64_t characterId, const std::string&
     if (!room) return EnterOutcome::kNoRoom;
     std::optional<ChatMember> member = chatMember(db, characterId);
     if (member && member->roomId == roomId && !member->kicked) {
-        db.query("UPDATE chat_members SET last_poll_at = ?2 WHERE character_id = ?1").bind(1, characterId).bind(2, now).run();
+        db.query("UPDATE chat_members SET last_poll_at = ?2 WHERE character_id = ?1")
+            .bind(1, characterId)
+            .bind(2, now)
+            .run();
         return EnterOutcome::kEntered;
     }
     {
@@ -83,15 +86,17 @@ EnterOutcome enterChatRoom(Database& db, int64_t characterId, const std::string&
     leaveChatRoom(db, characterId);
     // A newcomer is given the newest messages of the room as well.
     const int64_t seen = newestMessageId(db, roomId, kNewcomerHistory);
-    db.query("INSERT INTO chat_members (character_id, room_id, joined_at, last_poll_at, last_message_id) "
-             "VALUES (?1, ?2, ?3, ?3, ?4)")
+    db.query(
+          "INSERT INTO chat_members (character_id, room_id, joined_at, last_poll_at, last_message_id) "
+          "VALUES (?1, ?2, ?3, ?3, ?4)")
         .bind(1, characterId)
         .bind(2, roomId)
         .bind(3, now)
         .bind(4, seen)
         .run();
-    db.query("UPDATE chat_rooms SET owner_character = ?2, owner_seen_at = ?3 "
-             "WHERE id = ?1 AND (owner_character IS NULL OR owner_seen_at < ?4)")
+    db.query(
+          "UPDATE chat_rooms SET owner_character = ?2, owner_seen_at = ?3 "
+          "WHERE id = ?1 AND (owner_character IS NULL OR owner_seen_at < ?4)")
         .bind(1, roomId)
         .bind(2, characterId)
         .bind(3, now)
@@ -111,10 +116,14 @@ void addChatMessage(Database& db, int64_t roomId, int channel, int64_t sender, i
         "INSERT INTO chat_messages (room_id, channel, sender_character, target_character, text, created_at) "
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
     insert.bind(1, roomId).bind(2, channel);
-    if (sender) insert.bind(3, sender);
-    else insert.bindNull(3);
-    if (target) insert.bind(4, target);
-    else insert.bindNull(4);
+    if (sender)
+        insert.bind(3, sender);
+    else
+        insert.bindNull(3);
+    if (target)
+        insert.bind(4, target);
+    else
+        insert.bindNull(4);
     insert.bind(5, text).bind(6, now).run();
     const int64_t oldestKept = newestMessageId(db, roomId, kHistory - 1);
     db.query("DELETE FROM chat_messages WHERE room_id = ?1 AND id < ?2").bind(1, roomId).bind(2, oldestKept).run();
@@ -138,8 +147,9 @@ bool allowSpeech(Database& db, int64_t characterId, int64_t now) {
         burst = 0;
     }
     if (burst >= kBurst) return false;
-    db.query("INSERT INTO chat_speech (character_id, spoke_at, burst) VALUES (?1, ?2, ?3) "
-             "ON CONFLICT (character_id) DO UPDATE SET spoke_at = ?2, burst = ?3")
+    db.query(
+          "INSERT INTO chat_speech (character_id, spoke_at, burst) VALUES (?1, ?2, ?3) "
+          "ON CONFLICT (character_id) DO UPDATE SET spoke_at = ?2, burst = ?3")
         .bind(1, characterId)
         .bind(2, windowStart)
         .bind(3, burst + 1)
@@ -197,8 +207,9 @@ void kickChatMember(Database& db, int64_t roomId, int64_t characterId, int64_t n
         .bind(1, characterId)
         .bind(2, roomId)
         .run();
-    db.query("INSERT INTO chat_bans (room_id, character_id, until) VALUES (?1, ?2, ?3) "
-             "ON CONFLICT (room_id, character_id) DO UPDATE SET until = ?3")
+    db.query(
+          "INSERT INTO chat_bans (room_id, character_id, until) VALUES (?1, ?2, ?3) "
+          "ON CONFLICT (room_id, character_id) DO UPDATE SET until = ?3")
         .bind(1, roomId)
         .bind(2, characterId)
         .bind(3, now + kBanSeconds)

@@ -25,9 +25,7 @@ Reply::Reply() : package_(std::make_unique<SendPackage>(kInitialCapacity, kEndia
 
 Reply::~Reply() = default;
 
-void Reply::writeChar(int value) {
-    package_->GetBuffer()->Write(static_cast<char>(std::clamp(value, -128, 127)));
-}
+void Reply::writeChar(int value) { package_->GetBuffer()->Write(static_cast<char>(std::clamp(value, -128, 127))); }
 
 void Reply::writeShort(int value) {
     package_->GetBuffer()->Write(static_cast<short>(std::clamp(value, -32768, 32767)));

@@ -115,12 +115,16 @@ void challenge(CommandContext& ctx, Request& in, Reply& out) {
             // The settlement says what was really lost; the recorded fight says the same.
             result.script.loseAmount = int(lost);
             result.encoded = encodeFightScript(result.script);
-            db.query("UPDATE fights SET script = ?2 WHERE id = ?1").bind(1, result.fightId).bindBlob(2, result.encoded).run();
+            db.query("UPDATE fights SET script = ?2 WHERE id = ?1")
+                .bind(1, result.fightId)
+                .bindBlob(2, result.encoded)
+                .run();
         }
     }
     // Both sides keep the fight in their journals.
     addJournalEntry(db, player->id, kJournalChallenge,
-                    std::string(result.playerWon ? "You beat " : "You lost to ") + opponent->name + ".", result.fightId, now);
+                    std::string(result.playerWon ? "You beat " : "You lost to ") + opponent->name + ".", result.fightId,
+                    now);
     addJournalEntry(db, opponent->id, kJournalChallenge,
                     player->name + (result.playerWon ? " challenged you and won." : " challenged you and lost."),
                     result.fightId, now);

@@ -17,8 +17,10 @@ std::vector<CharacterRecord> pickOpponents(Database& db, const CharacterRecord& 
         while (q.step()) (q.columnInt(1) <= kChallengeLevelWindow ? nearIds : fartherIds).push_back(q.columnText(0));
     }
     std::shuffle(nearIds.begin(), nearIds.end(), rng);
-    std::vector<std::string> picked(nearIds.begin(), nearIds.begin() + std::min<size_t>(nearIds.size(), kChallengeListSize));
-    for (size_t i = 0; picked.size() < size_t(kChallengeListSize) && i < fartherIds.size(); ++i) picked.push_back(fartherIds[i]);
+    std::vector<std::string> picked(nearIds.begin(),
+                                    nearIds.begin() + std::min<size_t>(nearIds.size(), kChallengeListSize));
+    for (size_t i = 0; picked.size() < size_t(kChallengeListSize) && i < fartherIds.size(); ++i)
+        picked.push_back(fartherIds[i]);
     std::vector<CharacterRecord> out;
     for (const std::string& userId : picked) {
         if (std::optional<CharacterRecord> c = findCharacterByUserId(db, userId, player.serverId)) out.push_back(*c);

@@ -27,7 +27,10 @@ void countChallenge(Database& db, int64_t characterId, int64_t now) {
         .bind(2, dayOf(now))
         .run();
     // Only today's count matters.
-    db.query("DELETE FROM challenge_days WHERE character_id = ?1 AND day < ?2").bind(1, characterId).bind(2, dayOf(now)).run();
+    db.query("DELETE FROM challenge_days WHERE character_id = ?1 AND day < ?2")
+        .bind(1, characterId)
+        .bind(2, dayOf(now))
+        .run();
 }
 
 void addWaitingReward(Database& db, int64_t characterId, int kind, int64_t fightId, int64_t coins, int64_t now) {

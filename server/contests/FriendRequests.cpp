@@ -20,7 +20,8 @@ bool addFriendRequest(Database& db, int64_t fromCharacter, int64_t toCharacter, 
 
 std::vector<int64_t> waitingFriendRequests(Database& db, int64_t toCharacter) {
     std::vector<int64_t> out;
-    Statement q = db.query("SELECT from_character FROM friend_requests WHERE to_character = ?1 ORDER BY created_at, id");
+    Statement q =
+        db.query("SELECT from_character FROM friend_requests WHERE to_character = ?1 ORDER BY created_at, id");
     q.bind(1, toCharacter);
     while (q.step()) out.push_back(q.columnInt(0));
     return out;
@@ -35,8 +36,9 @@ FriendRequestOutcome requestFriendship(Database& db, int64_t fromCharacter, cons
     for (int64_t from : waitingFriendRequests(db, fromCharacter)) askedFirst = askedFirst || from == toCharacter;
     if (askedFirst) {
         makeFriends(db, fromCharacter, toCharacter, now);
-        db.query("DELETE FROM friend_requests WHERE (from_character = ?1 AND to_character = ?2) "
-                 "OR (from_character = ?2 AND to_character = ?1)")
+        db.query(
+              "DELETE FROM friend_requests WHERE (from_character = ?1 AND to_character = ?2) "
+              "OR (from_character = ?2 AND to_character = ?1)")
             .bind(1, fromCharacter)
             .bind(2, toCharacter)
             .run();
@@ -44,8 +46,8 @@ FriendRequestOutcome requestFriendship(Database& db, int64_t fromCharacter, cons
         return FriendRequestOutcome::kBecameFriends;
     }
     if (!addFriendRequest(db, fromCharacter, toCharacter, now)) return FriendRequestOutcome::kAlreadyWaiting;
-    postMail(db, toCharacter, fromCharacter, "Friend request", fromName + " asks to be your friend. Add back to accept.",
-             now);
+    postMail(db, toCharacter, fromCharacter, "Friend request",
+             fromName + " asks to be your friend. Add back to accept.", now);
     return FriendRequestOutcome::kWaiting;
 }
 

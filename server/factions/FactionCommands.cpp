@@ -92,7 +92,8 @@ void factionInfo(CommandContext& ctx, Request& in, Reply& out) {
     Transaction tx(db);
     std::optional<CharacterRecord> me = caller(ctx);
     if (!me) return out.fail(kNoCharacter);
-    std::optional<Faction> f = id == 0 ? factionOfCharacter(db, me->id) : findFaction(db, id, ctx.server.config().serverId);
+    std::optional<Faction> f =
+        id == 0 ? factionOfCharacter(db, me->id) : findFaction(db, id, ctx.server.config().serverId);
     if (!f) return out.fail(id == 0 ? kNotInFaction : kNoSuchFaction);
     out.writeInt(f->id);
     out.writeString(f->name);

@@ -65,8 +65,8 @@ std::optional<Faction> findFaction(Database& db, int64_t factionId, int serverId
 }
 
 std::optional<Faction> factionOfCharacter(Database& db, int64_t characterId) {
-    std::string sql = std::string(kFactionColumns) +
-                      "JOIN faction_members m ON m.faction_id = f.id WHERE m.character_id = ?1";
+    std::string sql =
+        std::string(kFactionColumns) + "JOIN faction_members m ON m.faction_id = f.id WHERE m.character_id = ?1";
     Statement q = db.query(sql);
     q.bind(1, characterId);
     return oneFaction(db, q);

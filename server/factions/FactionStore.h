@@ -29,7 +29,7 @@ inline constexpr int kFactionSkillSlots = 5;
 inline constexpr int kFirstFactionSkill = 24;
 
 struct Faction {
-    int64_t id = 0;           // the faction's public number
+    int64_t id = 0; // the faction's public number
     std::string name;
     int64_t leaderCharacter = 0;
     std::string leaderUserId;

@@ -15,14 +15,14 @@ enum FightKind : int8_t {
     kFightHurt = 4,         // value: damage
     kFightCritHurt = 5,     // value: damage
     kFightDodge = 6,
-    kFightRevive = 7,       // plays dead and gets up with 1 life
+    kFightRevive = 7, // plays dead and gets up with 1 life
     kFightDeath = 8,
-    kFightNone = 9,         // the fighter loses its turn
+    kFightNone = 9, // the fighter loses its turn
 };
 
 // The skills and weapons the client can animate.
 inline constexpr int kFightSkillIds[] = {6, 7, 8, 9, 10, 27, 28};
-inline constexpr int kSealSkill = 28; // the locked fighter loses its next turn
+inline constexpr int kSealSkill = 28;                       // the locked fighter loses its next turn
 inline constexpr int kFirstWeaponId = 1, kLastWeaponId = 5; // fork, small knife, bamboo pole, broom, big knife
 
 struct FightSkill {
@@ -42,7 +42,7 @@ struct FighterSpec {
     std::string name;
     int level = 1;
     int head = 0;
-    int life = 1;    // full life, 1 .. 32767
+    int life = 1; // full life, 1 .. 32767
     int attack = 1;
     int defence = 0;
     int agility = 0; // dodges and criticals
@@ -63,7 +63,7 @@ struct FightMessage {
 struct FightOutcome {
     std::vector<FightMessage> messages;
     bool leftWon = false;
-    int leftLifeLeft = 0;  // life of each side after the last message
+    int leftLifeLeft = 0; // life of each side after the last message
     int rightLifeLeft = 0;
 };
 

@@ -25,7 +25,7 @@ struct FightScriptSide {
 };
 
 struct FightScript {
-    FightScriptSide left;  // always the player's side
+    FightScriptSide left; // always the player's side
     FightScriptSide right;
     bool isLost = false;
     int winAmount = 0;

@@ -28,7 +28,8 @@ int friendCount(Database& db, int64_t characterId) {
 
 void makeFriends(Database& db, int64_t a, int64_t b, int64_t now) {
     for (auto [from, to] : {std::pair{a, b}, std::pair{b, a}}) {
-        db.query("INSERT INTO friendships (character_id, friend_id, created_at) VALUES (?1, ?2, ?3) ON CONFLICT DO NOTHING")
+        db.query(
+              "INSERT INTO friendships (character_id, friend_id, created_at) VALUES (?1, ?2, ?3) ON CONFLICT DO NOTHING")
             .bind(1, from)
             .bind(2, to)
             .bind(3, now)
@@ -37,7 +38,8 @@ void makeFriends(Database& db, int64_t a, int64_t b, int64_t now) {
 }
 
 bool endFriendship(Database& db, int64_t a, int64_t b) {
-    db.query("DELETE FROM friendships WHERE (character_id = ?1 AND friend_id = ?2) OR (character_id = ?2 AND friend_id = ?1)")
+    db.query(
+          "DELETE FROM friendships WHERE (character_id = ?1 AND friend_id = ?2) OR (character_id = ?2 AND friend_id = ?1)")
         .bind(1, a)
         .bind(2, b)
         .run();

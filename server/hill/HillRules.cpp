@@ -57,8 +57,9 @@ void ensureHillKings(Database& db, int serverId, std::mt19937_64& rng, int64_t n
         }
         const int64_t king = computerKing(db, serverId, h.computerLevel, rng, now);
         if (king == 0) continue;
-        db.query("INSERT INTO hills (server_id, hill_id, king_character, king_since, collected_at) "
-                 "VALUES (?1, ?2, ?3, ?4, ?4)")
+        db.query(
+              "INSERT INTO hills (server_id, hill_id, king_character, king_since, collected_at) "
+              "VALUES (?1, ?2, ?3, ?4, ?4)")
             .bind(1, serverId)
             .bind(2, h.id)
             .bind(3, king)
@@ -97,8 +98,9 @@ std::optional<int> hillOfKing(Database& db, int serverId, int64_t characterId) {
 }
 
 bool crownKing(Database& db, int serverId, int hillId, int64_t previousKing, int64_t characterId, int64_t now) {
-    db.query("UPDATE hills SET king_character = ?4, king_since = ?5, collected_at = ?5 "
-             "WHERE server_id = ?1 AND hill_id = ?2 AND king_character = ?3")
+    db.query(
+          "UPDATE hills SET king_character = ?4, king_since = ?5, collected_at = ?5 "
+          "WHERE server_id = ?1 AND hill_id = ?2 AND king_character = ?3")
         .bind(1, serverId)
         .bind(2, hillId)
         .bind(3, previousKing)
@@ -112,8 +114,9 @@ void abdicate(Database& db, int serverId, int hillId, std::mt19937_64& rng, int6
     const Hill* hill = findHill(hillId);
     const int64_t king = computerKing(db, serverId, hill ? hill->computerLevel : 1, rng, now);
     if (king == 0) return;
-    db.query("UPDATE hills SET king_character = ?3, king_since = ?4, collected_at = ?4 "
-             "WHERE server_id = ?1 AND hill_id = ?2")
+    db.query(
+          "UPDATE hills SET king_character = ?3, king_since = ?4, collected_at = ?4 "
+          "WHERE server_id = ?1 AND hill_id = ?2")
         .bind(1, serverId)
         .bind(2, hillId)
         .bind(3, king)
@@ -143,8 +146,9 @@ int hillTriesLeft(Database& db, int64_t characterId, int64_t now) {
 }
 
 void countHillTry(Database& db, int64_t characterId, int64_t now) {
-    db.query("INSERT INTO hill_tries (character_id, day, count) VALUES (?1, ?2, 1) "
-             "ON CONFLICT (character_id, day) DO UPDATE SET count = count + 1")
+    db.query(
+          "INSERT INTO hill_tries (character_id, day, count) VALUES (?1, ?2, 1) "
+          "ON CONFLICT (character_id, day) DO UPDATE SET count = count + 1")
         .bind(1, characterId)
         .bind(2, dayOf(now))
         .run();

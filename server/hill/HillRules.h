@@ -18,8 +18,8 @@ class Database;
 enum HillKind : int { kHillGold = 1, kHillHonour = 2, kHillExperience = 3 };
 
 struct Hill {
-    int id = 0;            // 1 .. kHillCount, the byte the client sends back
-    std::string name;      // short: it is drawn one character per line
+    int id = 0;       // 1 .. kHillCount, the byte the client sends back
+    std::string name; // short: it is drawn one character per line
     int kind = kHillGold;
     int perPeriod = 0;     // what the king earns each whole kYieldPeriod
     int computerLevel = 1; // the level of the computer king who holds it at first

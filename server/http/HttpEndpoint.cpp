@@ -30,8 +30,7 @@ struct Exchange {
 };
 
 bool queue(MHD_Connection* connection, unsigned status, const uint8_t* data, size_t size) {
-    MHD_Response* response =
-        MHD_create_response_from_buffer(size, const_cast<uint8_t*>(data), MHD_RESPMEM_MUST_COPY);
+    MHD_Response* response = MHD_create_response_from_buffer(size, const_cast<uint8_t*>(data), MHD_RESPMEM_MUST_COPY);
     if (!response) return false;
     if (size) MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "application/octet-stream");
     MHD_Result queued = MHD_queue_response(connection, status, response);
@@ -42,8 +41,8 @@ bool queue(MHD_Connection* connection, unsigned status, const uint8_t* data, siz
 } // namespace
 
 struct HttpCallbacks {
-    static MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url, const char* method,
-                                const char*, const char* upload, size_t* uploadSize, void** state) {
+    static MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url, const char* method, const char*,
+                                const char* upload, size_t* uploadSize, void** state) {
         auto* self = static_cast<HttpEndpoint*>(cls);
         auto* exchange = static_cast<Exchange*>(*state);
         if (!exchange) {
@@ -122,7 +121,8 @@ bool HttpEndpoint::bind(const std::string& host, int port, std::string* error) {
         if (listenFd_ >= 0) close(listenFd_);
         listenFd_ = -1;
         port_ = 0;
-        if (error) *error = "cannot listen on " + host + ":" + std::to_string(port) + " for " + path_ + " (" + why + ")";
+        if (error)
+            *error = "cannot listen on " + host + ":" + std::to_string(port) + " for " + path_ + " (" + why + ")";
         return false;
     };
     if (listenFd_ >= 0 || daemon_) return fail("already bound");
@@ -165,16 +165,13 @@ bool HttpEndpoint::start(std::string* error) {
     MHD_OptionItem pool[] = {{threads > 1 ? MHD_OPTION_THREAD_POOL_SIZE : MHD_OPTION_END, intptr_t(threads), nullptr},
                              {MHD_OPTION_END, 0, nullptr}};
     daemon_ = MHD_start_daemon(
-        flags, 0, nullptr, nullptr, &HttpCallbacks::onRequest, this,
-        MHD_OPTION_EXTERNAL_LOGGER, &HttpCallbacks::onLog, this, // first: it receives what the others say
-        MHD_OPTION_LISTEN_SOCKET, MHD_socket(listenFd_),
-        MHD_OPTION_ARRAY, pool,
-        MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned int>(limits_.connections),
-        MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned int>(limits_.connectionsPerAddress),
-        MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned int>(limits_.idleTimeoutSeconds),
-        MHD_OPTION_NOTIFY_COMPLETED, &HttpCallbacks::onCompleted, this,
-        MHD_OPTION_NOTIFY_CONNECTION, &HttpCallbacks::onConnection, this,
-        MHD_OPTION_END);
+        flags, 0, nullptr, nullptr, &HttpCallbacks::onRequest, this, MHD_OPTION_EXTERNAL_LOGGER, &HttpCallbacks::onLog,
+        this, // first: it receives what the others say
+        MHD_OPTION_LISTEN_SOCKET, MHD_socket(listenFd_), MHD_OPTION_ARRAY, pool, MHD_OPTION_CONNECTION_LIMIT,
+        static_cast<unsigned int>(limits_.connections), MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+        static_cast<unsigned int>(limits_.connectionsPerAddress), MHD_OPTION_CONNECTION_TIMEOUT,
+        static_cast<unsigned int>(limits_.idleTimeoutSeconds), MHD_OPTION_NOTIFY_COMPLETED, &HttpCallbacks::onCompleted,
+        this, MHD_OPTION_NOTIFY_CONNECTION, &HttpCallbacks::onConnection, this, MHD_OPTION_END);
     if (!daemon_) {
         if (error) *error = "cannot start serving " + path_ + " on port " + std::to_string(port_);
         return false;

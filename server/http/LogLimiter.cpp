@@ -5,8 +5,12 @@ namespace kav::server {
 
 LogLimiter::LogLimiter(std::string what, int linesPerInterval, int64_t intervalSeconds, size_t maxLineBytes,
                        Clock clock, Sink sink)
-    : what_(std::move(what)), linesPerInterval_(linesPerInterval), intervalSeconds_(intervalSeconds),
-      maxLineBytes_(maxLineBytes), clock_(std::move(clock)), sink_(std::move(sink)) {}
+    : what_(std::move(what)),
+      linesPerInterval_(linesPerInterval),
+      intervalSeconds_(intervalSeconds),
+      maxLineBytes_(maxLineBytes),
+      clock_(std::move(clock)),
+      sink_(std::move(sink)) {}
 
 LogLimiter::~LogLimiter() {
     std::lock_guard<std::mutex> lock(mutex_);

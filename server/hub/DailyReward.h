@@ -22,9 +22,9 @@ DailyGift dailyGiftForDay(int day);
 int64_t rewardDayOf(int64_t seconds);
 
 struct DailyClaim {
-    bool given = false;  // false: today's gift was already claimed
-    int day = 0;         // days in a row including today (when given)
-    DailyGift gift;      // what was added (when given)
+    bool given = false; // false: today's gift was already claimed
+    int day = 0;        // days in a row including today (when given)
+    DailyGift gift;     // what was added (when given)
 };
 // Claims today's gift for the character: adds it to the character's currencies and records the
 // day. Runs inside the caller's Transaction; `character` is updated with the new balances.

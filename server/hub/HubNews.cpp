@@ -18,11 +18,15 @@ std::optional<std::string> currentNotice(Database& db, int serverId, int64_t now
 
 int64_t postNotice(Database& db, int serverId, std::string_view text, int64_t now, int64_t expiresAt) {
     Statement q = db.query("INSERT INTO notices (server_id, text, posted_at, expires_at) VALUES (?1, ?2, ?3, ?4)");
-    if (serverId == 0) q.bindNull(1);
-    else q.bind(1, serverId);
+    if (serverId == 0)
+        q.bindNull(1);
+    else
+        q.bind(1, serverId);
     q.bind(2, text).bind(3, now);
-    if (expiresAt == 0) q.bindNull(4);
-    else q.bind(4, expiresAt);
+    if (expiresAt == 0)
+        q.bindNull(4);
+    else
+        q.bind(4, expiresAt);
     q.run();
     return db.lastInsertId();
 }

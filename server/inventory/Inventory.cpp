@@ -15,8 +15,9 @@ int64_t itemCount(Database& db, int64_t characterId, int itemId) {
 
 void addItems(Database& db, int64_t characterId, int itemId, int64_t count) {
     if (count <= 0) return;
-    db.query("INSERT INTO character_items (character_id, item_id, count) VALUES (?1, ?2, ?3) "
-             "ON CONFLICT (character_id, item_id) DO UPDATE SET count = count + excluded.count")
+    db.query(
+          "INSERT INTO character_items (character_id, item_id, count) VALUES (?1, ?2, ?3) "
+          "ON CONFLICT (character_id, item_id) DO UPDATE SET count = count + excluded.count")
         .bind(1, characterId)
         .bind(2, itemId)
         .bind(3, count)
@@ -32,8 +33,9 @@ bool takeItems(Database& db, int64_t characterId, int itemId, int64_t count) {
         .bind(3, count)
         .run();
     if (db.changes() == 1) return true;
-    db.query("UPDATE character_items SET count = count - ?3 "
-             "WHERE character_id = ?1 AND item_id = ?2 AND count > ?3")
+    db.query(
+          "UPDATE character_items SET count = count - ?3 "
+          "WHERE character_id = ?1 AND item_id = ?2 AND count > ?3")
         .bind(1, characterId)
         .bind(2, itemId)
         .bind(3, count)

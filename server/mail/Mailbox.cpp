@@ -25,11 +25,14 @@ void postMail(Database& db, int64_t toCharacter, int64_t fromCharacter, const st
     Statement insert = db.query(
         "INSERT INTO mail (to_character, from_character, head, body, tail, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
     insert.bind(1, toCharacter);
-    if (fromCharacter) insert.bind(2, fromCharacter);
-    else insert.bindNull(2);
+    if (fromCharacter)
+        insert.bind(2, fromCharacter);
+    else
+        insert.bindNull(2);
     insert.bind(3, subject).bind(4, body).bind(5, dateText(now)).bind(6, now).run();
-    db.query("DELETE FROM mail WHERE to_character = ?1 AND id NOT IN "
-             "(SELECT id FROM mail WHERE to_character = ?1 ORDER BY id DESC LIMIT ?2)")
+    db.query(
+          "DELETE FROM mail WHERE to_character = ?1 AND id NOT IN "
+          "(SELECT id FROM mail WHERE to_character = ?1 ORDER BY id DESC LIMIT ?2)")
         .bind(1, toCharacter)
         .bind(2, kMaxLetters)
         .run();

@@ -17,7 +17,7 @@ struct Letter {
     std::string senderId; // the sender's user id, "0" for a letter from the game
     std::string head;     // the subject
     std::string body;
-    std::string tail;     // when it was written (UTC)
+    std::string tail; // when it was written (UTC)
 };
 
 // Leaves a letter for `toCharacter` headed `subject`; `fromCharacter` 0 means the game itself.

@@ -71,11 +71,14 @@ void mentorAndStudents(CommandContext& ctx, Request&, Reply& out) {
     if (!player) return out.fail(kNoCharacter);
     std::optional<CharacterRecord> mentor;
     if (std::optional<int64_t> id = mentorOf(db, player->id)) mentor = characterById(db, *id, serverId);
-    if (mentor) writeMember(out, *mentor);
-    else out.writeString("0");
+    if (mentor)
+        writeMember(out, *mentor);
+    else
+        out.writeString("0");
     std::vector<CharacterRecord> students;
     for (int64_t id : studentsOf(db, player->id))
-        if (std::optional<CharacterRecord> s = characterById(db, id, serverId); s && students.size() < size_t(kMaxStudents))
+        if (std::optional<CharacterRecord> s = characterById(db, id, serverId);
+            s && students.size() < size_t(kMaxStudents))
             students.push_back(*s);
     out.writeChar(int(students.size()));
     for (const CharacterRecord& s : students) writeMember(out, s);

@@ -9,7 +9,10 @@ namespace kav::server {
 void creditMentorShare(Database& db, int64_t studentId, int64_t gained) {
     if (gained <= 0) return;
     const int64_t share = std::max<int64_t>(1, gained * kMentorSharePercent / 100);
-    db.query("UPDATE mentor_links SET earned = earned + ?2 WHERE student_id = ?1").bind(1, studentId).bind(2, share).run();
+    db.query("UPDATE mentor_links SET earned = earned + ?2 WHERE student_id = ?1")
+        .bind(1, studentId)
+        .bind(2, share)
+        .run();
 }
 
 int64_t takeEarnedExperience(Database& db, int64_t mentorId) {

@@ -30,10 +30,11 @@ std::optional<Place> parsePlace(const char* first, const char* second) {
 
 void storePlace(Database& db, int64_t characterId, int serverId, const Place& place, int64_t now) {
     // Statement binds integers and text only: the degrees go in as text and are stored as REAL.
-    db.query("INSERT INTO character_places (character_id, server_id, latitude, longitude, seen_at) "
-             "VALUES (?1, ?2, CAST(?3 AS REAL), CAST(?4 AS REAL), ?5) ON CONFLICT(character_id) DO UPDATE SET "
-             "server_id = excluded.server_id, latitude = excluded.latitude, longitude = excluded.longitude, "
-             "seen_at = excluded.seen_at")
+    db.query(
+          "INSERT INTO character_places (character_id, server_id, latitude, longitude, seen_at) "
+          "VALUES (?1, ?2, CAST(?3 AS REAL), CAST(?4 AS REAL), ?5) ON CONFLICT(character_id) DO UPDATE SET "
+          "server_id = excluded.server_id, latitude = excluded.latitude, longitude = excluded.longitude, "
+          "seen_at = excluded.seen_at")
         .bind(1, characterId)
         .bind(2, serverId)
         .bind(3, std::to_string(place.latitude))
@@ -43,8 +44,9 @@ void storePlace(Database& db, int64_t characterId, int serverId, const Place& pl
 }
 
 std::optional<Place> placeOf(Database& db, int64_t characterId) {
-    Statement q = db.query("SELECT CAST(latitude AS TEXT), CAST(longitude AS TEXT) FROM character_places "
-                           "WHERE character_id = ?1");
+    Statement q = db.query(
+        "SELECT CAST(latitude AS TEXT), CAST(longitude AS TEXT) FROM character_places "
+        "WHERE character_id = ?1");
     q.bind(1, characterId);
     if (!q.step()) return std::nullopt;
     Place p{std::strtod(q.columnText(0).c_str(), nullptr), std::strtod(q.columnText(1).c_str(), nullptr)};

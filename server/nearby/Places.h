@@ -10,8 +10,8 @@ namespace kav::server {
 class Database;
 
 struct Place {
-    double latitude = 0;   // degrees, -90 .. 90
-    double longitude = 0;  // degrees, -180 .. 180
+    double latitude = 0;  // degrees, -90 .. 90
+    double longitude = 0; // degrees, -180 .. 180
 };
 
 // Players seen within this many seconds count as present.

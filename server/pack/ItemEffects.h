@@ -16,19 +16,19 @@
 namespace kav::server {
 
 enum class ItemEffect {
-    None,        // cannot be used from the pack (now)
-    Stamina,     // amount points (0: to the full)
-    Coins,       // amount coins
-    Experience,  // amount experience
-    GiftBox,     // the starter gift box's contents
+    None,       // cannot be used from the pack (now)
+    Stamina,    // amount points (0: to the full)
+    Coins,      // amount coins
+    Experience, // amount experience
+    GiftBox,    // the starter gift box's contents
 };
 
 struct ItemRule {
     int itemId = 0;
     ItemEffect effect = ItemEffect::None;
     int64_t amount = 0;
-    int minLevel = 1;    // below it: too low to use
-    int perDay = 0;      // uses a day at most; 0 = no limit
+    int minLevel = 1; // below it: too low to use
+    int perDay = 0;   // uses a day at most; 0 = no limit
 };
 
 // The item's rule, or null for an id this server does not know.

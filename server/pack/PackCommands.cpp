@@ -43,8 +43,9 @@ int usesToday(Database& db, int64_t characterId, int itemId, int64_t now) {
 }
 
 void countUse(Database& db, int64_t characterId, int itemId, int64_t now) {
-    db.query("INSERT INTO item_use_days (character_id, item_id, day, count) VALUES (?1, ?2, ?3, 1) "
-             "ON CONFLICT (character_id, item_id, day) DO UPDATE SET count = count + 1")
+    db.query(
+          "INSERT INTO item_use_days (character_id, item_id, day, count) VALUES (?1, ?2, ?3, 1) "
+          "ON CONFLICT (character_id, item_id, day) DO UPDATE SET count = count + 1")
         .bind(1, characterId)
         .bind(2, itemId)
         .bind(3, dayOf(now))

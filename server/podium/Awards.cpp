@@ -21,8 +21,9 @@ bool parseId(std::string_view text, int64_t& id) {
 
 int64_t giveAwardWithPrize(Database& db, int64_t characterId, int kind, std::string_view text, AwardPrize prize,
                            int64_t now) {
-    db.query("INSERT INTO awards (character_id, kind, text, extra, created_at, coins, gold) "
-             "VALUES (?1, ?2, ?3, '', ?4, ?5, ?6)")
+    db.query(
+          "INSERT INTO awards (character_id, kind, text, extra, created_at, coins, gold) "
+          "VALUES (?1, ?2, ?3, '', ?4, ?5, ?6)")
         .bind(1, characterId)
         .bind(2, kind)
         .bind(3, text)
@@ -55,7 +56,8 @@ AwardClaim claimAward(Database& db, int64_t characterId, std::string_view awardI
     AwardClaim claim;
     int64_t id = 0;
     if (!parseId(awardId, id)) return claim;
-    Statement q = db.query("SELECT claimed_at IS NOT NULL, coins, gold, text FROM awards WHERE id = ?1 AND character_id = ?2");
+    Statement q =
+        db.query("SELECT claimed_at IS NOT NULL, coins, gold, text FROM awards WHERE id = ?1 AND character_id = ?2");
     q.bind(1, id).bind(2, characterId);
     if (!q.step()) return claim;
     const bool claimed = q.columnInt(0) != 0;

@@ -51,8 +51,10 @@ int factionCount(Database& db, int serverId) {
 
 int rankingTotal(Database& db, RankingKind kind, int serverId) {
     int n = 0;
-    if (kind == RankingKind::Factions) n = factionCount(db, serverId);
-    else n = characterCount(db, serverId);
+    if (kind == RankingKind::Factions)
+        n = factionCount(db, serverId);
+    else
+        n = characterCount(db, serverId);
     return std::clamp(n, 0, kMaxRankedRows);
 }
 
@@ -61,9 +63,10 @@ std::vector<RankedRow> rankingRows(Database& db, RankingKind kind, int serverId,
     if (offset < 0 || limit <= 0) return {};
     if (kind == RankingKind::Factions) return factionRows(db, serverId, offset, limit);
     const bool byLevel = kind == RankingKind::Level;
-    Statement q = db.query(std::string("SELECT c.id, a.user_id, c.name, ") + (byLevel ? "c.level" : "c.wins") +
-                           " FROM characters c JOIN accounts a ON a.id = c.account_id WHERE c.server_id = ?1 ORDER BY " +
-                           orderFor(kind) + " LIMIT ?2 OFFSET ?3");
+    Statement q =
+        db.query(std::string("SELECT c.id, a.user_id, c.name, ") + (byLevel ? "c.level" : "c.wins") +
+                 " FROM characters c JOIN accounts a ON a.id = c.account_id WHERE c.server_id = ?1 ORDER BY " +
+                 orderFor(kind) + " LIMIT ?2 OFFSET ?3");
     q.bind(1, serverId).bind(2, limit).bind(3, offset);
     std::vector<RankedRow> rows;
     while (q.step()) rows.push_back({q.columnInt(0), q.columnText(1), q.columnText(2), q.columnInt(3)});

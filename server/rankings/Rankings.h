@@ -18,10 +18,10 @@ inline constexpr int kMaxRankedRows = 127;
 inline constexpr int kRankingPageSize = 20;
 
 struct RankedRow {
-    int64_t id = 0;          // character or faction id
-    std::string userId;      // the player's, or the faction leader's
-    std::string name;        // the player's or the faction's
-    int64_t value = 0;       // level, wins or the faction's value
+    int64_t id = 0;     // character or faction id
+    std::string userId; // the player's, or the faction leader's
+    std::string name;   // the player's or the faction's
+    int64_t value = 0;  // level, wins or the faction's value
 };
 
 // How many rows the ranking holds (at most kMaxRankedRows).

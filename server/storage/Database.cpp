@@ -24,8 +24,7 @@ Statement& Statement::bind(int index, std::string_view text) {
 Statement& Statement::bindBlob(int index, const std::vector<uint8_t>& bytes) {
     // A zero-length blob must still be a blob, not NULL: pass a valid pointer.
     static const uint8_t empty = 0;
-    check(sqlite3_bind_blob64(stmt_, index, bytes.empty() ? &empty : bytes.data(), bytes.size(),
-                              SQLITE_TRANSIENT));
+    check(sqlite3_bind_blob64(stmt_, index, bytes.empty() ? &empty : bytes.data(), bytes.size(), SQLITE_TRANSIENT));
     return *this;
 }
 
@@ -42,8 +41,7 @@ bool Statement::step() {
 }
 
 void Statement::run() {
-    while (step()) {
-    }
+    while (step()) {}
 }
 
 int64_t Statement::columnInt(int column) const { return sqlite3_column_int64(stmt_, column); }
@@ -157,8 +155,7 @@ Transaction::~Transaction() {
         // A failed rollback leaves nothing to do but report; never throw from here.
         try {
             db_.runOwn(db_.rollback_, "ROLLBACK");
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     db_.resetTaken();
 }

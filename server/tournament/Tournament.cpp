@@ -48,7 +48,8 @@ int slotOf(Database& db, int64_t tournamentId, int64_t characterId) {
 }
 
 std::optional<CharacterRecord> characterById(Database& db, int64_t id) {
-    Statement q = db.query("SELECT a.user_id, c.server_id FROM characters c JOIN accounts a ON a.id = c.account_id WHERE c.id = ?1");
+    Statement q = db.query(
+        "SELECT a.user_id, c.server_id FROM characters c JOIN accounts a ON a.id = c.account_id WHERE c.id = ?1");
     q.bind(1, id);
     if (!q.step()) return std::nullopt;
     const std::string userId = q.columnText(0);
@@ -94,7 +95,10 @@ void drawField(ServerContext& server, int64_t tournamentId, std::mt19937_64& rng
             "SELECT c.id FROM computer_characters k JOIN characters c ON c.id = k.character_id "
             "WHERE c.server_id = ?1 AND c.id NOT IN (SELECT character_id FROM tournament_entries WHERE tournament_id = ?2) "
             "ORDER BY ABS(c.level - ?3), c.id LIMIT ?4");
-        q.bind(1, serverId).bind(2, tournamentId).bind(3, level).bind(4, int64_t(kTournamentFieldSize) - int64_t(field.size()));
+        q.bind(1, serverId)
+            .bind(2, tournamentId)
+            .bind(3, level)
+            .bind(4, int64_t(kTournamentFieldSize) - int64_t(field.size()));
         for (int64_t id : columnOfIds(q)) {
             db.query("INSERT INTO tournament_entries (tournament_id, character_id, signed_at) VALUES (?1, ?2, ?3)")
                 .bind(1, tournamentId)
@@ -126,8 +130,9 @@ FightResult automaticBout(ServerContext& server, const CharacterRecord& left, co
     script.isLost = !outcome.leftWon;
     script.messages = std::move(outcome.messages);
     result.encoded = encodeFightScript(script);
-    db.query("INSERT INTO fights (server_id, left_character, right_character, left_won, script, created_at) "
-             "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
+    db.query(
+          "INSERT INTO fights (server_id, left_character, right_character, left_won, script, created_at) "
+          "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
         .bind(1, left.serverId)
         .bind(2, left.id)
         .bind(3, right.id)
@@ -149,7 +154,8 @@ void settleBout(Database& db, int64_t tournamentId, int state, int firstSlot, co
                 const CharacterRecord& right, const FightResult& result, int64_t now) {
     const CharacterRecord& winner = result.playerWon ? left : right;
     const CharacterRecord& loser = result.playerWon ? right : left;
-    db.query("INSERT INTO tournament_bouts (tournament_id, state, first_slot, winner, fight_id) VALUES (?1, ?2, ?3, ?4, ?5)")
+    db.query(
+          "INSERT INTO tournament_bouts (tournament_id, state, first_slot, winner, fight_id) VALUES (?1, ?2, ?3, ?4, ?5)")
         .bind(1, tournamentId)
         .bind(2, state)
         .bind(3, firstSlot)
@@ -171,7 +177,8 @@ void settleBout(Database& db, int64_t tournamentId, int state, int firstSlot, co
 }
 
 bool boutFought(Database& db, int64_t tournamentId, int state, int firstSlot) {
-    Statement q = db.query("SELECT 1 FROM tournament_bouts WHERE tournament_id = ?1 AND state = ?2 AND first_slot = ?3");
+    Statement q =
+        db.query("SELECT 1 FROM tournament_bouts WHERE tournament_id = ?1 AND state = ?2 AND first_slot = ?3");
     q.bind(1, tournamentId).bind(2, state).bind(3, firstSlot);
     return q.step();
 }
@@ -199,7 +206,8 @@ void crownChampion(ServerContext& server, int64_t tournamentId, int64_t now) {
         if (p.outIn == 0) {
             ids = left;
         } else {
-            Statement q = db.query("SELECT character_id FROM tournament_entries WHERE tournament_id = ?1 AND out_in_state = ?2");
+            Statement q =
+                db.query("SELECT character_id FROM tournament_entries WHERE tournament_id = ?1 AND out_in_state = ?2");
             q.bind(1, tournamentId).bind(2, p.outIn);
             ids = columnOfIds(q);
         }

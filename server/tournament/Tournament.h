@@ -39,9 +39,9 @@ bool isSignedUp(Database& db, int64_t tournamentId, int64_t characterId);
 void signUp(Database& db, int64_t tournamentId, int64_t characterId, int64_t now);
 
 enum class BoutOutcome {
-    NotABout,  // the two are not a pair of the stage in progress
-    Fought,    // the bout was fought now: `result` holds it
-    Decided,   // their bout of this stage was fought already
+    NotABout, // the two are not a pair of the stage in progress
+    Fought,   // the bout was fought now: `result` holds it
+    Decided,  // their bout of this stage was fought already
 };
 // The challenge between `player` and `opponent` as a tournament bout, when they are a pair of the
 // stage in progress.

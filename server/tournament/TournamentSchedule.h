@@ -13,9 +13,9 @@ struct TournamentSchedule {
     int64_t stage = 0;        // each knock-out stage lasts this long
 };
 
-inline constexpr int kTournamentStages = 5;       // 32, 16, 8, 4, 2 fighters
+inline constexpr int kTournamentStages = 5; // 32, 16, 8, 4, 2 fighters
 inline constexpr int kTournamentFieldSize = 32;
-inline constexpr int kFirstStageState = 2;        // the client's states 2 .. 6
+inline constexpr int kFirstStageState = 2; // the client's states 2 .. 6
 inline constexpr int kLastStageState = kFirstStageState + kTournamentStages - 1;
 
 // The day's schedule, and the five-minute one of ServerConfig::shortTournaments.

@@ -16,8 +16,8 @@ const Tower kTowers[] = {
 };
 
 // Guardians' names by floor, repeated up the tower.
-constexpr const char* kGuardianNames[] = {"Doorman", "Sentry", "Brawler", "Lancer", "Veteran",
-                                          "Champion", "Warden", "Master", "Elder", "Keeper"};
+constexpr const char* kGuardianNames[] = {"Doorman",  "Sentry", "Brawler", "Lancer", "Veteran",
+                                          "Champion", "Warden", "Master",  "Elder",  "Keeper"};
 constexpr int kHeadPictures = 24;
 
 } // namespace

@@ -13,11 +13,11 @@ namespace kav::server {
 class Database;
 
 struct Tower {
-    int id = 0;              // 1 the hero tower, 2 the warlord tower
+    int id = 0; // 1 the hero tower, 2 the warlord tower
     std::string name;
     std::string description;
-    int floors = 0;          // the top floor
-    int64_t entryGold = 0;   // paid once when a climb starts; 0: free
+    int floors = 0;        // the top floor
+    int64_t entryGold = 0; // paid once when a climb starts; 0: free
     int firstGuardianLevel = 1;
 };
 
@@ -36,7 +36,7 @@ bool floorEarnsAward(int floor);
 
 struct TowerClimb {
     bool climbing = false;
-    int floor = 1;           // the floor to fight next; floors + 1 once the top is beaten
+    int floor = 1; // the floor to fight next; floors + 1 once the top is beaten
     int64_t rewardCoins = 0;
     int64_t rewardGold = 0;
     int bestFloor = 0;

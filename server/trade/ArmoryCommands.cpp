@@ -166,8 +166,8 @@ void wear(CommandContext& ctx, Request& in, Reply& out) {
     std::optional<StoragePiece> found = findStoragePiece(ctx, pieceText, out);
     if (!found) return;
     if (found->me.level < found->model->level)
-        return refuse(out, "You need level " + std::to_string(found->model->level) + " to wear " +
-                               found->model->name + ".");
+        return refuse(out,
+                      "You need level " + std::to_string(found->model->level) + " to wear " + found->model->name + ".");
     const int64_t now = ctx.server.now();
     for (const EquipmentPiece& p : piecesAt(db, found->me.id, PiecePlace::Worn))
         if (p.wornSlot == found->model->slot) movePiece(db, p.id, found->me.id, PiecePlace::Storage, -1, 0, now);

@@ -35,8 +35,9 @@ TradeCapacities tradeCapacities(Database& db, int64_t characterId) {
 }
 
 void saveTradeCapacities(Database& db, int64_t characterId, const TradeCapacities& c) {
-    db.query("INSERT INTO trade_capacities (character_id, storage, stall) VALUES (?1, ?2, ?3) "
-             "ON CONFLICT(character_id) DO UPDATE SET storage = ?2, stall = ?3")
+    db.query(
+          "INSERT INTO trade_capacities (character_id, storage, stall) VALUES (?1, ?2, ?3) "
+          "ON CONFLICT(character_id) DO UPDATE SET storage = ?2, stall = ?3")
         .bind(1, characterId)
         .bind(2, c.storage)
         .bind(3, c.stall)
@@ -56,8 +57,9 @@ std::optional<int64_t> parsePieceId(std::string_view text) {
 }
 
 std::optional<EquipmentPiece> findPiece(Database& db, int64_t pieceId) {
-    Statement q = db.query("SELECT id, character_id, model_id, durability, place, worn_slot, price "
-                           "FROM equipment_pieces WHERE id = ?1");
+    Statement q = db.query(
+        "SELECT id, character_id, model_id, durability, place, worn_slot, price "
+        "FROM equipment_pieces WHERE id = ?1");
     q.bind(1, pieceId);
     std::optional<EquipmentPiece> piece;
     if (q.step()) piece = readPiece(q);
@@ -66,8 +68,9 @@ std::optional<EquipmentPiece> findPiece(Database& db, int64_t pieceId) {
 }
 
 std::vector<EquipmentPiece> piecesAt(Database& db, int64_t characterId, PiecePlace place) {
-    Statement q = db.query("SELECT id, character_id, model_id, durability, place, worn_slot, price "
-                           "FROM equipment_pieces WHERE character_id = ?1 AND place = ?2 ORDER BY placed_at, id");
+    Statement q = db.query(
+        "SELECT id, character_id, model_id, durability, place, worn_slot, price "
+        "FROM equipment_pieces WHERE character_id = ?1 AND place = ?2 ORDER BY placed_at, id");
     q.bind(1, characterId).bind(2, int64_t(place));
     std::vector<EquipmentPiece> pieces;
     while (q.step()) pieces.push_back(readPiece(q));
@@ -84,8 +87,9 @@ int countPieces(Database& db, int64_t characterId, PiecePlace place) {
 
 int64_t addPiece(Database& db, int64_t characterId, int modelId, int durability) {
     // Pieces are listed in the order they came; the sequence keeps that order within one second.
-    db.query("INSERT INTO equipment_pieces (character_id, model_id, durability, place, worn_slot, price, placed_at) "
-             "VALUES (?1, ?2, ?3, 0, NULL, 0, (SELECT COALESCE(MAX(placed_at), 0) + 1 FROM equipment_pieces))")
+    db.query(
+          "INSERT INTO equipment_pieces (character_id, model_id, durability, place, worn_slot, price, placed_at) "
+          "VALUES (?1, ?2, ?3, 0, NULL, 0, (SELECT COALESCE(MAX(placed_at), 0) + 1 FROM equipment_pieces))")
         .bind(1, characterId)
         .bind(2, modelId)
         .bind(3, durability)
@@ -93,13 +97,15 @@ int64_t addPiece(Database& db, int64_t characterId, int modelId, int durability)
     return db.lastInsertId();
 }
 
-void movePiece(Database& db, int64_t pieceId, int64_t owner, PiecePlace place, int wornSlot, int64_t price,
-               int64_t) {
-    Statement q = db.query("UPDATE equipment_pieces SET character_id = ?2, place = ?3, worn_slot = ?4, price = ?5, "
-                           "placed_at = (SELECT COALESCE(MAX(placed_at), 0) + 1 FROM equipment_pieces) WHERE id = ?1");
+void movePiece(Database& db, int64_t pieceId, int64_t owner, PiecePlace place, int wornSlot, int64_t price, int64_t) {
+    Statement q = db.query(
+        "UPDATE equipment_pieces SET character_id = ?2, place = ?3, worn_slot = ?4, price = ?5, "
+        "placed_at = (SELECT COALESCE(MAX(placed_at), 0) + 1 FROM equipment_pieces) WHERE id = ?1");
     q.bind(1, pieceId).bind(2, owner).bind(3, int64_t(place)).bind(5, price);
-    if (place == PiecePlace::Worn) q.bind(4, wornSlot);
-    else q.bindNull(4);
+    if (place == PiecePlace::Worn)
+        q.bind(4, wornSlot);
+    else
+        q.bindNull(4);
     q.run();
 }
 

@@ -16,12 +16,12 @@ enum class PiecePlace { Storage = 0, Worn = 1, Stall = 2 };
 
 struct EquipmentPiece {
     int64_t id = 0;
-    int64_t owner = 0;      // character id
+    int64_t owner = 0; // character id
     int modelId = 0;
-    int durability = 0;     // current value
+    int durability = 0; // current value
     PiecePlace place = PiecePlace::Storage;
-    int wornSlot = -1;      // the slot while worn
-    int64_t price = 0;      // the asked price while on sale
+    int wornSlot = -1; // the slot while worn
+    int64_t price = 0; // the asked price while on sale
 };
 
 // A new character's places, and how far enlarging goes (the client counts in one byte; the stall

@@ -109,9 +109,10 @@ void buyPiece(CommandContext& ctx, Request& in, Reply& out) {
     earn(db, owner->id, Currency::Coins, piece->price);
     movePiece(db, piece->id, me->id, PiecePlace::Storage, -1, 0, now);
     const std::string price = std::to_string(piece->price);
-    addSaleRecord(db, owner->id, kRecordSold, me->name + " bought your " + model->name + " for " + price + " gold.", now);
-    addSaleRecord(db, me->id, kRecordBought, "You bought " + std::string(model->name) + " from " + owner->name +
-                                                 " for " + price + " gold.", now);
+    addSaleRecord(db, owner->id, kRecordSold, me->name + " bought your " + model->name + " for " + price + " gold.",
+                  now);
+    addSaleRecord(db, me->id, kRecordBought,
+                  "You bought " + std::string(model->name) + " from " + owner->name + " for " + price + " gold.", now);
     tx.commit();
 }
 

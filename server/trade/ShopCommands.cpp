@@ -79,13 +79,15 @@ void buyItem(CommandContext& ctx, Request& in, Reply& out) {
     const ItemGood* good = findItemGood(itemId);
     if (!good) return out.fail(kBuyNotOnSale);
     const int64_t day = dayOf(ctx.server.now());
-    if (good->dailyLimit > 0 && boughtToday(db, me->id, itemId, day) >= good->dailyLimit) return out.fail(kBuyDailyLimit);
+    if (good->dailyLimit > 0 && boughtToday(db, me->id, itemId, day) >= good->dailyLimit)
+        return out.fail(kBuyDailyLimit);
     if (itemCount(db, me->id, itemId) >= kMaxItemsOfAKind) return out.fail(kBuyPackFull);
     if (!spend(db, me->id, currencyOf(good->currency), good->price))
         return out.fail(good->currency == kPayGold ? kBuyNoGold : kBuyNoCoins);
     addItems(db, me->id, itemId, 1);
-    db.query("INSERT INTO item_shop_days (character_id, item_id, day, count) VALUES (?1, ?2, ?3, 1) "
-             "ON CONFLICT(character_id, item_id, day) DO UPDATE SET count = count + 1")
+    db.query(
+          "INSERT INTO item_shop_days (character_id, item_id, day, count) VALUES (?1, ?2, ?3, 1) "
+          "ON CONFLICT(character_id, item_id, day) DO UPDATE SET count = count + 1")
         .bind(1, me->id)
         .bind(2, itemId)
         .bind(3, day)

@@ -22,14 +22,14 @@ inline constexpr int kBonusCount = 9; // power, defence, luck, agility, speed, v
 
 struct EquipmentModel {
     int id = 0;
-    int shop = 0;           // 1 the armour shop, 2 the jewel shop
-    int slot = 0;           // 0 gloves, 1 necklace, 2 boots, 3 belt, 4 armour, 5 hat
+    int shop = 0; // 1 the armour shop, 2 the jewel shop
+    int slot = 0; // 0 gloves, 1 necklace, 2 boots, 3 belt, 4 armour, 5 hat
     const char* name = "";
     const char* about = "";
-    int price = 0;          // one piece in the shop
+    int price = 0; // one piece in the shop
     int currency = kPayCoins;
-    int level = 1;          // the wearer's level at least
-    int durability = 0;     // a new piece's value limit
+    int level = 1;      // the wearer's level at least
+    int durability = 0; // a new piece's value limit
     std::array<int, kBonusCount> bonus{};
 };
 
@@ -49,7 +49,7 @@ struct ItemGood {
     int itemId = 0;
     int price = 0;
     int currency = kPayCoins;
-    int dailyLimit = 0;     // pieces one character may buy a day; 0 without limit
+    int dailyLimit = 0; // pieces one character may buy a day; 0 without limit
 };
 
 // The item shop's goods, in the order it shows them.
@@ -59,10 +59,10 @@ const ItemGood* findItemGood(int itemId);
 
 struct LotteryGift {
     int giftId = 0;
-    int itemId = 0;         // 0: coins
+    int itemId = 0; // 0: coins
     int amount = 0;
-    int weight = 0;         // chance = weight / total weight of the wheel
-    const char* what = "";  // for the prize text
+    int weight = 0;        // chance = weight / total weight of the wheel
+    const char* what = ""; // for the prize text
 };
 
 // The wheel: twelve gifts, gift i on place i.

@@ -73,8 +73,9 @@ bool changeWeaponLevel(Database& db, int64_t characterId, int weaponId, int from
 }
 
 bool putStone(Database& db, int64_t characterId, int weaponId, int slot, int itemId) {
-    db.query("INSERT INTO weapon_stones (character_id, weapon_id, slot, item_id) VALUES (?1, ?2, ?3, ?4) "
-             "ON CONFLICT DO NOTHING")
+    db.query(
+          "INSERT INTO weapon_stones (character_id, weapon_id, slot, item_id) VALUES (?1, ?2, ?3, ?4) "
+          "ON CONFLICT DO NOTHING")
         .bind(1, characterId)
         .bind(2, weaponId)
         .bind(3, slot)

@@ -21,11 +21,11 @@ constexpr int kMaxWeaponLevel = 100;
 constexpr int kLevelsAboveFighter = 5;
 
 // Answer 1030 statuses (no body).
-constexpr int kNotHis = 1;          // no character here, or the weapon is not his
-constexpr int kTooPoor = 2;         // not enough coins
-constexpr int kFighterTooLow = 5;   // the weapon would go too far above its fighter
-constexpr int kHighestLevel = 6;    // the weapon is at the top
-constexpr int kNotNextLevel = 7;    // the level asked for is not the next one
+constexpr int kNotHis = 1;        // no character here, or the weapon is not his
+constexpr int kTooPoor = 2;       // not enough coins
+constexpr int kFighterTooLow = 5; // the weapon would go too far above its fighter
+constexpr int kHighestLevel = 6;  // the weapon is at the top
+constexpr int kNotNextLevel = 7;  // the level asked for is not the next one
 
 } // namespace
 

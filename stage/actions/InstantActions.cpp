@@ -17,8 +17,10 @@ CallFunc* CallFunc::create(std::function<void()> fn) {
 }
 
 void CallFunc::update(float) {
-    if (fn_) fn_();
-    else pair_();
+    if (fn_)
+        fn_();
+    else
+        pair_();
 }
 
 CallFunc* CallFunc::clone() const {
@@ -41,8 +43,10 @@ CallFuncN* CallFuncN::create(std::function<void(Node*)> fn) {
 }
 
 void CallFuncN::update(float) {
-    if (fn_) fn_(target_);
-    else pair_(target_);
+    if (fn_)
+        fn_(target_);
+    else
+        pair_(target_);
 }
 
 CallFuncN* CallFuncN::clone() const {

@@ -54,7 +54,10 @@ public:
 class Place : public ActionInstant {
 public:
     static Place* create(Vec2 p) { return createObject<Place>(p); }
-    bool init(Vec2 p) { at_ = p; return true; }
+    bool init(Vec2 p) {
+        at_ = p;
+        return true;
+    }
     void update(float t) override;
     Place* clone() const override { return create(at_); }
 

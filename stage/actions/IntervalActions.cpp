@@ -134,7 +134,8 @@ void TintTo::startWithTarget(Node* target) {
     from_ = target->color();
 }
 void TintTo::update(float t) {
-    if (target_) target_->setColor({lerpByte(from_.r, to_.r, t), lerpByte(from_.g, to_.g, t), lerpByte(from_.b, to_.b, t)});
+    if (target_)
+        target_->setColor({lerpByte(from_.r, to_.r, t), lerpByte(from_.g, to_.g, t), lerpByte(from_.b, to_.b, t)});
 }
 
 Blink* Blink::create(float seconds, int times) { return createObject<Blink>(seconds, times); }

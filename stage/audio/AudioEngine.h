@@ -15,7 +15,7 @@ public:
     virtual void pauseMusic() = 0;
     virtual void resumeMusic() = 0;
     virtual bool isMusicPlaying() const = 0;
-    virtual void setMusicVolume(float volume) = 0;   // 0..1
+    virtual void setMusicVolume(float volume) = 0; // 0..1
     virtual float musicVolume() const = 0;
     // Returns an effect id (0 when it could not play).
     virtual unsigned playEffect(const std::string& asset, bool loop) = 0;

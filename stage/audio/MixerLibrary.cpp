@@ -19,7 +19,7 @@ struct Loaded {
     Loaded() {
         if (!library.open(STAGE_MIXER_LIBRARY, &why)) return;
 #define STAGE_MIXER_RESOLVE(name) \
-        if (!library.resolve(functions.name, #name, &why)) return;
+    if (!library.resolve(functions.name, #name, &why)) return;
         STAGE_MIXER_FUNCTIONS(STAGE_MIXER_RESOLVE)
 #undef STAGE_MIXER_RESOLVE
         usable = true;
@@ -29,7 +29,7 @@ struct Loaded {
 } // namespace
 
 const MixerLibrary* mixerLibrary(std::string* error) {
-    static Loaded* loaded = new Loaded;   // kept to the end: sounds may still be freed at exit
+    static Loaded* loaded = new Loaded; // kept to the end: sounds may still be freed at exit
     if (!loaded->usable && error) *error = loaded->why;
     return loaded->usable ? &loaded->functions : nullptr;
 }

@@ -7,12 +7,12 @@
 
 namespace stage {
 
-#define STAGE_MIXER_FUNCTIONS(X)                                                                               \
-    X(Mix_Init) X(Mix_Quit) X(Mix_OpenAudio) X(Mix_CloseAudio) X(Mix_AllocateChannels)                         \
-    X(Mix_LoadMUS) X(Mix_FreeMusic) X(Mix_PlayMusic) X(Mix_HaltMusic) X(Mix_PauseMusic) X(Mix_ResumeMusic)     \
-    X(Mix_PlayingMusic) X(Mix_PausedMusic) X(Mix_VolumeMusic)                                                  \
-    X(Mix_LoadWAV_RW) X(Mix_FreeChunk) X(Mix_PlayChannelTimed) X(Mix_HaltChannel) X(Mix_Pause) X(Mix_Resume)   \
-    X(Mix_Volume)
+#define STAGE_MIXER_FUNCTIONS(X)                                                                                      \
+    X(Mix_Init)                                                                                                       \
+    X(Mix_Quit) X(Mix_OpenAudio) X(Mix_CloseAudio) X(Mix_AllocateChannels) X(Mix_LoadMUS) X(Mix_FreeMusic)            \
+        X(Mix_PlayMusic) X(Mix_HaltMusic) X(Mix_PauseMusic) X(Mix_ResumeMusic) X(Mix_PlayingMusic) X(Mix_PausedMusic) \
+            X(Mix_VolumeMusic) X(Mix_LoadWAV_RW) X(Mix_FreeChunk) X(Mix_PlayChannelTimed) X(Mix_HaltChannel)          \
+                X(Mix_Pause) X(Mix_Resume) X(Mix_Volume)
 
 struct MixerLibrary {
 #define STAGE_MIXER_SLOT(name) decltype(&::name) name = nullptr;

@@ -26,17 +26,17 @@ struct SdlMixerAudio::Impl {
     enum class MusicState { Stopped, Playing, Paused };
 
     bool startedSdlAudio = false;
-    bool tried = false;   // the device was asked for (open or not)
+    bool tried = false; // the device was asked for (open or not)
     bool open = false;
     const MixerLibrary* mix = nullptr;   // set while open
-    std::vector<std::string> laterMusic;   // asked to be preloaded before the device was tried
+    std::vector<std::string> laterMusic; // asked to be preloaded before the device was tried
     std::map<std::string, Mix_Music*> music;
     std::map<std::string, Mix_Chunk*> chunks;
     std::string currentMusic;
     MusicState musicState = MusicState::Stopped;
     float musicVolume = 1.0f;
     float effectsVolume = 1.0f;
-    std::map<unsigned, int> effectChannel;           // live effect id -> channel
+    std::map<unsigned, int> effectChannel; // live effect id -> channel
     std::vector<unsigned> channelOwner = std::vector<unsigned>(kEffectChannels, 0);
     unsigned nextEffectId = 1;
 
@@ -180,7 +180,7 @@ float SdlMixerAudio::musicVolume() const { return impl_->musicVolume; }
 
 unsigned SdlMixerAudio::playEffect(const std::string& asset, bool loop) {
     openDevice();
-    if (!impl_->open) return impl_->nextEffectId++;  // silent, but the caller still gets an id to stop
+    if (!impl_->open) return impl_->nextEffectId++; // silent, but the caller still gets an id to stop
     Mix_Chunk* chunk = impl_->loadChunk(asset);
     if (!chunk) return 0;
     int channel = impl_->mix->Mix_PlayChannelTimed(-1, chunk, loop ? -1 : 0, -1);

@@ -45,7 +45,8 @@ public:
     static int liveCount();
 
 private:
-    template <class T> friend class WeakRef;
+    template <class T>
+    friend class WeakRef;
     detail::WeakControl* weakControl();
 
     int refs_ = 1;
@@ -72,16 +73,25 @@ class WeakRef {
 public:
     WeakRef() = default;
     WeakRef(T* object) { reset(object); }
-    WeakRef(const WeakRef& o) : control_(o.control_) { if (control_) ++control_->weakCount; }
+    WeakRef(const WeakRef& o) : control_(o.control_) {
+        if (control_) ++control_->weakCount;
+    }
     WeakRef& operator=(const WeakRef& o) {
-        if (this != &o) { drop(); control_ = o.control_; if (control_) ++control_->weakCount; }
+        if (this != &o) {
+            drop();
+            control_ = o.control_;
+            if (control_) ++control_->weakCount;
+        }
         return *this;
     }
     ~WeakRef() { drop(); }
 
     void reset(T* object = nullptr) {
         drop();
-        if (object) { control_ = static_cast<Ref*>(object)->weakControl(); ++control_->weakCount; }
+        if (object) {
+            control_ = static_cast<Ref*>(object)->weakControl();
+            ++control_->weakCount;
+        }
     }
     // The object, or null when it is gone (or never set).
     T* get() const { return control_ && control_->object ? static_cast<T*>(control_->object) : nullptr; }
@@ -102,11 +112,18 @@ template <class T>
 class RefPtr {
 public:
     RefPtr() = default;
-    RefPtr(T* p) : p_(p) { if (p_) p_->retain(); }
+    RefPtr(T* p) : p_(p) {
+        if (p_) p_->retain();
+    }
     RefPtr(const RefPtr& o) : RefPtr(o.p_) {}
     RefPtr(RefPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
-    RefPtr& operator=(RefPtr o) { std::swap(p_, o.p_); return *this; }
-    ~RefPtr() { if (p_) p_->release(); }
+    RefPtr& operator=(RefPtr o) {
+        std::swap(p_, o.p_);
+        return *this;
+    }
+    ~RefPtr() {
+        if (p_) p_->release();
+    }
     // Takes over the one reference a `new` object starts with (no retain).
     static RefPtr adopt(T* p) {
         RefPtr r;
@@ -141,10 +158,22 @@ using CallHandler = void (Ref::*)();
 using CallNodeHandler = void (Ref::*)(class Node* node);
 
 // Turn a derived class's member function into the engine's handler types.
-template <class T> MenuHandler menuHandler(void (T::*f)(Ref*)) { return static_cast<MenuHandler>(f); }
-template <class T> TimerHandler timerHandler(void (T::*f)(float)) { return static_cast<TimerHandler>(f); }
-template <class T> CallHandler callHandler(void (T::*f)()) { return static_cast<CallHandler>(f); }
-template <class T> CallNodeHandler callNodeHandler(void (T::*f)(class Node*)) { return static_cast<CallNodeHandler>(f); }
+template <class T>
+MenuHandler menuHandler(void (T::*f)(Ref*)) {
+    return static_cast<MenuHandler>(f);
+}
+template <class T>
+TimerHandler timerHandler(void (T::*f)(float)) {
+    return static_cast<TimerHandler>(f);
+}
+template <class T>
+CallHandler callHandler(void (T::*f)()) {
+    return static_cast<CallHandler>(f);
+}
+template <class T>
+CallNodeHandler callNodeHandler(void (T::*f)(class Node*)) {
+    return static_cast<CallNodeHandler>(f);
+}
 
 // A weakly held target with a member handler; calling it when the target is gone does nothing.
 template <class Handler>
@@ -156,7 +185,10 @@ public:
     bool valid() const { return handler_ && target_.get(); }
     Ref* target() const { return target_.get(); }
     Handler handler() const { return handler_; }
-    void reset() { target_.reset(); handler_ = nullptr; }
+    void reset() {
+        target_.reset();
+        handler_ = nullptr;
+    }
     // Calls the handler on the target; returns false (and calls nothing) when the target is gone.
     template <class... Args>
     bool operator()(Args&&... args) const {

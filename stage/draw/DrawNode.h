@@ -39,7 +39,7 @@ private:
     void addShape(Polygon shape, Color4F color);
     std::vector<Polygon> shapes_;
     std::vector<Color4F> colors_;
-    std::vector<std::vector<int>> triangles_;   // per shape, indices into its points
+    std::vector<std::vector<int>> triangles_; // per shape, indices into its points
 };
 
 } // namespace stage

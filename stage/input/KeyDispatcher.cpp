@@ -17,7 +17,8 @@ void KeyDispatcher::removeHandler(KeyHandler* handler) {
     for (auto& e : entries_) {
         if (e->handler == handler) e->removed = true;
     }
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](auto& e) { return e->removed; }), entries_.end());
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](auto& e) { return e->removed; }),
+                   entries_.end());
 }
 
 bool KeyDispatcher::hasHandler(const KeyHandler* handler) const {

@@ -6,9 +6,9 @@ namespace stage {
 
 struct Touch {
     int id = 0;
-    Vec2 location;   // now
-    Vec2 previous;   // at the last event
-    Vec2 start;      // where it began
+    Vec2 location; // now
+    Vec2 previous; // at the last event
+    Vec2 start;    // where it began
 };
 
 // Receives the touches it claims: began returns true to claim; the rest follow only if claimed.

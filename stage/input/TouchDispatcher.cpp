@@ -8,8 +8,12 @@ namespace stage {
 namespace {
 // Keeps a handler that is also an engine object alive through its own call.
 struct HoldHandler {
-    explicit HoldHandler(TouchHandler* h) : ref(dynamic_cast<Ref*>(h)) { if (ref) ref->retain(); }
-    ~HoldHandler() { if (ref) ref->release(); }
+    explicit HoldHandler(TouchHandler* h) : ref(dynamic_cast<Ref*>(h)) {
+        if (ref) ref->retain();
+    }
+    ~HoldHandler() {
+        if (ref) ref->release();
+    }
     Ref* ref;
 };
 } // namespace
@@ -73,7 +77,7 @@ void TouchDispatcher::touchBegan(int id, Vec2 location) {
         if (e->removed) continue;
         HoldHandler hold(e->handler);
         bool claimed = e->handler->onTouchBegan(&touches_[id].touch);
-        if (!touches_.count(id)) return;  // cancelled from inside a handler
+        if (!touches_.count(id)) return; // cancelled from inside a handler
         if (claimed && !e->removed) {
             touches_[id].claimedBy.push_back(e);
             if (e->swallows) break;

@@ -21,11 +21,11 @@ namespace {
 struct Exchange {
     HttpRequest request;
     HttpCompletion done;
-    const CurlLibrary* curl = nullptr;   // set with the handles
+    const CurlLibrary* curl = nullptr; // set with the handles
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     std::vector<uint8_t> received;
-    bool tooLarge = false;   // the answer went past request.maxAnswerBytes
+    bool tooLarge = false; // the answer went past request.maxAnswerBytes
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     ~Exchange() {
@@ -40,7 +40,7 @@ size_t appendReceived(char* data, size_t size, size_t count, void* user) {
     // Whatever a server sends, the answer never takes more memory than the caller allows.
     if (n > exchange->request.maxAnswerBytes - std::min(exchange->request.maxAnswerBytes, exchange->received.size())) {
         exchange->tooLarge = true;
-        return 0;   // curl ends the exchange with a write error
+        return 0; // curl ends the exchange with a write error
     }
     exchange->received.insert(exchange->received.end(), data, data + n);
     return n;
@@ -199,7 +199,7 @@ struct CurlHttpClient::Worker {
         curl->curl_easy_setopt(easy, CURLOPT_POST, 1L);
         curl->curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
         curl->curl_easy_setopt(easy, CURLOPT_POSTFIELDS,
-                         request.body.empty() ? "" : reinterpret_cast<const char*>(request.body.data()));
+                               request.body.empty() ? "" : reinterpret_cast<const char*>(request.body.data()));
         curl->curl_easy_setopt(easy, CURLOPT_HTTPHEADER, exchange->headers);
         if (request.timeoutSeconds > 0) {
             double ms = request.timeoutSeconds * 1000.0;
@@ -238,17 +238,17 @@ struct CurlHttpClient::Worker {
     // Set once by the worker when it has opened the library (guarded by mutex until then).
     const CurlLibrary* curl = nullptr;
     CURLM* multi = nullptr;
-    bool unusable = false;   // the library or its handle could not be had
-    bool openAsked = false;  // the worker may open the library
+    bool unusable = false;  // the library or its handle could not be had
+    bool openAsked = false; // the worker may open the library
     bool stopping = false;
-    std::condition_variable changed;   // openAsked or stopping
-    std::vector<std::unique_ptr<Exchange>> incoming;     // guarded by mutex
-    std::map<CURL*, std::unique_ptr<Exchange>> active;   // worker thread only (until joined)
+    std::condition_variable changed;                   // openAsked or stopping
+    std::vector<std::unique_ptr<Exchange>> incoming;   // guarded by mutex
+    std::map<CURL*, std::unique_ptr<Exchange>> active; // worker thread only (until joined)
     std::thread thread;
 };
 
 CurlHttpClient::CurlHttpClient(Opening opening) : pending_(std::make_shared<std::atomic<int>>(0)) {
-    MainQueue::instance();  // exists before the worker can post to it, so it outlives this client
+    MainQueue::instance(); // exists before the worker can post to it, so it outlives this client
     worker_ = std::make_unique<Worker>(pending_, opening == Opening::Now);
 }
 

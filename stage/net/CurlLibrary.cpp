@@ -25,7 +25,7 @@ const CurlLibrary* curlLibrary(std::string* error) {
             static SharedLibrary library;
             if (!library.open(STAGE_CURL_LIBRARY, &why)) return;
 #define STAGE_CURL_RESOLVE(name) \
-            if (!library.resolve(functions.name, #name, &why)) return;
+    if (!library.resolve(functions.name, #name, &why)) return;
             STAGE_CURL_FUNCTIONS(STAGE_CURL_RESOLVE)
 #undef STAGE_CURL_RESOLVE
             if (functions.curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {

@@ -13,8 +13,8 @@ namespace stage {
 class FakeHttpClient final : public HttpClient {
 public:
     struct Sent {
-        HttpRequest request;      // url, body bytes, tag, timeout as the caller gave them
-        bool answered = false;    // respond()/respondNow() was called for it
+        HttpRequest request;   // url, body bytes, tag, timeout as the caller gave them
+        bool answered = false; // respond()/respondNow() was called for it
     };
 
     FakeHttpClient();
@@ -52,8 +52,8 @@ private:
     bool takeCompletion(size_t index, HttpResponse& response, HttpCompletion& done);
 
     std::vector<Sent> sent_;
-    std::vector<HttpCompletion> completions_;   // parallel to sent_; emptied once answered
-    std::shared_ptr<int> pending_;               // shared with posted completions that outlive us
+    std::vector<HttpCompletion> completions_; // parallel to sent_; emptied once answered
+    std::shared_ptr<int> pending_;            // shared with posted completions that outlive us
 };
 
 } // namespace stage

@@ -12,16 +12,16 @@ namespace stage {
 struct HttpRequest {
     std::string url;
     std::vector<uint8_t> body;
-    std::string tag;              // caller's label, handed back in the response
-    double timeoutSeconds = 30;   // whole exchange
-    size_t maxAnswerBytes = 1 << 20;  // a longer answer fails the exchange (packets are far smaller)
+    std::string tag;                 // caller's label, handed back in the response
+    double timeoutSeconds = 30;      // whole exchange
+    size_t maxAnswerBytes = 1 << 20; // a longer answer fails the exchange (packets are far smaller)
 };
 
 struct HttpResponse {
-    bool succeeded = false;       // transport worked and the status was 2xx
-    long httpStatus = 0;          // 0 when no HTTP answer arrived
+    bool succeeded = false; // transport worked and the status was 2xx
+    long httpStatus = 0;    // 0 when no HTTP answer arrived
     std::vector<uint8_t> body;
-    std::string errorText;        // empty on success
+    std::string errorText; // empty on success
     std::string tag;
 };
 

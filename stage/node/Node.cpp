@@ -255,7 +255,8 @@ DrawContext Node::ownContext(const DrawContext& parent) const {
     DrawContext c;
     c.world = parent.world * nodeToParentTransform();
     c.opacity = static_cast<uint8_t>(opacity_ * parent.opacity / 255);
-    c.color = {static_cast<uint8_t>(color_.r * parent.color.r / 255), static_cast<uint8_t>(color_.g * parent.color.g / 255),
+    c.color = {static_cast<uint8_t>(color_.r * parent.color.r / 255),
+               static_cast<uint8_t>(color_.g * parent.color.g / 255),
                static_cast<uint8_t>(color_.b * parent.color.b / 255)};
     return c;
 }
@@ -284,7 +285,8 @@ void Node::visit(Renderer& renderer, const DrawContext& parent) {
 std::string Node::className() const {
     const char* mangled = typeid(*this).name();
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                     std::free);
     std::string name = status == 0 && demangled ? demangled.get() : mangled;
     if (name.rfind("stage::", 0) == 0) name.erase(0, 7);
     return name;

@@ -28,8 +28,10 @@ void Layer::setTouchEnabled(bool on) {
     if (touchEnabled_ == on) return;
     touchEnabled_ = on;
     if (!isRunning()) return;
-    if (on) registerWithTouchDispatcher();
-    else unregisterTouch();
+    if (on)
+        registerWithTouchDispatcher();
+    else
+        unregisterTouch();
 }
 
 void Layer::setTouchPriority(int priority) {
@@ -46,8 +48,10 @@ void Layer::setBackKeyEnabled(bool on) {
     if (backKeyEnabled_ == on) return;
     backKeyEnabled_ = on;
     if (!isRunning()) return;
-    if (on) Director::instance().keyDispatcher().addHandler(this);
-    else Director::instance().keyDispatcher().removeHandler(this);
+    if (on)
+        Director::instance().keyDispatcher().addHandler(this);
+    else
+        Director::instance().keyDispatcher().removeHandler(this);
 }
 
 void Layer::registerWithTouchDispatcher() {
@@ -96,8 +100,10 @@ void ColorLayer::draw(Renderer& renderer, const DrawContext& context) {
     Color4B c{context.color.r, context.color.g, context.color.b, context.opacity};
     if (c.a == 0) return;
     const Transform& t = context.world;
-    Vertex v[4] = {{t.apply({0, 0}), c, {0, 1}}, {t.apply({s.width, 0}), c, {1, 1}},
-                   {t.apply({s.width, s.height}), c, {1, 0}}, {t.apply({0, s.height}), c, {0, 0}}};
+    Vertex v[4] = {{t.apply({0, 0}), c, {0, 1}},
+                   {t.apply({s.width, 0}), c, {1, 1}},
+                   {t.apply({s.width, s.height}), c, {1, 0}},
+                   {t.apply({0, s.height}), c, {0, 0}}};
     const int idx[6] = {0, 1, 2, 0, 2, 3};
     renderer.drawTriangles(nullptr, v, 4, idx, 6);
 }

@@ -19,8 +19,10 @@ Scheduler::TimerPtr Scheduler::find(const Ref* target, TimerHandler handler) con
 }
 
 void Scheduler::add(TimerPtr timer) {
-    if (timer->isUpdate) updates_.push_back(std::move(timer));
-    else timers_.push_back(std::move(timer));
+    if (timer->isUpdate)
+        updates_.push_back(std::move(timer));
+    else
+        timers_.push_back(std::move(timer));
 }
 
 void Scheduler::schedule(Ref* target, TimerHandler handler, float interval, unsigned repeat, float delay, bool paused) {
@@ -127,9 +129,12 @@ void Scheduler::fire(Timer& t, float dt) {
     }
     // Keep the target alive through its own call even if the call removes it from the tree.
     RefPtr<Ref> hold(target);
-    if (t.isUpdate) static_cast<Node*>(target)->update(dt);
-    else if (t.function) t.function(dt);
-    else (target->*t.handler)(dt);
+    if (t.isUpdate)
+        static_cast<Node*>(target)->update(dt);
+    else if (t.function)
+        t.function(dt);
+    else
+        (target->*t.handler)(dt);
 }
 
 void Scheduler::update(float dt) {

@@ -39,8 +39,8 @@ public:
 private:
     struct Timer {
         WeakRef<Ref> target;
-        const Ref* key = nullptr;            // identity even after the target died
-        TimerHandler handler = nullptr;      // or:
+        const Ref* key = nullptr;       // identity even after the target died
+        TimerHandler handler = nullptr; // or:
         std::function<void(float)> function;
         std::string functionKey;
         bool isUpdate = false;

@@ -53,7 +53,8 @@ std::u32string decodeUtf8(std::string_view text) {
 
 class FreeTypeFontFace final : public FontFace {
 public:
-    FreeTypeFontFace(std::shared_ptr<const std::vector<uint8_t>> file, FT_Face face) : file_(std::move(file)), face_(face) {
+    FreeTypeFontFace(std::shared_ptr<const std::vector<uint8_t>> file, FT_Face face)
+        : file_(std::move(file)), face_(face) {
         const FT_Fixed scale = face_->size->metrics.y_scale;
         ascent_ = ceilPixels(FT_MulFix(face_->ascender, scale));
         descent_ = ceilPixels(FT_MulFix(face_->descender, scale));
@@ -87,7 +88,9 @@ public:
                     const uint8_t coverage = bitmap.buffer[static_cast<long>(row) * bitmap.pitch + column];
                     const int x = left + static_cast<int>(column), y = top + static_cast<int>(row);
                     if (coverage == 0 || x < 0 || y < 0 || x >= width || y >= height) continue;
-                    uint8_t& alpha = image.rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4 + 3];
+                    uint8_t& alpha =
+                        image.rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4 +
+                                   3];
                     alpha = std::max(alpha, coverage);
                 }
             }
@@ -106,7 +109,8 @@ private:
             FT_UInt index = FT_Get_Char_Index(face_, code);
             if (previous && index && FT_HAS_KERNING(face_)) {
                 FT_Vector kerning{};
-                if (FT_Get_Kerning(face_, previous, index, FT_KERNING_DEFAULT, &kerning) == 0) penX += static_cast<int>(kerning.x >> 6);
+                if (FT_Get_Kerning(face_, previous, index, FT_KERNING_DEFAULT, &kerning) == 0)
+                    penX += static_cast<int>(kerning.x >> 6);
             }
             if (FT_Load_Glyph(face_, index, FT_LOAD_DEFAULT) != 0) continue;
             const int advance = static_cast<int>((face_->glyph->advance.x + 32) >> 6);
@@ -116,7 +120,7 @@ private:
         }
     }
 
-    std::shared_ptr<const std::vector<uint8_t>> file_;   // FreeType reads the face from these bytes
+    std::shared_ptr<const std::vector<uint8_t>> file_; // FreeType reads the face from these bytes
     FT_Face face_;
     int ascent_ = 0, descent_ = 0, height_ = 0;
     mutable std::mutex mutex_;

@@ -59,8 +59,10 @@ JavaHttpClient::~JavaHttpClient() {
     state_->alive.store(false);
     std::lock_guard lock(g_exchangeMutex);
     for (auto it = g_exchanges->begin(); it != g_exchanges->end();) {
-        if (it->second.state == state_) it = g_exchanges->erase(it);
-        else ++it;
+        if (it->second.state == state_)
+            it = g_exchanges->erase(it);
+        else
+            ++it;
     }
 }
 
@@ -86,8 +88,8 @@ void JavaHttpClient::post(HttpRequest request, HttpCompletion done) {
     JNIEnv* env = method.env;
     const jlong id = g_nextId.fetch_add(1);
     LocalRef<jstring> url(env, newString(env, request.url));
-    LocalRef<jbyteArray> body(env, newBytes(env, std::string_view(reinterpret_cast<const char*>(request.body.data()),
-                                                                   request.body.size())));
+    LocalRef<jbyteArray> body(
+        env, newBytes(env, std::string_view(reinterpret_cast<const char*>(request.body.data()), request.body.size())));
     if (!url || !body) {
         deliver(std::move(exchange), failure(request.tag, "cannot hand the request to Java"));
         return;
@@ -122,7 +124,7 @@ std::shared_ptr<HttpClient> makeDefaultHttpClient() { return std::make_shared<ja
 } // namespace stage
 
 extern "C" JNIEXPORT void JNICALL Java_org_qv_stage_StageHttp_nativeComplete(JNIEnv* env, jclass, jlong id, jint status,
-                                                                            jbyteArray body, jstring error) {
+                                                                             jbyteArray body, jstring error) {
     using namespace stage;
     std::optional<java::Exchange> exchange;
     {
@@ -132,7 +134,7 @@ extern "C" JNIEXPORT void JNICALL Java_org_qv_stage_StageHttp_nativeComplete(JNI
             java::g_exchanges->erase(it);
         }
     }
-    if (!exchange) return;   // its client has gone
+    if (!exchange) return; // its client has gone
     HttpResponse response;
     response.tag = exchange->tag;
     response.httpStatus = status > 0 ? status : 0;
@@ -140,7 +142,8 @@ extern "C" JNIEXPORT void JNICALL Java_org_qv_stage_StageHttp_nativeComplete(JNI
     response.body.assign(bytes.begin(), bytes.end());
     response.errorText = java::utf8From(env, error);
     if (response.errorText.empty() && status <= 0) response.errorText = "no HTTP answer";
-    if (response.errorText.empty() && (status < 200 || status > 299)) response.errorText = "HTTP status " + std::to_string(status);
+    if (response.errorText.empty() && (status < 200 || status > 299))
+        response.errorText = "HTTP status " + std::to_string(status);
     response.succeeded = response.errorText.empty();
     java::deliver(std::move(*exchange), std::move(response));
 }

@@ -25,7 +25,8 @@ public:
         JNIEnv* env = method.env;
         LocalRef<jstring> javaName(env, newString(env, name));
         if (!javaName) return std::nullopt;
-        LocalRef<jbyteArray> bytes(env, static_cast<jbyteArray>(env->CallStaticObjectMethod(method.cls, method.id, javaName.get())));
+        LocalRef<jbyteArray> bytes(
+            env, static_cast<jbyteArray>(env->CallStaticObjectMethod(method.cls, method.id, javaName.get())));
         if (clearPendingException(env, "StageAssets.read") || !bytes) return std::nullopt;
         std::string raw = bytesFrom(env, bytes.get());
         return std::vector<uint8_t>(raw.begin(), raw.end());
@@ -141,7 +142,8 @@ void installJavaServices(JNIEnv* env) {
         setLogWriter([](LogPriority priority, std::string_view tag, std::string_view message) {
             if (!writeToJava(priority, tag, message)) {
                 std::fprintf(stderr, "%c/%.*s: %.*s\n", priority == LogPriority::Error ? 'E' : 'D',
-                             static_cast<int>(tag.size()), tag.data(), static_cast<int>(message.size()), message.data());
+                             static_cast<int>(tag.size()), tag.data(), static_cast<int>(message.size()),
+                             message.data());
             }
         });
     }

@@ -14,7 +14,7 @@ namespace {
 
 std::atomic<JavaVM*> g_vm{nullptr};
 std::mutex g_classMutex;
-std::map<std::string, jclass>* g_classes = new std::map<std::string, jclass>();   // global references
+std::map<std::string, jclass>* g_classes = new std::map<std::string, jclass>(); // global references
 
 // Detaches, when the thread ends, a thread that threadEnv() attached.
 struct AttachedThread {
@@ -126,7 +126,8 @@ jbyteArray newBytes(JNIEnv* env, std::string_view bytes) {
     jbyteArray array = env->NewByteArray(static_cast<jsize>(bytes.size()));
     if (clearPendingException(env, "NewByteArray") || !array) return nullptr;
     if (!bytes.empty())
-        env->SetByteArrayRegion(array, 0, static_cast<jsize>(bytes.size()), reinterpret_cast<const jbyte*>(bytes.data()));
+        env->SetByteArrayRegion(array, 0, static_cast<jsize>(bytes.size()),
+                                reinterpret_cast<const jbyte*>(bytes.data()));
     if (clearPendingException(env, "SetByteArrayRegion")) {
         env->DeleteLocalRef(array);
         return nullptr;

@@ -33,7 +33,9 @@ public:
     LocalRef(const LocalRef&) = delete;
     LocalRef& operator=(const LocalRef&) = delete;
     LocalRef(LocalRef&& o) noexcept : env_(o.env_), ref_(std::exchange(o.ref_, nullptr)) {}
-    ~LocalRef() { if (ref_) env_->DeleteLocalRef(ref_); }
+    ~LocalRef() {
+        if (ref_) env_->DeleteLocalRef(ref_);
+    }
     T get() const { return ref_; }
     explicit operator bool() const { return ref_ != nullptr; }
 
@@ -45,7 +47,7 @@ private:
 // A static method of a kept class for the calling thread; `env` null when anything is missing.
 struct StaticMethod {
     JNIEnv* env = nullptr;
-    jclass cls = nullptr;   // global reference; not to be deleted
+    jclass cls = nullptr; // global reference; not to be deleted
     jmethodID id = nullptr;
     explicit operator bool() const { return env && cls && id; }
 };

@@ -19,7 +19,8 @@ std::optional<Image> decodePicture(const std::vector<uint8_t>& bytes, std::strin
         return std::nullopt;
     }
     int width = 0, height = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
+    stbi_uc* pixels =
+        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
     if (!pixels) {
         if (error) *error = stbi_failure_reason();
         return std::nullopt;

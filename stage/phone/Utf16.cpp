@@ -55,14 +55,35 @@ std::u16string utf8ToUtf16(std::string_view utf8) {
         size_t length = 0;
         uint8_t low = 0x80, high = 0xBF;
         char32_t c = 0;
-        if (b0 >= 0xC2 && b0 <= 0xDF) { length = 2; c = b0 & 0x1F; }
-        else if (b0 == 0xE0) { length = 3; c = 0; low = 0xA0; }
-        else if (b0 >= 0xE1 && b0 <= 0xEC) { length = 3; c = b0 & 0x0F; }
-        else if (b0 == 0xED) { length = 3; c = 0x0D; high = 0x9F; }
-        else if (b0 >= 0xEE && b0 <= 0xEF) { length = 3; c = b0 & 0x0F; }
-        else if (b0 == 0xF0) { length = 4; c = 0; low = 0x90; }
-        else if (b0 >= 0xF1 && b0 <= 0xF3) { length = 4; c = b0 & 0x07; }
-        else if (b0 == 0xF4) { length = 4; c = 4; high = 0x8F; }
+        if (b0 >= 0xC2 && b0 <= 0xDF) {
+            length = 2;
+            c = b0 & 0x1F;
+        } else if (b0 == 0xE0) {
+            length = 3;
+            c = 0;
+            low = 0xA0;
+        } else if (b0 >= 0xE1 && b0 <= 0xEC) {
+            length = 3;
+            c = b0 & 0x0F;
+        } else if (b0 == 0xED) {
+            length = 3;
+            c = 0x0D;
+            high = 0x9F;
+        } else if (b0 >= 0xEE && b0 <= 0xEF) {
+            length = 3;
+            c = b0 & 0x0F;
+        } else if (b0 == 0xF0) {
+            length = 4;
+            c = 0;
+            low = 0x90;
+        } else if (b0 >= 0xF1 && b0 <= 0xF3) {
+            length = 4;
+            c = b0 & 0x07;
+        } else if (b0 == 0xF4) {
+            length = 4;
+            c = 4;
+            high = 0x8F;
+        }
         if (length == 0) {
             appendUtf16(out, kReplacement);
             ++i;
@@ -71,10 +92,16 @@ std::u16string utf8ToUtf16(std::string_view utf8) {
         size_t taken = 1;
         bool good = true;
         while (taken < length) {
-            if (i + taken >= n) { good = false; break; }
+            if (i + taken >= n) {
+                good = false;
+                break;
+            }
             uint8_t b = byte(i + taken);
             uint8_t lo = taken == 1 ? low : 0x80, hi = taken == 1 ? high : 0xBF;
-            if (b < lo || b > hi) { good = false; break; }
+            if (b < lo || b > hi) {
+                good = false;
+                break;
+            }
             c = (c << 6) | (b & 0x3F);
             ++taken;
         }

@@ -36,9 +36,11 @@ void Image::copyFrom(const Image& source, int x, int y) {
     if (x0 >= x1 || y0 >= y1) return;
     const size_t bytes = static_cast<size_t>(x1 - x0) * 4;
     for (int row = y0; row < y1; ++row) {
-        const uint8_t* from = source.rgba.data() +
+        const uint8_t* from =
+            source.rgba.data() +
             (static_cast<size_t>(row - y) * static_cast<size_t>(source.width) + static_cast<size_t>(x0 - x)) * 4;
-        uint8_t* to = rgba.data() + (static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(x0)) * 4;
+        uint8_t* to =
+            rgba.data() + (static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(x0)) * 4;
         std::memcpy(to, from, bytes);
     }
 }

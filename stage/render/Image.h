@@ -11,7 +11,7 @@ namespace stage {
 struct Image {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> rgba;   // width × height × 4 bytes
+    std::vector<uint8_t> rgba; // width × height × 4 bytes
 
     // A width × height picture filled with `fill` (an empty one for sizes ≤ 0).
     static Image filled(int width, int height, Color4B fill = {0, 0, 0, 0});

@@ -20,7 +20,7 @@ OffscreenCanvas::OffscreenCanvas(int width, int height) : width_(width), height_
 }
 
 OffscreenCanvas::~OffscreenCanvas() {
-    renderer_.reset();   // gives the textures back before the SDL renderer goes
+    renderer_.reset(); // gives the textures back before the SDL renderer goes
     if (sdl_) SDL_DestroyRenderer(sdl_);
     if (surface_) SDL_FreeSurface(surface_);
 }

@@ -29,7 +29,7 @@ namespace stage {
 struct PictureLoader::Shared {
     struct Job {
         unsigned long ticket;
-        std::string path;            // the file to read, or empty when `bytes` are given
+        std::string path; // the file to read, or empty when `bytes` are given
         std::vector<uint8_t> bytes;
     };
     std::mutex mutex;
@@ -40,10 +40,10 @@ struct PictureLoader::Shared {
         std::optional<Image> image;
         std::unique_ptr<UploadMemory> uploadMemory;
     };
-    std::vector<Done> done;     // decoded, not yet handed over
+    std::vector<Done> done; // decoded, not yet handed over
     PictureLoader::UploadPreparer prepare = nullptr;
-    int busy = 0;               // jobs being decoded
-    bool running = false;       // the worker thread exists
+    int busy = 0;         // jobs being decoded
+    bool running = false; // the worker thread exists
 };
 
 namespace {
@@ -68,7 +68,8 @@ void work(std::shared_ptr<PictureLoader::Shared> shared) {
         ++shared->busy;
         lock.unlock();
         if (!job.path.empty()) {
-            if (std::optional<std::string> bytes = readWholeFile(job.path)) job.bytes.assign(bytes->begin(), bytes->end());
+            if (std::optional<std::string> bytes = readWholeFile(job.path))
+                job.bytes.assign(bytes->begin(), bytes->end());
         }
         std::optional<Image> decoded;
         if (!job.bytes.empty()) decoded = decodePicture(job.bytes, nullptr);
@@ -104,7 +105,7 @@ void PictureLoader::load(Texture* texture) {
     if (job.path.empty()) return;
     if (files.hasAssetSource()) {
         std::optional<std::vector<uint8_t>> bytes = files.readAsset(texture->name());
-        if (!bytes) return;   // drawing decodes it on the spot and says what is wrong
+        if (!bytes) return; // drawing decodes it on the spot and says what is wrong
         job.path.clear();
         job.bytes = std::move(*bytes);
     }

@@ -10,9 +10,9 @@ namespace stage {
 class Texture;
 
 struct Vertex {
-    Vec2 position;     // design points, world space
-    Color4B color;     // multiplies the texel (or is the colour when untextured)
-    Vec2 uv;           // texture coordinates 0..1, origin top left
+    Vec2 position; // design points, world space
+    Color4B color; // multiplies the texel (or is the colour when untextured)
+    Vec2 uv;       // texture coordinates 0..1, origin top left
 };
 
 // A stencil polygon in world design coordinates.
@@ -22,8 +22,8 @@ class Renderer {
 public:
     virtual ~Renderer() = default;
     // Draws triangles; `texture` may be null for solid colour.
-    virtual void drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount,
-                               const int* indices, int indexCount) = 0;
+    virtual void drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                               int indexCount) = 0;
     // Everything drawn until the matching endClip is kept only inside the stencil polygons
     // (outside them when inverted). Clips nest.
     virtual void beginClip() = 0;

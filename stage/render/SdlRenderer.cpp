@@ -73,7 +73,8 @@ constexpr int kAlphaShift = SDL_BYTEORDER == SDL_LIL_ENDIAN ? 24 : 0;
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("O3")))
 #endif
-static void layOver(uint32_t* __restrict top, const uint32_t* __restrict under, size_t count) {
+static void
+layOver(uint32_t* __restrict top, const uint32_t* __restrict under, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         const uint32_t p = top[i], q = under[i];
         const uint32_t keep = 255u - ((p >> kAlphaShift) & 0xFFu);
@@ -262,7 +263,7 @@ bool SdlRenderer::drawUprightQuad(const Texture* texture, SDL_Texture* sdlTextur
         if (py(k) > py(bottom)) bottom = k;
     }
     const SDL_FRect dst{px(left), py(top), px(right) - px(left), py(bottom) - py(top)};
-    if (dst.w <= kEps || dst.h <= kEps) return true;   // nothing to draw
+    if (dst.w <= kEps || dst.h <= kEps) return true; // nothing to draw
     const Color4B c = v[q[0]].color;
     if (!texture) {
         if (c.a == 0) return true;
@@ -287,17 +288,20 @@ bool SdlRenderer::drawUprightQuad(const Texture* texture, SDL_Texture* sdlTextur
     // Drawn one texel per pixel: snap to whole pixels so that a fractional position does not make
     // SDL stretch the picture by a pixel (which doubles one column or row).
     SDL_FRect at = dst;
-    if (std::fabs(dst.w - static_cast<float>(src.w)) <= 1e-2f && std::fabs(dst.h - static_cast<float>(src.h)) <= 1e-2f) {
+    if (std::fabs(dst.w - static_cast<float>(src.w)) <= 1e-2f &&
+        std::fabs(dst.h - static_cast<float>(src.h)) <= 1e-2f) {
         at = SDL_FRect{std::round(dst.x), std::round(dst.y), static_cast<float>(src.w), static_cast<float>(src.h)};
     }
     int flip = SDL_FLIP_NONE;
     if (uLeft > uRight) flip |= SDL_FLIP_HORIZONTAL;
     if (vTop > vBottom) flip |= SDL_FLIP_VERTICAL;
-    drawPendingTriangles(sdlTexture, v, 0);   // keep the order of what came before
+    drawPendingTriangles(sdlTexture, v, 0); // keep the order of what came before
     SDL_SetTextureColorMod(sdlTexture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(sdlTexture, c.a);
-    if (flip == SDL_FLIP_NONE) SDL_RenderCopyF(renderer_, sdlTexture, &src, &at);
-    else SDL_RenderCopyExF(renderer_, sdlTexture, &src, &at, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    if (flip == SDL_FLIP_NONE)
+        SDL_RenderCopyF(renderer_, sdlTexture, &src, &at);
+    else
+        SDL_RenderCopyExF(renderer_, sdlTexture, &src, &at, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
     SDL_SetTextureColorMod(sdlTexture, 255, 255, 255);
     SDL_SetTextureAlphaMod(sdlTexture, 255);
     ++drawCalls_;
@@ -343,7 +347,8 @@ SDL_Texture* SdlRenderer::takeTarget() {
     }
     SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, outW_, outH_);
     if (!t) {
-        if (!warnedNoTargets_) logError(std::string("SdlRenderer: no target textures, clipping is off: ") + SDL_GetError());
+        if (!warnedNoTargets_)
+            logError(std::string("SdlRenderer: no target textures, clipping is off: ") + SDL_GetError());
         warnedNoTargets_ = true;
         return nullptr;
     }
@@ -365,8 +370,10 @@ void SdlRenderer::beginClip() {
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
         const SDL_Rect only{onlyX_, onlyY_, onlyW_, onlyH_};
-        if (onlyIn_) SDL_RenderFillRect(renderer_, &only);
-        else SDL_RenderClear(renderer_);
+        if (onlyIn_)
+            SDL_RenderFillRect(renderer_, &only);
+        else
+            SDL_RenderClear(renderer_);
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     }
     clips_.push_back(level);
@@ -385,8 +392,14 @@ static std::vector<Vec2> clipToOutput(Vec2 a, Vec2 b, Vec2 c, float w, float h) 
         }
         poly.swap(next);
     };
-    auto atX = [](Vec2 p, Vec2 q, float x) { float t = (x - p.x) / (q.x - p.x); return Vec2{x, p.y + t * (q.y - p.y)}; };
-    auto atY = [](Vec2 p, Vec2 q, float y) { float t = (y - p.y) / (q.y - p.y); return Vec2{p.x + t * (q.x - p.x), y}; };
+    auto atX = [](Vec2 p, Vec2 q, float x) {
+        float t = (x - p.x) / (q.x - p.x);
+        return Vec2{x, p.y + t * (q.y - p.y)};
+    };
+    auto atY = [](Vec2 p, Vec2 q, float y) {
+        float t = (y - p.y) / (q.y - p.y);
+        return Vec2{p.x + t * (q.x - p.x), y};
+    };
     clipEdge([](Vec2 p) { return p.x >= 0; }, [&](Vec2 p, Vec2 q) { return atX(p, q, 0); });
     clipEdge([&](Vec2 p) { return p.x <= w; }, [&](Vec2 p, Vec2 q) { return atX(p, q, w); });
     clipEdge([](Vec2 p) { return p.y >= 0; }, [&](Vec2 p, Vec2 q) { return atY(p, q, 0); });
@@ -432,7 +445,7 @@ void SdlRenderer::endClip(const std::vector<Polygon>& stencil, bool inverted) {
     if (!renderer_ || clips_.empty()) return;
     ClipLevel level = clips_.back();
     clips_.pop_back();
-    if (!level.target) {   // nothing could be clipped; the children were drawn directly
+    if (!level.target) { // nothing could be clipped; the children were drawn directly
         if (!clips_.empty()) clips_.back().drawn.add(level.drawn);
         return;
     }
@@ -505,7 +518,8 @@ void SdlRenderer::composite(SDL_Texture* layer, const Box& area, SDL_Texture* pr
     // No premultiplied blend (the software renderer): read the layer and what lies under it back,
     // lay one over the other here, and put the result in place unblended.
     if (!uploadTexture_) {
-        uploadTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_BGRA32, SDL_TEXTUREACCESS_STREAMING, outW_, outH_);
+        uploadTexture_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_BGRA32, SDL_TEXTUREACCESS_STREAMING, outW_, outH_);
         if (!uploadTexture_) return;
         SDL_SetTextureBlendMode(uploadTexture_, SDL_BLENDMODE_NONE);
     }
@@ -517,8 +531,7 @@ void SdlRenderer::composite(SDL_Texture* layer, const Box& area, SDL_Texture* pr
     const bool readLayer = SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_BGRA32, pixels_.data(), pitch) == 0;
     useTarget(previous);
     if (!readLayer || SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_BGRA32, under_.data(), pitch) != 0) return;
-    layOver(reinterpret_cast<uint32_t*>(pixels_.data()), reinterpret_cast<const uint32_t*>(under_.data()),
-            bytes / 4);
+    layOver(reinterpret_cast<uint32_t*>(pixels_.data()), reinterpret_cast<const uint32_t*>(under_.data()), bytes / 4);
     SDL_UpdateTexture(uploadTexture_, &r, pixels_.data(), pitch);
     SDL_RenderCopy(renderer_, uploadTexture_, &r, &r);
     ++drawCalls_;

@@ -55,9 +55,9 @@ private:
         void add(const Box& o);
     };
     struct ClipLevel {
-        SDL_Texture* target = nullptr;    // what the clipped children are drawn into (null: no clipping possible)
-        SDL_Texture* previous = nullptr;  // the target to go back to (null: the output)
-        Box drawn;                        // what was drawn inside
+        SDL_Texture* target = nullptr;   // what the clipped children are drawn into (null: no clipping possible)
+        SDL_Texture* previous = nullptr; // the target to go back to (null: the output)
+        Box drawn;                       // what was drawn inside
     };
     // What every frame starts with: the output and design sizes taken again, the counters reset.
     void startFrame();
@@ -83,17 +83,17 @@ private:
     float sx_ = 1, sy_ = 1, designH_ = 800;
     std::vector<ClipLevel> clips_;
     std::vector<SDL_Texture*> spareTargets_;
-    SDL_Texture* uploadTexture_ = nullptr;     // streaming texture for layers composited here
-    std::vector<float> xy_;                    // scratch: pixel positions
-    std::vector<int> separated_;               // scratch: indices with separating triangles
-    std::vector<int> pending_;                 // scratch: triangles waiting to be drawn
-    std::vector<uint8_t> pixels_;              // scratch: read-back pixels of a layer
-    std::vector<uint8_t> under_;               // scratch: read-back pixels beneath it
-    std::vector<float> stencilXY_;             // scratch: stencil triangles in pixels
+    SDL_Texture* uploadTexture_ = nullptr; // streaming texture for layers composited here
+    std::vector<float> xy_;                // scratch: pixel positions
+    std::vector<int> separated_;           // scratch: indices with separating triangles
+    std::vector<int> pending_;             // scratch: triangles waiting to be drawn
+    std::vector<uint8_t> pixels_;          // scratch: read-back pixels of a layer
+    std::vector<uint8_t> under_;           // scratch: read-back pixels beneath it
+    std::vector<float> stencilXY_;         // scratch: stencil triangles in pixels
     std::vector<float> stencilUV_;
     long drawCalls_ = 0, triangles_ = 0;
-    size_t prepareBudget_ = 0;                 // bytes of uploading left to this frame
-    int premultipliedBlend_ = -1;   // -1 unknown, 0 unsupported, 1 supported
+    size_t prepareBudget_ = 0;    // bytes of uploading left to this frame
+    int premultipliedBlend_ = -1; // -1 unknown, 0 unsupported, 1 supported
     bool warnedNoTargets_ = false;
     bool software_ = false;
 };

@@ -82,7 +82,8 @@ void releaseSome() {
     while (!textures.empty() && freed < kReleaseBytesPerFrame) {
         const Texture* texture = textures.front().get();
         // Only the last hold frees anything.
-        if (texture && texture->referenceCount() == 1) freed += static_cast<size_t>(texture->width()) * texture->height() * 4;
+        if (texture && texture->referenceCount() == 1)
+            freed += static_cast<size_t>(texture->width()) * texture->height() * 4;
         textures.pop_front();
     }
     if (!textures.empty()) MainQueue::instance().post(releaseSome);
@@ -238,8 +239,9 @@ void Texture::forgetRenderer(const void* renderer) {
     uploadingRenderers().erase(renderer);
     for (const Texture* texture : liveTextures()) {
         auto& uploads = texture->uploads_;
-        uploads.erase(std::remove_if(uploads.begin(), uploads.end(), [&](const auto& u) { return u.first == renderer; }),
-                      uploads.end());
+        uploads.erase(
+            std::remove_if(uploads.begin(), uploads.end(), [&](const auto& u) { return u.first == renderer; }),
+            uploads.end());
     }
 }
 
@@ -296,8 +298,10 @@ void TextureCache::remove(const std::string& name) { entries_.erase(name); }
 
 void TextureCache::removeUnder(const std::string& folder) {
     for (auto it = entries_.begin(); it != entries_.end();) {
-        if (it->first.compare(0, folder.size(), folder) == 0) it = entries_.erase(it);
-        else ++it;
+        if (it->first.compare(0, folder.size(), folder) == 0)
+            it = entries_.erase(it);
+        else
+            ++it;
     }
 }
 

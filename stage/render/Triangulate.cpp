@@ -53,7 +53,7 @@ std::vector<int> triangulatePolygon(const std::vector<Vec2>& points) {
         const size_t m = ring.size();
         bool clipped = false;
         for (size_t i = 0; i < m; ++i) {
-            if (turnAt(i) < 0) continue;   // reflex corner
+            if (turnAt(i) < 0) continue; // reflex corner
             int ia = ring[(i + m - 1) % m], ib = ring[i], ic = ring[(i + 1) % m];
             const Vec2 &a = points[ia], &b = points[ib], &c = points[ic];
             // An ear holds no reflex corner, not even on its edges (a corner on the diagonal would
@@ -78,7 +78,8 @@ std::vector<int> triangulatePolygon(const std::vector<Vec2>& points) {
             ring.erase(ring.begin() + 1);
         }
     }
-    if (cross(points[ring[0]], points[ring[1]], points[ring[2]]) != 0) out.insert(out.end(), {ring[0], ring[1], ring[2]});
+    if (cross(points[ring[0]], points[ring[1]], points[ring[2]]) != 0)
+        out.insert(out.end(), {ring[0], ring[1], ring[2]});
     return out;
 }
 

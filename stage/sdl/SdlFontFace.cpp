@@ -12,7 +12,8 @@ namespace {
 
 class SdlFontFace final : public FontFace {
 public:
-    SdlFontFace(std::shared_ptr<const std::vector<uint8_t>> file, TTF_Font* font) : file_(std::move(file)), font_(font) {}
+    SdlFontFace(std::shared_ptr<const std::vector<uint8_t>> file, TTF_Font* font)
+        : file_(std::move(file)), font_(font) {}
     ~SdlFontFace() override { TTF_CloseFont(font_); }
 
     bool hasGlyph(char32_t code) const override { return TTF_GlyphIsProvided32(font_, code) != 0; }
@@ -27,23 +28,25 @@ public:
     int height() const override { return TTF_FontHeight(font_); }
     Image renderRun(std::string_view utf8) const override {
         std::string text(utf8);
-        SDL_Surface* glyphs = text.empty() ? nullptr : TTF_RenderUTF8_Blended(font_, text.c_str(), SDL_Color{255, 255, 255, 255});
+        SDL_Surface* glyphs =
+            text.empty() ? nullptr : TTF_RenderUTF8_Blended(font_, text.c_str(), SDL_Color{255, 255, 255, 255});
         if (!glyphs) return {};
         SDL_Surface* rgba = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_RGBA32, 0);
         SDL_FreeSurface(glyphs);
         if (!rgba) return {};
         Image image = Image::filled(rgba->w, rgba->h);
         for (int y = 0; y < rgba->h; ++y) {
-            std::memcpy(image.rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(rgba->w) * 4,
-                        static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * static_cast<size_t>(rgba->pitch),
-                        static_cast<size_t>(rgba->w) * 4);
+            std::memcpy(
+                image.rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(rgba->w) * 4,
+                static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * static_cast<size_t>(rgba->pitch),
+                static_cast<size_t>(rgba->w) * 4);
         }
         SDL_FreeSurface(rgba);
         return image;
     }
 
 private:
-    std::shared_ptr<const std::vector<uint8_t>> file_;   // SDL_ttf reads the face from these bytes (or its file)
+    std::shared_ptr<const std::vector<uint8_t>> file_; // SDL_ttf reads the face from these bytes (or its file)
     TTF_Font* font_;
 };
 

@@ -26,8 +26,8 @@ namespace {
 // texture's pixels. Every block comes from SDL's own allocator, so SDL frees it as its own; a
 // block that no texture took is freed with its picture.
 
-constexpr size_t kReadyMinBytes = 128 * 1024;   // smaller ones come from memory the heap holds already
-constexpr size_t kReadySlack = 4096;             // SDL pads and aligns what it allocates for pixels
+constexpr size_t kReadyMinBytes = 128 * 1024; // smaller ones come from memory the heap holds already
+constexpr size_t kReadySlack = 4096;          // SDL pads and aligns what it allocates for pixels
 
 SDL_malloc_func baseMalloc = nullptr;
 SDL_free_func baseFree = nullptr;
@@ -36,7 +36,7 @@ SDL_free_func baseFree = nullptr;
 // makes a texture).
 struct Offer {
     void* block = nullptr;
-    size_t fewest = 0, most = 0;   // the sizes of allocation it serves
+    size_t fewest = 0, most = 0; // the sizes of allocation it serves
 };
 thread_local Offer offer;
 
@@ -67,7 +67,7 @@ public:
         if (block) baseFree(block);
     }
     void* block;
-    size_t bytes;   // the texture's pixel bytes it was made for
+    size_t bytes; // the texture's pixel bytes it was made for
 };
 
 } // namespace
@@ -91,7 +91,7 @@ public:
     bool complete() const override { return rowsDone == height; }
     SDL_Texture* texture;
     int height;
-    int rowsDone = 0;   // rows filled so far
+    int rowsDone = 0; // rows filled so far
 };
 
 // The upload `renderer` keeps for `texture`, made (empty) when there is none; null if SDL refuses
@@ -106,7 +106,7 @@ SdlUpload* startUpload(const Texture& texture, SDL_Renderer* renderer, bool* mad
     if (block && block->bytes == bytes) offer = Offer{block->block, bytes, bytes + kReadySlack};
     // ARGB8888 is the layout SDL's software blitters have their fast paths for.
     SDL_Texture* sdlTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                           texture.width(), texture.height());
+                                                texture.width(), texture.height());
     // Taken: SDL owns the block now. Not taken (another kind of renderer): freed with `ready`.
     if (block && offer.block == nullptr && block->bytes == bytes) block->block = nullptr;
     offer = Offer{};
@@ -115,7 +115,8 @@ SdlUpload* startUpload(const Texture& texture, SDL_Renderer* renderer, bool* mad
         return nullptr;
     }
     SDL_SetTextureBlendMode(sdlTexture, SDL_BLENDMODE_BLEND);
-    return static_cast<SdlUpload*>(texture.keepUpload(renderer, std::make_unique<SdlUpload>(sdlTexture, texture.height())));
+    return static_cast<SdlUpload*>(
+        texture.keepUpload(renderer, std::make_unique<SdlUpload>(sdlTexture, texture.height())));
 }
 
 // RGBA bytes → ARGB8888 words (the texture's layout), `count` pixels. A plain reorder that the
@@ -147,7 +148,8 @@ bool continueUpload(const Texture& texture, SdlUpload& upload, int rows) {
     for (int done = 0; done < rows;) {
         const int now = std::min(band, rows - done);
         const int y = upload.rowsDone + done;
-        rgbaToArgb(image.rgba.data() + static_cast<size_t>(y) * width * 4, scratch.data(), width * static_cast<size_t>(now));
+        rgbaToArgb(image.rgba.data() + static_cast<size_t>(y) * width * 4, scratch.data(),
+                   width * static_cast<size_t>(now));
         const SDL_Rect part{0, y, image.width, now};
         if (SDL_UpdateTexture(upload.texture, &part, scratch.data(), image.width * 4) != 0) {
             logError("Texture: cannot upload \"" + texture.name() + "\": " + SDL_GetError());
@@ -174,9 +176,10 @@ std::optional<Image> imageFromSurface(SDL_Surface* surface, std::string* error) 
     image.height = rgba->h;
     image.rgba.resize(static_cast<size_t>(rgba->w) * static_cast<size_t>(rgba->h) * 4);
     for (int y = 0; y < rgba->h; ++y) {
-        std::memcpy(image.rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(rgba->w) * 4,
-                    static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * static_cast<size_t>(rgba->pitch),
-                    static_cast<size_t>(rgba->w) * 4);
+        std::memcpy(
+            image.rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(rgba->w) * 4,
+            static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * static_cast<size_t>(rgba->pitch),
+            static_cast<size_t>(rgba->w) * 4);
     }
     SDL_FreeSurface(rgba);
     return image;
@@ -210,9 +213,10 @@ SDL_Surface* surfaceFromImage(const Image& image) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!surface) return nullptr;
     for (int y = 0; y < image.height; ++y) {
-        std::memcpy(static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y) * static_cast<size_t>(surface->pitch),
-                    image.rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(image.width) * 4,
-                    static_cast<size_t>(image.width) * 4);
+        std::memcpy(
+            static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y) * static_cast<size_t>(surface->pitch),
+            image.rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(image.width) * 4,
+            static_cast<size_t>(image.width) * 4);
     }
     return surface;
 }
@@ -235,7 +239,7 @@ bool uploadSdlPart(const Texture& texture, SDL_Renderer* renderer, size_t maxByt
     if (!renderer) return true;
     bool made = false;
     SdlUpload* upload = startUpload(texture, renderer, &made);
-    if (!upload) return true;   // nothing can be uploaded; drawing will say so
+    if (!upload) return true; // nothing can be uploaded; drawing will say so
     const size_t rowBytes = static_cast<size_t>(texture.width()) * 4;
     // Making the texture clears its memory: about half the work of filling it.
     size_t budget = maxBytes;
@@ -244,7 +248,8 @@ bool uploadSdlPart(const Texture& texture, SDL_Renderer* renderer, size_t maxByt
         spent += std::min(making, budget);
         budget -= std::min(making, budget);
     }
-    const int rows = static_cast<int>(std::min<size_t>(budget / rowBytes, static_cast<size_t>(upload->height - upload->rowsDone)));
+    const int rows =
+        static_cast<int>(std::min<size_t>(budget / rowBytes, static_cast<size_t>(upload->height - upload->rowsDone)));
     spent += static_cast<size_t>(rows) * rowBytes;
     return continueUpload(texture, *upload, rows);
 }

@@ -78,8 +78,10 @@ std::optional<std::string> unescape(std::string_view text) {
 // Position of the first '=' at or after `from` that is not part of an escape.
 size_t separatorOf(std::string_view line, size_t from) {
     for (size_t i = from; i < line.size(); ++i) {
-        if (line[i] == '\\') ++i;
-        else if (line[i] == '=') return i;
+        if (line[i] == '\\')
+            ++i;
+        else if (line[i] == '=')
+            return i;
     }
     return std::string_view::npos;
 }
@@ -165,7 +167,7 @@ void KeyValueStore::open(const std::string& path) {
     path_ = path;
     entries_.clear();
     auto text = readWholeFile(path);
-    if (!text) return;  // first run (no file yet), or nothing readable there
+    if (!text) return; // first run (no file yet), or nothing readable there
     entries_ = parse(*text);
 }
 
@@ -225,7 +227,7 @@ void KeyValueStore::apply(const std::vector<Change>& changes) {
 }
 
 void KeyValueStore::save() {
-    if (path_.empty()) return;  // not opened: a store in memory only
+    if (path_.empty()) return; // not opened: a store in memory only
     std::string error;
     // Values may be secrets in protected form, so the log names only the file.
     if (!replaceFileAtomically(path_, serialize(entries_), &error)) logError("key/value store not saved: " + error);

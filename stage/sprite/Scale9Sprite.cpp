@@ -93,7 +93,7 @@ void Scale9Sprite::draw(Renderer& renderer, const DrawContext& context) {
 
     float xs[4], ys[4];
     splitSpan(contentSize().width, left, right, xs);
-    splitSpan(contentSize().height, bottom, top, ys);   // node space grows upwards: bottom cap first
+    splitSpan(contentSize().height, bottom, top, ys); // node space grows upwards: bottom cap first
     const float us[4] = {fr.minX() / tw, (fr.minX() + left) / tw, (fr.maxX() - right) / tw, fr.maxX() / tw};
     const float vs[4] = {fr.maxY() / th, (fr.maxY() - bottom) / th, (fr.minY() + top) / th, fr.minY() / th};
 

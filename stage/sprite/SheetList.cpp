@@ -68,11 +68,11 @@ std::optional<SheetList> parseSheetList(std::string_view text) {
         }
         entry.frameWidth = entry.width;
         entry.frameHeight = entry.height;
-        if (cut && (!readInt(words[6], entry.offsetX) || !readInt(words[7], entry.offsetY) ||
-                    !readInt(words[8], entry.frameWidth) || !readInt(words[9], entry.frameHeight) ||
-                    entry.offsetX < 0 || entry.offsetY < 0 ||
-                    static_cast<long long>(entry.offsetX) + entry.width > entry.frameWidth ||
-                    static_cast<long long>(entry.offsetY) + entry.height > entry.frameHeight)) {
+        if (cut &&
+            (!readInt(words[6], entry.offsetX) || !readInt(words[7], entry.offsetY) ||
+             !readInt(words[8], entry.frameWidth) || !readInt(words[9], entry.frameHeight) || entry.offsetX < 0 ||
+             entry.offsetY < 0 || static_cast<long long>(entry.offsetX) + entry.width > entry.frameWidth ||
+             static_cast<long long>(entry.offsetY) + entry.height > entry.frameHeight)) {
             ++list.skippedLines;
             continue;
         }

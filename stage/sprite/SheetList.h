@@ -24,7 +24,7 @@ struct SheetEntry {
 
 struct SheetList {
     std::vector<SheetEntry> frames;
-    int skippedLines = 0;   // damaged lines that were ignored
+    int skippedLines = 0; // damaged lines that were ignored
 };
 
 // Parses a frame list; nothing when the header line is missing or of another version.

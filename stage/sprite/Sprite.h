@@ -51,7 +51,7 @@ public:
 private:
     RefPtr<SpriteFrame> frame_;
     Rect rect_;
-    Vec2 offset_;   // where rect_ lies in the frame, pixels from its top left
+    Vec2 offset_; // where rect_ lies in the frame, pixels from its top left
     bool flipX_ = false, flipY_ = false;
 };
 

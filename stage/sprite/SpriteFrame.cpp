@@ -118,8 +118,10 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& listFile) {
     if (known == loadedLists_.end()) return;
     Texture* texture = TextureCache::instance().find(known->second);
     for (auto it = frames_.begin(); it != frames_.end();) {
-        if (texture && it->second->texture() == texture) it = frames_.erase(it);
-        else ++it;
+        if (texture && it->second->texture() == texture)
+            it = frames_.erase(it);
+        else
+            ++it;
     }
     TextureCache::instance().remove(known->second);
     loadedLists_.erase(known);

@@ -45,8 +45,8 @@ private:
     bool load(const std::string& listFile, const std::string& textureFile) const;
 
     mutable std::unordered_map<std::string, RefPtr<SpriteFrame>> frames_;
-    mutable std::unordered_map<std::string, std::string> loadedLists_;   // list file → texture file
-    mutable std::vector<std::pair<std::string, std::string>> pending_;   // (list, texture), in order
+    mutable std::unordered_map<std::string, std::string> loadedLists_; // list file → texture file
+    mutable std::vector<std::pair<std::string, std::string>> pending_; // (list, texture), in order
 };
 
 } // namespace stage

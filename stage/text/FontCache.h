@@ -15,7 +15,7 @@ std::string fontPathFor(const std::string& fontName);
 // Latin letters, so text is drawn in runs: each character by the first face that has it.
 struct FontFaces {
     const FontFace* primary = nullptr;
-    const FontFace* fallback = nullptr;   // may be null
+    const FontFace* fallback = nullptr; // may be null
 };
 
 // The faces for `fontName` at `pixelSize`: its own face, and the Latin face ("fonts/DejaVuSans.ttf",

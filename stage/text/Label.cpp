@@ -30,8 +30,8 @@ Label* Label::create(const std::string& text, const std::string& fontName, float
     return createObject<Label>(text, fontName, fontSize, dimensions, hAlign, vAlign);
 }
 
-Label* Label::create(const char* text, const std::string& fontName, float fontSize, Size dimensions,
-                     TextHAlign hAlign, TextVAlign vAlign) {
+Label* Label::create(const char* text, const std::string& fontName, float fontSize, Size dimensions, TextHAlign hAlign,
+                     TextVAlign vAlign) {
     return create(std::string(text ? text : ""), fontName, fontSize, dimensions, hAlign, vAlign);
 }
 
@@ -119,16 +119,20 @@ void Label::renderTexture() {
 
     Image canvas = Image::filled(w, h, {255, 255, 255, 0});
     float top = 0;
-    if (vAlign_ == TextVAlign::Center) top = (box.height - textSize_.height) / 2;
-    else if (vAlign_ == TextVAlign::Bottom) top = box.height - textSize_.height;
+    if (vAlign_ == TextVAlign::Center)
+        top = (box.height - textSize_.height) / 2;
+    else if (vAlign_ == TextVAlign::Bottom)
+        top = box.height - textSize_.height;
     for (size_t i = 0; i < lines_.size(); ++i) {
         float y = top + lineHeight_ * static_cast<float>(i);
         if (y >= h || y + lineHeight_ <= 0 || lines_[i].empty()) continue;
         Image glyphs = renderLine(faces, lines_[i]);
         if (glyphs.empty()) continue;
         float x = 0;
-        if (hAlign_ == TextHAlign::Center) x = (box.width - lineWidths_[i]) / 2;
-        else if (hAlign_ == TextHAlign::Right) x = box.width - lineWidths_[i];
+        if (hAlign_ == TextHAlign::Center)
+            x = (box.width - lineWidths_[i]) / 2;
+        else if (hAlign_ == TextHAlign::Right)
+            x = box.width - lineWidths_[i];
         // Lines never overlap, so copying (not blending) keeps the glyphs' own alpha and white colour.
         canvas.copyFrom(glyphs, static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
     }

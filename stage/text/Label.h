@@ -20,16 +20,14 @@ public:
     // A label of `text` (UTF-8). `fontName` "DroidSansFallback" (or any name without its own font
     // asset) gives the game font. `dimensions` (0, 0) fits the text; a width wraps the text in it;
     // a height fixes the box height. Null when no font can be opened (with a log line).
-    static Label* create(const std::string& text, const std::string& fontName, float fontSize,
-                         Size dimensions = {}, TextHAlign hAlign = TextHAlign::Left,
-                         TextVAlign vAlign = TextVAlign::Top);
+    static Label* create(const std::string& text, const std::string& fontName, float fontSize, Size dimensions = {},
+                         TextHAlign hAlign = TextHAlign::Left, TextVAlign vAlign = TextVAlign::Top);
     // The same; a null text is an empty text.
-    static Label* create(const char* text, const std::string& fontName, float fontSize,
-                         Size dimensions = {}, TextHAlign hAlign = TextHAlign::Left,
-                         TextVAlign vAlign = TextVAlign::Top);
+    static Label* create(const char* text, const std::string& fontName, float fontSize, Size dimensions = {},
+                         TextHAlign hAlign = TextHAlign::Left, TextVAlign vAlign = TextVAlign::Top);
     using Node::init;
-    bool init(const std::string& text, const std::string& fontName, float fontSize, Size dimensions,
-              TextHAlign hAlign, TextVAlign vAlign);
+    bool init(const std::string& text, const std::string& fontName, float fontSize, Size dimensions, TextHAlign hAlign,
+              TextVAlign vAlign);
     ~Label() override;
 
     // Replaces the text (UTF-8); the content size follows.
@@ -75,7 +73,7 @@ private:
     std::vector<float> lineWidths_;
     float lineHeight_ = 0;
     Size textSize_;
-    Texture* texture_ = nullptr;    // owned; rendered on first draw after a change
+    Texture* texture_ = nullptr; // owned; rendered on first draw after a change
     bool textureDirty_ = true;
 };
 

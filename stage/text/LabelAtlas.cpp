@@ -8,8 +8,8 @@
 
 namespace stage {
 
-LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charMapFile, int itemWidth,
-                               int itemHeight, int startChar) {
+LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charMapFile, int itemWidth, int itemHeight,
+                               int startChar) {
     return createObject<LabelAtlas>(text, charMapFile, itemWidth, itemHeight, startChar);
 }
 
@@ -55,8 +55,8 @@ void LabelAtlas::rebuildGlyphs() {
         int index = static_cast<int>(c) - startChar_;
         if (index >= 0 && index < glyphTotal_) glyphs_.push_back(index);
     }
-    setContentSize(Size(static_cast<float>(glyphs_.size()) * static_cast<float>(itemWidth_),
-                        static_cast<float>(itemHeight_)));
+    setContentSize(
+        Size(static_cast<float>(glyphs_.size()) * static_cast<float>(itemWidth_), static_cast<float>(itemHeight_)));
 }
 
 void LabelAtlas::draw(Renderer& renderer, const DrawContext& context) {

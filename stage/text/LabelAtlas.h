@@ -14,11 +14,10 @@ public:
     // `charMapFile` is a picture asset (or, failing that, a loaded sheet frame); glyphs are
     // itemWidth × itemHeight pixels. Null (with a log line) when the picture is missing or the
     // glyph size is not positive.
-    static LabelAtlas* create(const std::string& text, const std::string& charMapFile, int itemWidth,
-                              int itemHeight, int startChar);
+    static LabelAtlas* create(const std::string& text, const std::string& charMapFile, int itemWidth, int itemHeight,
+                              int startChar);
     using Node::init;
-    bool init(const std::string& text, const std::string& charMapFile, int itemWidth, int itemHeight,
-              int startChar);
+    bool init(const std::string& text, const std::string& charMapFile, int itemWidth, int itemHeight, int startChar);
 
     // Replaces the text; characters without a glyph are skipped (take no room). Content size:
     // (glyphs shown × itemWidth) × itemHeight.
@@ -39,7 +38,7 @@ private:
     std::string text_;
     int itemWidth_ = 0, itemHeight_ = 0, startChar_ = 0;
     int columns_ = 0, glyphTotal_ = 0;
-    std::vector<int> glyphs_;   // glyph index per shown character
+    std::vector<int> glyphs_; // glyph index per shown character
 };
 
 } // namespace stage

@@ -8,7 +8,7 @@ namespace stage {
 namespace {
 
 struct Glyph {
-    size_t begin, end;   // byte range
+    size_t begin, end; // byte range
     uint32_t code;
 };
 
@@ -47,12 +47,28 @@ bool isCjk(uint32_t c) {
 // Punctuation that must not begin a line (it stays with the character before it).
 bool isClosingPunctuation(uint32_t c) {
     switch (c) {
-    case 0x3001: case 0x3002: case 0xFF0C: case 0xFF0E: case 0xFF01: case 0xFF1F: case 0xFF1A: case 0xFF1B:
-    case 0xFF09: case 0x300D: case 0x300F: case 0x3011: case 0x201D: case 0x2019:
-    case ',': case '.': case '!': case '?': case ':': case ';': case ')':
-        return true;
-    default:
-        return false;
+    case 0x3001:
+    case 0x3002:
+    case 0xFF0C:
+    case 0xFF0E:
+    case 0xFF01:
+    case 0xFF1F:
+    case 0xFF1A:
+    case 0xFF1B:
+    case 0xFF09:
+    case 0x300D:
+    case 0x300F:
+    case 0x3011:
+    case 0x201D:
+    case 0x2019:
+    case ',':
+    case '.':
+    case '!':
+    case '?':
+    case ':':
+    case ';':
+    case ')': return true;
+    default: return false;
     }
 }
 
@@ -77,11 +93,15 @@ std::vector<Run> runsOf(const FontFaces& faces, const std::string& text) {
     for (const Glyph& g : decode(text, 0, text.size())) {
         const FontFace* face = nullptr;
         if (!isSpace(g.code) && g.code <= 0x10FFFF) {
-            if (faces.primary->hasGlyph(g.code)) face = faces.primary;
-            else if (faces.fallback && faces.fallback->hasGlyph(g.code)) face = faces.fallback;
+            if (faces.primary->hasGlyph(g.code))
+                face = faces.primary;
+            else if (faces.fallback && faces.fallback->hasGlyph(g.code))
+                face = faces.fallback;
         }
-        if (runs.empty()) runs.push_back({face ? face : faces.primary, {}});
-        else if (face && face != runs.back().face) runs.push_back({face, {}});
+        if (runs.empty())
+            runs.push_back({face ? face : faces.primary, {}});
+        else if (face && face != runs.back().face)
+            runs.push_back({face, {}});
         runs.back().text.append(text, g.begin, g.end - g.begin);
     }
     return runs;
@@ -161,8 +181,10 @@ std::vector<TextLine> layoutText(const FontFaces& font, const std::string& text,
                 size_t lo = 1, hi = remaining;
                 while (lo < hi) {
                     size_t mid = (lo + hi + 1) / 2;
-                    if (widthOf(mid) <= wrapWidth) lo = mid;
-                    else hi = mid - 1;
+                    if (widthOf(mid) <= wrapWidth)
+                        lo = mid;
+                    else
+                        hi = mid - 1;
                 }
                 size_t fit = lo;
                 size_t cut = 0;
@@ -172,11 +194,13 @@ std::vector<TextLine> layoutText(const FontFaces& font, const std::string& text,
                         break;
                     }
                 }
-                if (cut == 0 || cut == first) cut = first + fit;   // a word longer than the line
+                if (cut == 0 || cut == first) cut = first + fit; // a word longer than the line
                 size_t lineEnd = cut;
                 while (lineEnd > first && isSpace(g[lineEnd - 1].code)) --lineEnd;
-                if (lineEnd > first) emit(g[first].begin, g[lineEnd - 1].end);
-                else emit(g[first].begin, g[first].begin);
+                if (lineEnd > first)
+                    emit(g[first].begin, g[lineEnd - 1].end);
+                else
+                    emit(g[first].begin, g[first].begin);
                 emitted = true;
                 first = cut;
                 while (first < g.size() && isSpace(g[first].code)) ++first;

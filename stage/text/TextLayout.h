@@ -11,7 +11,7 @@ namespace stage {
 
 struct TextLine {
     std::string text;
-    int width = 0;   // pixels
+    int width = 0; // pixels
 };
 
 // The lines of `text` in `faces`; `wrapWidth` ≤ 0 breaks only at newlines. Invalid UTF-8 is kept as

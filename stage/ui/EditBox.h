@@ -22,7 +22,14 @@ class Scale9Sprite;
 enum class EditBoxInputMode { Any, EmailAddress, Numeric, PhoneNumber, Url, Decimal, SingleLine };
 // Password masks the display; the InitialCaps flags capitalise letters as they are typed;
 // Sensitive only marks the content (no suggestions on a phone keyboard).
-enum class EditBoxInputFlag { None, Password, Sensitive, InitialCapsWord, InitialCapsSentence, InitialCapsAllCharacters };
+enum class EditBoxInputFlag {
+    None,
+    Password,
+    Sensitive,
+    InitialCapsWord,
+    InitialCapsSentence,
+    InitialCapsAllCharacters
+};
 // The label of the Return key on a phone keyboard.
 enum class EditBoxReturnType { Default, Done, Send, Search, Go };
 

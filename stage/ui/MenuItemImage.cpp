@@ -21,20 +21,19 @@ MenuItemImage* make(Node* normal, Node* selected, Node* disabled, Ref* target, M
 
 } // namespace
 
-MenuItemImage* MenuItemImage::create(const std::string& normalPicture, const std::string& selectedPicture,
-                                     Ref* target, MenuHandler handler) {
+MenuItemImage* MenuItemImage::create(const std::string& normalPicture, const std::string& selectedPicture, Ref* target,
+                                     MenuHandler handler) {
     return create(normalPicture, selectedPicture, std::string(), target, handler);
 }
 
 MenuItemImage* MenuItemImage::create(const std::string& normalPicture, const std::string& selectedPicture,
                                      const std::string& disabledPicture, Ref* target, MenuHandler handler) {
-    return make(pictureOrNull(normalPicture), pictureOrNull(selectedPicture), pictureOrNull(disabledPicture),
-                target, handler);
+    return make(pictureOrNull(normalPicture), pictureOrNull(selectedPicture), pictureOrNull(disabledPicture), target,
+                handler);
 }
 
 MenuItemImage* MenuItemImage::createWithFrameNames(const std::string& normalFrame, const std::string& selectedFrame,
-                                                   const std::string& disabledFrame, Ref* target,
-                                                   MenuHandler handler) {
+                                                   const std::string& disabledFrame, Ref* target, MenuHandler handler) {
     return make(frameOrNull(normalFrame), frameOrNull(selectedFrame), frameOrNull(disabledFrame), target, handler);
 }
 

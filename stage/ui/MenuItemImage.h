@@ -12,8 +12,8 @@ class MenuItemImage : public MenuItemSprite {
 public:
     // From picture files; an empty name means no such image. Null when the normal picture is
     // missing (with a log line); a missing selected or disabled picture is left out.
-    static MenuItemImage* create(const std::string& normalPicture, const std::string& selectedPicture,
-                                 Ref* target, MenuHandler handler);
+    static MenuItemImage* create(const std::string& normalPicture, const std::string& selectedPicture, Ref* target,
+                                 MenuHandler handler);
     static MenuItemImage* create(const std::string& normalPicture, const std::string& selectedPicture,
                                  const std::string& disabledPicture, Ref* target, MenuHandler handler);
     // The same from loaded sheet frames.

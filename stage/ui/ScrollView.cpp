@@ -17,9 +17,7 @@ constexpr float kStopSpeed = 0.5f;
 float clampf(float v, float lo, float hi) { return std::max(lo, std::min(hi, v)); }
 } // namespace
 
-ScrollView* ScrollView::create(Size viewSize, Node* container) {
-    return createObject<ScrollView>(viewSize, container);
-}
+ScrollView* ScrollView::create(Size viewSize, Node* container) { return createObject<ScrollView>(viewSize, container); }
 
 bool ScrollView::init(Size viewSize, Node* container) {
     if (!Layer::init()) return false;
@@ -41,8 +39,10 @@ void ScrollView::setViewSize(Size size) {
     stopMotion();
     onViewResized();
     Vec2 target = clampOffset(contentOffset() + Vec2(0, grew));
-    if (target == contentOffset()) onScrolled();
-    else applyOffset(target);
+    if (target == contentOffset())
+        onScrolled();
+    else
+        applyOffset(target);
 }
 
 void ScrollView::setContainer(Node* container) {
@@ -140,8 +140,10 @@ void ScrollView::startAnimation(Vec2 to, float seconds) {
 void ScrollView::settle(bool animated) {
     Vec2 target = clampOffset(contentOffset());
     if (target == contentOffset()) return;
-    if (animated) startAnimation(target, kAnimationSeconds);
-    else applyOffset(target);
+    if (animated)
+        startAnimation(target, kAnimationSeconds);
+    else
+        applyOffset(target);
 }
 
 void ScrollView::wantUpdates() { scheduleUpdate(); }

@@ -129,8 +129,8 @@ private:
     bool dragging_ = false;
     bool touchMoved_ = false;
     int touchId_ = -1;
-    Vec2 touchPoint_;     // the finger in the view's space at the last event
-    Vec2 velocity_;       // points per 1/60 s, from the last moves
+    Vec2 touchPoint_; // the finger in the view's space at the last event
+    Vec2 velocity_;   // points per 1/60 s, from the last moves
 
     // Motion.
     bool coasting_ = false;

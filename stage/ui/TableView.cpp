@@ -74,7 +74,7 @@ unsigned TableView::indexAtDistance(float p) const {
 unsigned TableView::indexFromOffset(Vec2 contentPoint) const {
     if (count_ == 0) return TableViewCell::kInvalidIndex;
     float total = positions_[count_];
-    float p = !isVertical() ? contentPoint.x
+    float p = !isVertical()                               ? contentPoint.x
               : fillOrder_ == VerticalFillOrder::BottomUp ? contentPoint.y
                                                           : total - contentPoint.y;
     if (p < 0 || p > total) return TableViewCell::kInvalidIndex;
@@ -206,17 +206,22 @@ void TableView::reloadData() {
     if (!loaded_) {
         // Show row 0: the top of a TopDown table, the bottom of a BottomUp one, the left end of a
         // horizontal one.
-        if (!isVertical()) offset = {0, 0};
-        else if (fillOrder_ == VerticalFillOrder::TopDown) offset = {0, minContentOffset().y};
-        else offset = {0, maxContentOffset().y};
+        if (!isVertical())
+            offset = {0, 0};
+        else if (fillOrder_ == VerticalFillOrder::TopDown)
+            offset = {0, minContentOffset().y};
+        else
+            offset = {0, maxContentOffset().y};
         loaded_ = true;
     } else if (isVertical() && fillOrder_ == VerticalFillOrder::TopDown) {
         // Keep the same distance from the top.
         offset.y += (oldTotal - positions_[count_]) * container()->scaleY();
     }
     offset = clampOffset(offset);
-    if (offset == contentOffset()) layoutCells();
-    else applyOffset(offset);
+    if (offset == contentOffset())
+        layoutCells();
+    else
+        applyOffset(offset);
 }
 
 void TableView::updateCellAtIndex(unsigned idx) {
@@ -240,8 +245,10 @@ void TableView::insertCellAtIndex(unsigned idx) {
     sizeContainer();
     for (auto& [i, cell] : live_) placeCell(cell.get(), i);
     Vec2 offset = clampOffset(contentOffset());
-    if (offset == contentOffset()) layoutCells();
-    else applyOffset(offset);
+    if (offset == contentOffset())
+        layoutCells();
+    else
+        applyOffset(offset);
 }
 
 void TableView::removeCellAtIndex(unsigned idx) {
@@ -264,8 +271,10 @@ void TableView::removeCellAtIndex(unsigned idx) {
     for (unsigned i : beyond) recycle(i);
     for (auto& [i, cell] : live_) placeCell(cell.get(), i);
     Vec2 offset = clampOffset(contentOffset());
-    if (offset == contentOffset()) layoutCells();
-    else applyOffset(offset);
+    if (offset == contentOffset())
+        layoutCells();
+    else
+        applyOffset(offset);
 }
 
 void TableView::onScrolled() { layoutCells(); }

@@ -13,8 +13,8 @@ TextField* TextField::create(const std::string& placeholder, Size dimensions, Te
     return createObject<TextField>(placeholder, dimensions, alignment, fontName, fontSize);
 }
 
-bool TextField::init(const std::string& placeholder, Size dimensions, TextHAlign alignment,
-                     const std::string& fontName, float fontSize) {
+bool TextField::init(const std::string& placeholder, Size dimensions, TextHAlign alignment, const std::string& fontName,
+                     float fontSize) {
     label_ = Label::create(placeholder, fontName, fontSize, dimensions, alignment, TextVAlign::Center);
     if (!label_) return false;
     setAnchorPoint({0.5f, 0.5f});

@@ -56,11 +56,12 @@ protected:
         tap(FindFrame(box, "btn_msgsuccess.png"));
         frames(1);
     }
-    stage::ScrollView* view() const { return dynamic_cast<stage::ScrollView*>(layer()->getChildByTag(HunShiLayer::kGridViewTag)); }
+    stage::ScrollView* view() const {
+        return dynamic_cast<stage::ScrollView*>(layer()->getChildByTag(HunShiLayer::kGridViewTag));
+    }
     stage::MenuItemSprite* place(int t) const {
-        return dynamic_cast<stage::MenuItemSprite*>(FindNode(view(), [t](stage::Node* n) {
-            return n->tag() == t && dynamic_cast<stage::MenuItem*>(n);
-        }));
+        return dynamic_cast<stage::MenuItemSprite*>(
+            FindNode(view(), [t](stage::Node* n) { return n->tag() == t && dynamic_cast<stage::MenuItem*>(n); }));
     }
     void button(int tag) {
         // Places carry their index as tag: the buttons are found by their pictures.
@@ -85,9 +86,7 @@ TEST_F(HunShiTest, EnteringWaitsAndAsksForTheStones) {
 }
 
 TEST_F(HunShiTest, StonesGiveTheirPlacesInStepsOfFive) {
-    const struct {
-        int stones, places;
-    } cases[] = {{0, 20}, {20, 20}, {21, 25}, {24, 25}, {25, 30}};
+    const struct { int stones, places; } cases[] = {{0, 20}, {20, 20}, {21, 25}, {24, 25}, {25, 30}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stones);
         std::vector<std::pair<int, int>> stones;
@@ -105,8 +104,10 @@ TEST_F(HunShiTest, StonesGiveTheirPlacesInStepsOfFive) {
         EXPECT_FLOAT_EQ(view()->contentOffset().y, -rows * 55.0f);
         for (int i = 0; i < c.places; ++i) {
             const std::string frame = place(i)->normalImage()->inspectFrame();
-            if (i < c.stones) EXPECT_EQ(frame, "item0" + std::to_string(41 + i % 15) + ".png") << i;
-            else EXPECT_EQ(frame, "wenhao.png") << i;
+            if (i < c.stones)
+                EXPECT_EQ(frame, "item0" + std::to_string(41 + i % 15) + ".png") << i;
+            else
+                EXPECT_EQ(frame, "wenhao.png") << i;
         }
     }
 }

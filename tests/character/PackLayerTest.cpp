@@ -57,11 +57,12 @@ protected:
         tap(FindFrame(box, "btn_msgsuccess.png"));
         frames(1);
     }
-    stage::ScrollView* view() const { return dynamic_cast<stage::ScrollView*>(layer()->getChildByTag(PackLayer::kGridViewTag)); }
+    stage::ScrollView* view() const {
+        return dynamic_cast<stage::ScrollView*>(layer()->getChildByTag(PackLayer::kGridViewTag));
+    }
     stage::MenuItemSprite* place(int t) const {
-        return dynamic_cast<stage::MenuItemSprite*>(FindNode(view(), [t](stage::Node* n) {
-            return n->tag() == t && dynamic_cast<stage::MenuItem*>(n);
-        }));
+        return dynamic_cast<stage::MenuItemSprite*>(
+            FindNode(view(), [t](stage::Node* n) { return n->tag() == t && dynamic_cast<stage::MenuItem*>(n); }));
     }
     void select(int t) {
         ASSERT_NE(place(t), nullptr);
@@ -132,8 +133,13 @@ TEST_F(PackTest, NumberBadgesAboveFiveShowSixPlusInThePackOnly) {
         int number;
         bool clamp;
         std::string badge;
-    } cases[] = {{0, true, ""}, {1, true, "number_01.png"}, {5, true, "number_05.png"},
-                 {6, true, "number_06.png"}, {9, true, "number_06.png"}, {9, false, ""}, {-2, true, ""}};
+    } cases[] = {{0, true, ""},
+                 {1, true, "number_01.png"},
+                 {5, true, "number_05.png"},
+                 {6, true, "number_06.png"},
+                 {9, true, "number_06.png"},
+                 {9, false, ""},
+                 {-2, true, ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.number);
         stage::Sprite* icon = frameSpriteOrNull("item001.png");

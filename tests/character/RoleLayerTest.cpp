@@ -86,7 +86,8 @@ protected:
     RoleLayer* openRole() const {
         stage::Node* top = screen<BaseLayer>();
         if (auto* own = dynamic_cast<RoleLayer*>(top)) return own;
-        return top ? dynamic_cast<RoleLayer*>(FindNode(top, [](stage::Node* n) { return dynamic_cast<RoleLayer*>(n) != nullptr; }))
+        return top ? dynamic_cast<RoleLayer*>(
+                         FindNode(top, [](stage::Node* n) { return dynamic_cast<RoleLayer*>(n) != nullptr; }))
                    : nullptr;
     }
     stage::Node* sheet() const { return openRole() ? openRole()->getChildByTag(RoleLayer::kSheetTag) : nullptr; }
@@ -107,7 +108,8 @@ protected:
     }
     stage::Node* statusIcon(int tag) const {
         auto* menu = openRole()->getChildByTag(RoleLayer::kStatusMenuTag);
-        return menu ? FindNode(menu, [tag](stage::Node* n) { return n->tag() == tag && dynamic_cast<stage::MenuItem*>(n); })
+        return menu ? FindNode(menu,
+                               [tag](stage::Node* n) { return n->tag() == tag && dynamic_cast<stage::MenuItem*>(n); })
                     : nullptr;
     }
 };
@@ -134,9 +136,13 @@ TEST_F(RoleTest, TheOwnSheetAsksForTheOwnIdAndShowsOnlyTheShopAndBackButtons) {
     EXPECT_EQ(FindFrame(role, "title_zhuangbei.png"), nullptr);
     EXPECT_EQ(role->getChildByTag(RoleLayer::kMaskTag), nullptr);
     EXPECT_TRUE(At(FindText(role, LoadText(3)), 288, 725));
-    for (int i = 0; i < 11; ++i) EXPECT_TRUE(At(FindText(role, LoadText(12 + i)), 192 + (i % 2) * 140.0f,
-                                                 640 - 170 - (i / 2) * 35.0f - (i < 2 ? 0 : i < 8 ? 12 : 24)))
-                                      << "label " << 12 + i;
+    for (int i = 0; i < 11; ++i)
+        EXPECT_TRUE(At(FindText(role, LoadText(12 + i)), 192 + (i % 2) * 140.0f,
+                       640 - 170 - (i / 2) * 35.0f -
+                           (i < 2   ? 0
+                            : i < 8 ? 12
+                                    : 24)))
+            << "label " << 12 + i;
     for (int i = 0; i < 7; ++i) EXPECT_TRUE(At(statusIcon(i), 192 + (i % 4) * 66.0f, 632 - (i / 4) * 60.0f)) << i;
     EXPECT_EQ(Singleton<GameData>::getInstance()->getWitchHelp(), kHelpRole);
     EXPECT_NE(FindNode(role, [](stage::Node* n) { return dynamic_cast<ClassifyHelp*>(n) != nullptr; }), nullptr);
@@ -159,7 +165,8 @@ TEST_F(RoleTest, TheAnswerDrawsTheSheet) {
     ASSERT_NE(role->caption(), nullptr);
     EXPECT_EQ(role->caption()->inspectText(), LoadText(4));
     EXPECT_TRUE(At(role->caption(), 48, 525));
-    const std::string rows[11] = {"20", "1000", "96", "42", "11", "22", "20", "47", "42%", "7" + LoadText(23), "45/100"};
+    const std::string rows[11] = {"20",    "1000", "96", "42", "11", "22", "20", "47", "42%", "7" + LoadText(23),
+                                  "45/100"};
     for (int i = 0; i < 11; ++i) EXPECT_EQ(rowValue(i), rows[i]) << "row " << i;
     stage::Node* vip = FindFrame(sheet(), "vip.png");
     ASSERT_NE(vip, nullptr);
@@ -176,7 +183,7 @@ TEST_F(RoleTest, PercentagesAndSexes) {
         {3, 7, 2, "42%", LoadText(2), "touxiang13.png"},
         {30000000, 60000000, 0, "50%", LoadText(2), "touxiang11.png"},
         {INT_MAX, 1, 7, "214748364700%", LoadText(2), "touxiang18.png"},
-        {1, 3, 20, "33%", LoadText(2), ""},   // no picture for sex 20: no head
+        {1, 3, 20, "33%", LoadText(2), ""}, // no picture for sex 20: no head
         {1, 3, -12, "33%", LoadText(2), ""},
     };
     for (const Case& c : cases) {
@@ -189,7 +196,8 @@ TEST_F(RoleTest, PercentagesAndSexes) {
         answer(a.bytes());
         EXPECT_EQ(rowValue(8), c.percent);
         EXPECT_NE(FindText(sheet(), c.sexText), nullptr);
-        stage::Node* head = FindNode(sheet(), [](stage::Node* n) { return n->inspectFrame().rfind("touxiang", 0) == 0; });
+        stage::Node* head =
+            FindNode(sheet(), [](stage::Node* n) { return n->inspectFrame().rfind("touxiang", 0) == 0; });
         EXPECT_EQ(head ? head->inspectFrame() : "", c.head);
         EXPECT_EQ(rowValue(0), "20") << "the rest is drawn";
         (void)role;
@@ -208,8 +216,10 @@ TEST_F(RoleTest, TheHeaderWordsKeepClearOfEachOther) {
         RoleAnswer a;
         a.sex = c.sex;
         a.level = c.level;
-        if (c.own) ownRole();
-        else otherRole("777");
+        if (c.own)
+            ownRole();
+        else
+            otherRole("777");
         answer(a.bytes());
         stage::Node* level = FindText(sheet(), std::to_string(c.level) + LoadText(0));
         stage::Node* sex = FindText(sheet(), LoadText(c.sex == 1 ? 1 : 2));
@@ -251,8 +261,8 @@ TEST_F(RoleTest, ChoosingAStatusIconChangesTheCaptionAndMovesTheFrame) {
         int icon;
         int text;
     } cases[] = {
-        {false, 0, 4}, {false, 1, 5}, {false, 2, 6}, {false, 3, 7}, {false, 4, 8}, {false, 5, 9},
-        {false, 6, 10}, {true, 6, 11}, {true, 2, 6},
+        {false, 0, 4}, {false, 1, 5},  {false, 2, 6}, {false, 3, 7}, {false, 4, 8},
+        {false, 5, 9}, {false, 6, 10}, {true, 6, 11}, {true, 2, 6},
     };
     for (const Case& c : cases) {
         RoleAnswer a;
@@ -272,18 +282,17 @@ TEST_F(RoleTest, AnswerStatuses) {
         std::string box;
         bool drawn;
     } cases[] = {
-        {1010, 1, LoadText(28), false},
-        {1010, 2, LoadText(315), false},
-        {1010, 3, "<none>", false},
-        {1010, 200, "<none>", false},
-        {1044, 0, "<none>", false},   // another command is not this screen's
+        {1010, 1, LoadText(28), false}, {1010, 2, LoadText(315), false}, {1010, 3, "<none>", false},
+        {1010, 200, "<none>", false},   {1044, 0, "<none>", false}, // another command is not this screen's
         {1010, 0, "<none>", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
         RoleLayer* role = ownRole();
-        if (c.command == 1010 && c.status == 0) answer(RoleAnswer().bytes());
-        else answer(AnswerBuilder(c.command, c.status).bytes());
+        if (c.command == 1010 && c.status == 0)
+            answer(RoleAnswer().bytes());
+        else
+            answer(AnswerBuilder(c.command, c.status).bytes());
         EXPECT_EQ(messageText(role), c.box);
         EXPECT_EQ(sheet() != nullptr, c.drawn);
         EXPECT_NE(FindFrame(role, "renwuxinxi.png"), nullptr) << "the empty frame stays";
@@ -315,7 +324,10 @@ TEST_F(RoleTest, AnotherPlayersSheetAsksForHisIdAndOffersAllFourButtons) {
     struct Button {
         const char* caption;
         float x, y;
-    } buttons[] = {{"fasong.png", 96, 36}, {"title_zhuangbei.png", 144, 120}, {"title_pershop.png", 336, 120}, {"fanhui.png", 384, 36}};
+    } buttons[] = {{"fasong.png", 96, 36},
+                   {"title_zhuangbei.png", 144, 120},
+                   {"title_pershop.png", 336, 120},
+                   {"fanhui.png", 384, 36}};
     for (const Button& b : buttons) {
         stage::Node* n = FindFrame(role, b.caption);
         ASSERT_NE(n, nullptr) << b.caption;
@@ -364,8 +376,10 @@ TEST_F(RoleTest, ClosingAnotherPlayersSheetRestoresTheHelpAndTheOpeningMode) {
         answer(RoleAnswer().bytes());
         EXPECT_EQ(Singleton<GameData>::getInstance()->getWitchHelp(), kHelpRole);
         BaseLayer* below = screen<BaseLayer>();
-        if (c.byButton) tap(FindFrame(role, "fanhui.png"));
-        else back();
+        if (c.byButton)
+            tap(FindFrame(role, "fanhui.png"));
+        else
+            back();
         frames(2);
         EXPECT_EQ(screen<BaseLayer>(), below) << "the screen below stays";
         EXPECT_EQ(openRole(), nullptr);

@@ -33,7 +33,8 @@ struct Weapon {
 std::vector<uint8_t> WeaponList(const std::vector<Weapon>& weapons, int count = -1, short status = 0) {
     AnswerBuilder a(1011, status);
     a.i32(count < 0 ? static_cast<int>(weapons.size()) : count);
-    for (const Weapon& w : weapons) a.i32(w.id).str("w").i8(w.level).i8(w.slot1).i8(7).i8(w.slot2).i8(1).i8(2).i8(3).i8(4);
+    for (const Weapon& w : weapons)
+        a.i32(w.id).str("w").i8(w.level).i8(w.slot1).i8(7).i8(w.slot2).i8(1).i8(2).i8(3).i8(4);
     return a.bytes();
 }
 
@@ -79,7 +80,8 @@ protected:
         frames(1);
     }
     MenuLayer* popup() const {
-        return dynamic_cast<MenuLayer*>(FindNode(layer(), [](stage::Node* n) { return dynamic_cast<MenuLayer*>(n) != nullptr; }));
+        return dynamic_cast<MenuLayer*>(
+            FindNode(layer(), [](stage::Node* n) { return dynamic_cast<MenuLayer*>(n) != nullptr; }));
     }
     void choose(const char* picture) {
         tap(FindFrame(layer(), "caidan.png"));
@@ -281,8 +283,7 @@ TEST_F(WeaponTest, TakingAStoneOutNeedsASelectedSlotThatHoldsOne) {
     EXPECT_EQ(messageText(), LoadText(144));
     ok();
     ASSERT_EQ(requestCount(), 2u);
-    EXPECT_EQ(Hex(lastBody()),
-              "00 1C 00 20 00 00 00 00 06 31 30 30 30 30 31 03 74 6F 6B 00 00 00 01 00 00 00 29 01");
+    EXPECT_EQ(Hex(lastBody()), "00 1C 00 20 00 00 00 00 06 31 30 30 30 30 31 03 74 6F 6B 00 00 00 01 00 00 00 29 01");
     // A refusal shows nothing and keeps the stone.
     answer(AnswerBuilder(1032, 2).bytes());
     EXPECT_EQ(messageText(), "<none>");

@@ -16,4 +16,4 @@ const kavtools::Manifest& manifest();
 // True when the manifest has a frame of that name.
 bool manifestHasFrame(const std::string& name);
 
-}  // namespace contenttest
+} // namespace contenttest

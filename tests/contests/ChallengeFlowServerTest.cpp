@@ -67,7 +67,8 @@ protected:
         reg->GetBuffer()->GetString();
         UserInfo::token = reg->GetBuffer()->GetString();
         auto game = [&](int command, std::vector<kav::server::testing::Field> more) {
-            std::vector<kav::server::testing::Field> fields{str("0"), str("0"), str(UserInfo::qelId), str(UserInfo::token)};
+            std::vector<kav::server::testing::Field> fields{str("0"), str("0"), str(UserInfo::qelId),
+                                                            str(UserInfo::token)};
             fields.insert(fields.end(), more.begin(), more.end());
             return post(servers_->gamePort(), kav::server::kGamePath, command, fields);
         };

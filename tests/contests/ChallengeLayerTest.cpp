@@ -47,14 +47,13 @@ std::vector<uint8_t> ListAnswer(const std::vector<Opponent>& list, int count) {
     AnswerBuilder a(1044, 0);
     a.i8(count);
     for (const Opponent& o : list)
-        a.str(o.userId).str(o.name).i8(o.level).i8(o.head).i16(o.a).i16(o.b).i16(o.c).i16(o.d).i32(o.wins).i32(o.fights);
+        a.str(o.userId).str(o.name).i8(o.level).i8(o.head).i16(o.a).i16(o.b).i16(o.c).i16(o.d).i32(o.wins).i32(
+            o.fights);
     return a.bytes();
 }
 std::vector<uint8_t> ListAnswer(const std::vector<Opponent>& list) { return ListAnswer(list, int(list.size())); }
 
-std::vector<Opponent> FiveOpponents() {
-    return {Named("201"), Named("202"), Named("203"), Named("204"), Named("205")};
-}
+std::vector<Opponent> FiveOpponents() { return {Named("201"), Named("202"), Named("203"), Named("204"), Named("205")}; }
 
 class ChallengeTest : public entrytest::ScreenTest {
 protected:
@@ -191,7 +190,7 @@ TEST_F(ChallengeTest, WinRates) {
         {3, 7, "42%"},
         {7, 7, "100%"},
         {0, 9, "0%"},
-        {30000000, 60000000, "50%"},      // wins × 100 passes the 32-bit range
+        {30000000, 60000000, "50%"}, // wins × 100 passes the 32-bit range
         {INT_MAX, INT_MAX, "100%"},
     };
     std::vector<Opponent> list;
@@ -302,12 +301,11 @@ TEST_F(ChallengeTest, ThePopupIsClampedToTheScreen) {
         stage::Vec2 touch;
         stage::Vec2 popup;
     } cases[] = {
-        {{420, 640}, {395, 525}},   // near the right edge: centre no further right than W − 85
-        {{60, 640}, {85, 525}},     // near the left edge
-        {{240, 150}, {240, 215.5f}},   // low on the list: the pop-up's frame keeps above the buttons
-        {{429, 141}, {395, 215.5f}},
-        {{60, 300}, {85, 215.5f}},
-        {{240, 400}, {240, 285}},     // high enough: beside the finger
+        {{420, 640}, {395, 525}},    // near the right edge: centre no further right than W − 85
+        {{60, 640}, {85, 525}},      // near the left edge
+        {{240, 150}, {240, 215.5f}}, // low on the list: the pop-up's frame keeps above the buttons
+        {{429, 141}, {395, 215.5f}}, {{60, 300}, {85, 215.5f}},
+        {{240, 400}, {240, 285}}, // high enough: beside the finger
     };
     enterWith(FiveOpponents());
     stage::Node* back = FindFrame(layer(), "fanhui.png");
@@ -411,11 +409,7 @@ TEST_F(ChallengeTest, FightAnswerStatuses) {
         int status;
         std::string shown;
     } cases[] = {
-        {1, LoadText(28)},
-        {2, LoadText(161)},
-        {3, LoadText(219)},
-        {4, "<none>"},
-        {-1, "<none>"},
+        {1, LoadText(28)}, {2, LoadText(161)}, {3, LoadText(219)}, {4, "<none>"}, {-1, "<none>"},
     };
     enterWith(FiveOpponents());
     for (const Case& c : cases) {
@@ -531,7 +525,8 @@ TEST_F(ChallengeTest, TheSettlementsFightAgainRepeatsTheChallenge) {
     ASSERT_NE(settlement, nullptr) << "the fight ends with the settlement over the challenge screen";
     frames(2);
     shoot("challenge_settlement");
-    stage::Node* again = FindNode(settlement, [](stage::Node* n) { return n->tag() == FightSettlementLayer::kFightAgainTag; });
+    stage::Node* again =
+        FindNode(settlement, [](stage::Node* n) { return n->tag() == FightSettlementLayer::kFightAgainTag; });
     ASSERT_NE(again, nullptr);
     size_t before = requestCount();
     tap(again);

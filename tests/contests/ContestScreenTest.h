@@ -30,7 +30,8 @@ protected:
         stage::Node* screen = current();
         stage::Node* box = screen ? screen->getChildByTag(BaseLayer::kMessageBoxTag) : nullptr;
         if (!box) return "<none>";
-        stage::Node* label = entrytest::FindNode(box, [](stage::Node* n) { return dynamic_cast<stage::Label*>(n) != nullptr; });
+        stage::Node* label =
+            entrytest::FindNode(box, [](stage::Node* n) { return dynamic_cast<stage::Label*>(n) != nullptr; });
         return label ? label->inspectText() : "";
     }
     // Taps the box's OK (the success button, the right one of a choice, or the one fail button).

@@ -92,8 +92,8 @@ TEST_F(HeroTowerTest, TheListDrawsOnlyTheTowersItHasAndSelectsTheFirstWhenThereI
         std::vector<Tower> towers;
         int selected;
         bool freeLine, priceLine;
-        size_t enterSends;   // what the enter button sends
-        bool enterAsks;      // or whether it asks first
+        size_t enterSends; // what the enter button sends
+        bool enterAsks;    // or whether it asks first
     } cases[] = {
         {{}, -1, false, false, 0, false},
         {{kPriced}, 0, false, true, 0, true},
@@ -172,7 +172,8 @@ TEST_F(HeroTowerTest, InsideShowsTheFloorAndTheLinesFromTheEnterAnswer) {
     InTowerLayer* layer = inside();
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->floor(), 3);
-    for (const char* text : {"3", "Hero", "Doorman", "Level 3", "120"}) EXPECT_NE(FindText(layer, text), nullptr) << text;
+    for (const char* text : {"3", "Hero", "Doorman", "Level 3", "120"})
+        EXPECT_NE(FindText(layer, text), nullptr) << text;
     EXPECT_NE(FindFrame(layer, "HeroTower.png"), nullptr);
 }
 
@@ -193,7 +194,8 @@ TEST_F(HeroTowerTest, AWonFloorPlaysWithoutSkipOrSettlementThenSaysSoAndRefreshe
     EXPECT_EQ(layer->floor(), 4);
     advance(120);
     EXPECT_EQ(fightOver(layer), nullptr);
-    EXPECT_EQ(FindNode(layer, [](stage::Node* n) { return dynamic_cast<FightSettlementLayer*>(n) != nullptr; }), nullptr);
+    EXPECT_EQ(FindNode(layer, [](stage::Node* n) { return dynamic_cast<FightSettlementLayer*>(n) != nullptr; }),
+              nullptr);
 }
 
 TEST_F(HeroTowerTest, ALostFloorSaysSoAndItsOkReturnsToTheSelection) {

@@ -32,7 +32,14 @@ std::vector<uint8_t> HillsAnswer(const std::vector<HillRow>& hills, int own = -1
     a.i8(int(hills.size()));
     for (size_t i = 0; i < hills.size(); ++i) {
         const HillRow& h = hills[i];
-        a.i8(h.id).str("Hill" + std::to_string(h.id)).i8(h.kind).i8(h.remaining).str(h.king).str(h.kingName).str(h.note).i16(h.reward);
+        a.i8(h.id)
+            .str("Hill" + std::to_string(h.id))
+            .i8(h.kind)
+            .i8(h.remaining)
+            .str(h.king)
+            .str(h.kingName)
+            .str(h.note)
+            .i16(h.reward);
         if (i + 1 == hills.size()) {
             a.i8(own);
             if (own != -1) a.str(ownName);
@@ -43,7 +50,8 @@ std::vector<uint8_t> HillsAnswer(const std::vector<HillRow>& hills, int own = -1
 
 std::vector<HillRow> Hills(int n) {
     std::vector<HillRow> out;
-    for (int i = 0; i < n; ++i) out.push_back({i + 1, i % 3 + 1, 5, "20" + std::to_string(i), "King" + std::to_string(i), "Lv 3", 10});
+    for (int i = 0; i < n; ++i)
+        out.push_back({i + 1, i % 3 + 1, 5, "20" + std::to_string(i), "King" + std::to_string(i), "Lv 3", 10});
     return out;
 }
 
@@ -123,10 +131,13 @@ TEST_F(KingTest, TheOwnHillsKingIsRedAlsoInTheScrollingStripAndOthersAreWhite) {
     ASSERT_NE(mine, nullptr);
     EXPECT_EQ(mine->color(), (stage::Color3B{255, 0, 0}));
     std::vector<stage::Node*> strips;
-    CollectNodes(content, [](stage::Node* n) { return dynamic_cast<BroadcastMsg*>(n) != nullptr; }, strips);
+    CollectNodes(
+        content, [](stage::Node* n) { return dynamic_cast<BroadcastMsg*>(n) != nullptr; }, strips);
     ASSERT_EQ(strips.size(), 1u);
     std::vector<stage::Node*> copies;
-    CollectNodes(strips[0], [](stage::Node* n) { return n->inspectText() == "A king whose name runs far past the plate"; }, copies);
+    CollectNodes(
+        strips[0], [](stage::Node* n) { return n->inspectText() == "A king whose name runs far past the plate"; },
+        copies);
     ASSERT_FALSE(copies.empty());
     for (stage::Node* copy : copies) EXPECT_EQ(copy->color(), (stage::Color3B{255, 0, 0}));
 
@@ -238,9 +249,8 @@ TEST_F(KingTest, NoRecordsKeepTheHillsAndRecordsReplayAndGoBack) {
     tapButton("wulinluxiang.png");
     answer(AnswerBuilder(1604, 0).i8(2).str("r1").str("Took Tiger").str("r2").str("Lost Crane").bytes());
     EXPECT_NE(FindText(layer(), "Took Tiger"), nullptr);
-    stage::Node* second = FindNode(layer(), [](stage::Node* n) {
-        return n->tag() == 1 && FindText(n, "Lost Crane") != nullptr;
-    });
+    stage::Node* second =
+        FindNode(layer(), [](stage::Node* n) { return n->tag() == 1 && FindText(n, "Lost Crane") != nullptr; });
     ASSERT_NE(second, nullptr);
     tap(FindText(second, "Lost Crane"));
     frames(1);

@@ -20,7 +20,8 @@ using entrytest::FindFrame;
 using entrytest::FindNode;
 using entrytest::FindText;
 
-std::vector<uint8_t> StateAnswer(int state, int players = 0, bool registered = false, const std::string& text = "Sign up!") {
+std::vector<uint8_t> StateAnswer(int state, int players = 0, bool registered = false,
+                                 const std::string& text = "Sign up!") {
     AnswerBuilder a(1501, 0);
     a.i8(1).i8(state);
     if (state == 0) a.str(text);
@@ -51,7 +52,8 @@ protected:
     void choose(int tag) {
         stage::Node* menu = layer()->getChildByTag(WuLinLayer::kPlayerMenuTag);
         ASSERT_NE(menu, nullptr) << "no player menu";
-        stage::Node* item = FindNode(menu, [tag](stage::Node* n) { return n->tag() == tag && dynamic_cast<stage::MenuItem*>(n); });
+        stage::Node* item =
+            FindNode(menu, [tag](stage::Node* n) { return n->tag() == tag && dynamic_cast<stage::MenuItem*>(n); });
         ASSERT_NE(item, nullptr);
         tap(item);
         frames(1);
@@ -143,7 +145,8 @@ TEST_F(WuLinTest, EveryStagesPlatesStayOnTheScreenAboveTheButtons) {
 TEST_F(WuLinTest, Screenshot) {
     AnswerBuilder a(1501, 0);
     a.i8(1).i8(2).i8(1).i32(10).i32(32).i8(32);
-    for (int i = 0; i < 32; ++i) a.str("u" + std::to_string(i)).str(i == 5 ? "The Very Long Named One" : "Player" + std::to_string(i));
+    for (int i = 0; i < 32; ++i)
+        a.str("u" + std::to_string(i)).str(i == 5 ? "The Very Long Named One" : "Player" + std::to_string(i));
     enterWith(a.bytes());
     advance(1);
     EXPECT_FALSE(shoot("tournament_stage").empty());

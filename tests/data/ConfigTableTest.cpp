@@ -15,10 +15,22 @@ namespace {
 // Builds data-file bytes with the protocol's own writer.
 class DataFile {
 public:
-    DataFile& count(short n) { m_buffer.Write(n); return *this; }
-    DataFile& i(int v) { m_buffer.Write(v); return *this; }
-    DataFile& s(const char* v) { m_buffer.Write(v); return *this; }
-    DataFile& raw(std::initializer_list<uint8_t> bytes) { for (uint8_t b : bytes) m_buffer.Write(b); return *this; }
+    DataFile& count(short n) {
+        m_buffer.Write(n);
+        return *this;
+    }
+    DataFile& i(int v) {
+        m_buffer.Write(v);
+        return *this;
+    }
+    DataFile& s(const char* v) {
+        m_buffer.Write(v);
+        return *this;
+    }
+    DataFile& raw(std::initializer_list<uint8_t> bytes) {
+        for (uint8_t b : bytes) m_buffer.Write(b);
+        return *this;
+    }
     std::vector<uint8_t> bytes() const { return {m_buffer.GetData(), m_buffer.GetData() + m_buffer.GetPos()}; }
 
 private:
@@ -34,7 +46,8 @@ class LogCapture {
 public:
     LogCapture() {
         stage::setLogToStderr(false);
-        stage::setLogSink([this](stage::LogPriority, std::string_view, std::string_view line) { lines.emplace_back(line); });
+        stage::setLogSink(
+            [this](stage::LogPriority, std::string_view, std::string_view line) { lines.emplace_back(line); });
     }
     ~LogCapture() {
         stage::setLogSink(nullptr);
@@ -68,8 +81,19 @@ TEST_F(ConfigTables, ItemRecordFromTheExample) {
 TEST_F(ConfigTables, OtherRecordLayouts) {
     writeAsset("SkillData.data", DataFile().count(1).i(9).s("Kick").s("Damage +%d").i(10).i(2).s("kick.png").bytes());
     writeAsset("weaponData.data", DataFile().count(1).i(3).s("Pole").s("%d to %d").i(5).s("pole.png").bytes());
-    writeAsset("dialogueData.data", DataFile().count(2).i(11).s("Master").s("Hello").s("master.png").i(0)
-                                        .i(12).s("Master").s("Hi").s("master.png").i(1).bytes());
+    writeAsset("dialogueData.data", DataFile()
+                                        .count(2)
+                                        .i(11)
+                                        .s("Master")
+                                        .s("Hello")
+                                        .s("master.png")
+                                        .i(0)
+                                        .i(12)
+                                        .s("Master")
+                                        .s("Hi")
+                                        .s("master.png")
+                                        .i(1)
+                                        .bytes());
     SkillConfiguration skills;
     weaponConfiguration weapons;
     dialogueConfiguration dialogue;
@@ -120,23 +144,69 @@ TEST_P(ItemFileCounts, ReadOnlyWholeRecords) {
     for (int id : c.ids) EXPECT_NE(table.getSysConf(id), nullptr) << id;
 }
 
-INSTANTIATE_TEST_SUITE_P(Tables, ItemFileCounts, testing::Values(
-    CountCase{"TwoZeroBytes", [] { return DataFile().count(0).bytes(); }, 0, {}},
-    CountCase{"NoBytes", [] { return std::vector<uint8_t>(); }, 0, {}},
-    CountCase{"OneByte", [] { return std::vector<uint8_t>{0x00}; }, 0, {}},
-    CountCase{"CountFiveRecordsTwo", [] { DataFile f; f.count(5); PackItem(f, 1, "a"); PackItem(f, 2, "b"); return f.bytes(); }, 2, {1, 2}},
-    CountCase{"HugeCountOneRecord", [] { DataFile f; f.count(0x7FFF); PackItem(f, 4, "a"); return f.bytes(); }, 1, {4}},
-    CountCase{"NegativeCount", [] { DataFile f; f.count(-1); PackItem(f, 4, "a"); return f.bytes(); }, 0, {}},
-    CountCase{"LastRecordCutShort", [] {
-        DataFile f;
-        f.count(2);
-        PackItem(f, 1, "a");
-        f.i(2).s("b").s("desc").i(1).raw({0x05, 'x'});
-        return f.bytes();
-    }, 1, {1}},
-    CountCase{"BadLengthByte", [] { DataFile f; f.count(2); PackItem(f, 1, "a"); f.i(2).raw({0x90, 'x', 'y'}); return f.bytes(); }, 1, {1}},
-    CountCase{"TrailingBytesIgnored", [] { DataFile f; f.count(1); PackItem(f, 1, "a"); f.raw({1, 2, 3}); return f.bytes(); }, 1, {1}}),
-    [](const testing::TestParamInfo<CountCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tables, ItemFileCounts,
+                         testing::Values(CountCase{"TwoZeroBytes", [] { return DataFile().count(0).bytes(); }, 0, {}},
+                                         CountCase{"NoBytes", [] { return std::vector<uint8_t>(); }, 0, {}},
+                                         CountCase{"OneByte", [] { return std::vector<uint8_t>{0x00}; }, 0, {}},
+                                         CountCase{"CountFiveRecordsTwo",
+                                                   [] {
+                                                       DataFile f;
+                                                       f.count(5);
+                                                       PackItem(f, 1, "a");
+                                                       PackItem(f, 2, "b");
+                                                       return f.bytes();
+                                                   },
+                                                   2,
+                                                   {1, 2}},
+                                         CountCase{"HugeCountOneRecord",
+                                                   [] {
+                                                       DataFile f;
+                                                       f.count(0x7FFF);
+                                                       PackItem(f, 4, "a");
+                                                       return f.bytes();
+                                                   },
+                                                   1,
+                                                   {4}},
+                                         CountCase{"NegativeCount",
+                                                   [] {
+                                                       DataFile f;
+                                                       f.count(-1);
+                                                       PackItem(f, 4, "a");
+                                                       return f.bytes();
+                                                   },
+                                                   0,
+                                                   {}},
+                                         CountCase{"LastRecordCutShort",
+                                                   [] {
+                                                       DataFile f;
+                                                       f.count(2);
+                                                       PackItem(f, 1, "a");
+                                                       f.i(2).s("b").s("desc").i(1).raw({0x05, 'x'});
+                                                       return f.bytes();
+                                                   },
+                                                   1,
+                                                   {1}},
+                                         CountCase{"BadLengthByte",
+                                                   [] {
+                                                       DataFile f;
+                                                       f.count(2);
+                                                       PackItem(f, 1, "a");
+                                                       f.i(2).raw({0x90, 'x', 'y'});
+                                                       return f.bytes();
+                                                   },
+                                                   1,
+                                                   {1}},
+                                         CountCase{"TrailingBytesIgnored",
+                                                   [] {
+                                                       DataFile f;
+                                                       f.count(1);
+                                                       PackItem(f, 1, "a");
+                                                       f.raw({1, 2, 3});
+                                                       return f.bytes();
+                                                   },
+                                                   1,
+                                                   {1}}),
+                         [](const testing::TestParamInfo<CountCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ConfigTables, FirstRecordOfAnIdOrNameStays) {
     DataFile f;

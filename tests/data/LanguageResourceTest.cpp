@@ -50,7 +50,7 @@ protected:
 
 struct LookupCase {
     const char* name;
-    std::function<std::vector<uint8_t>()> file; // empty result: no file at all
+    std::function<std::vector<uint8_t>()> file;       // empty result: no file at all
     std::vector<std::pair<int, std::string>> lookups; // id -> Shown(LoadString(id))
 };
 
@@ -65,29 +65,51 @@ TEST_P(LanguageLookup, GivesTheseTexts) {
     for (auto& [id, expected] : c.lookups) EXPECT_EQ(Shown(LoadString(id)), expected) << "text " << id;
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, LanguageLookup, testing::Values(
-    LookupCase{"WellFormed", [] { return LanguageFile({{258, "\xE7\xA1\xAE\xE5\xAE\x9A"}}); },
-               {{0, "\"t0\""}, {258, "\"\xE7\xA1\xAE\xE5\xAE\x9A\""}, {448, "\"t448\""}, {449, "null"}, {-1, "null"}}},
-    LookupCase{"MissingFile", [] { return std::vector<uint8_t>(); }, {{0, "null"}, {448, "null"}}},
-    LookupCase{"TenByteFile", [] { return std::vector<uint8_t>(10, 0); }, {{0, "null"}, {4, "null"}, {448, "null"}}},
-    LookupCase{"JustTheOffsetTable", [] { return std::vector<uint8_t>(kLanguageTextAreaStart, 0); }, {{0, "null"}, {448, "null"}}},
-    LookupCase{"OffsetZeroStartsAtTextArea", [] {
-        std::vector<uint8_t> f(kLanguageTextAreaStart, 0);
-        for (char ch : std::string("first")) f.push_back(static_cast<uint8_t>(ch));
-        f.push_back(0);
-        return f;
-    }, {{0, "\"first\""}, {448, "\"first\""}}},
-    LookupCase{"OneOffsetPastTheEnd", [] { return LanguageFile({}, {{17, 0xFFFF}}); },
-               {{16, "\"t16\""}, {17, "null"}, {18, "\"t18\""}}},
-    LookupCase{"OffsetAtTheEndExactly", [] {
-        std::vector<uint8_t> f = LanguageFile();
-        size_t areaSize = f.size() - kLanguageTextAreaStart;
-        f[2 * 5] = static_cast<uint8_t>(areaSize & 0xFF);
-        f[2 * 5 + 1] = static_cast<uint8_t>(areaSize >> 8);
-        return f;
-    }, {{5, "null"}, {6, "\"t6\""}}},
-    LookupCase{"LastTextWithoutTerminator", [] { return LanguageFile({}, {}, false); }, {{448, "\"t448\""}, {447, "\"t447\""}}},
-    LookupCase{"SharedText", [] { return LanguageFile({}, {{3, 0}}); }, {{3, "\"t0\""}, {0, "\"t0\""}}}),
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LanguageLookup,
+    testing::Values(
+        LookupCase{
+            "WellFormed",
+            [] {
+                return LanguageFile({{258, "\xE7\xA1\xAE\xE5\xAE\x9A"}});
+            },
+            {{0, "\"t0\""}, {258, "\"\xE7\xA1\xAE\xE5\xAE\x9A\""}, {448, "\"t448\""}, {449, "null"}, {-1, "null"}}},
+        LookupCase{"MissingFile", [] { return std::vector<uint8_t>(); }, {{0, "null"}, {448, "null"}}},
+        LookupCase{
+            "TenByteFile", [] { return std::vector<uint8_t>(10, 0); }, {{0, "null"}, {4, "null"}, {448, "null"}}},
+        LookupCase{"JustTheOffsetTable",
+                   [] { return std::vector<uint8_t>(kLanguageTextAreaStart, 0); },
+                   {{0, "null"}, {448, "null"}}},
+        LookupCase{"OffsetZeroStartsAtTextArea",
+                   [] {
+                       std::vector<uint8_t> f(kLanguageTextAreaStart, 0);
+                       for (char ch : std::string("first")) f.push_back(static_cast<uint8_t>(ch));
+                       f.push_back(0);
+                       return f;
+                   },
+                   {{0, "\"first\""}, {448, "\"first\""}}},
+        LookupCase{"OneOffsetPastTheEnd",
+                   [] {
+                       return LanguageFile({}, {{17, 0xFFFF}});
+                   },
+                   {{16, "\"t16\""}, {17, "null"}, {18, "\"t18\""}}},
+        LookupCase{"OffsetAtTheEndExactly",
+                   [] {
+                       std::vector<uint8_t> f = LanguageFile();
+                       size_t areaSize = f.size() - kLanguageTextAreaStart;
+                       f[2 * 5] = static_cast<uint8_t>(areaSize & 0xFF);
+                       f[2 * 5 + 1] = static_cast<uint8_t>(areaSize >> 8);
+                       return f;
+                   },
+                   {{5, "null"}, {6, "\"t6\""}}},
+        LookupCase{"LastTextWithoutTerminator",
+                   [] { return LanguageFile({}, {}, false); },
+                   {{448, "\"t448\""}, {447, "\"t447\""}}},
+        LookupCase{"SharedText",
+                   [] {
+                       return LanguageFile({}, {{3, 0}});
+                   },
+                   {{3, "\"t0\""}, {0, "\"t0\""}}}),
     [](const testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LanguageFiles, LoadTextIsEmptyForMissingTexts) {

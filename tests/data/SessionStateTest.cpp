@@ -88,7 +88,8 @@ void FillCaches(GameData& data) {
 }
 
 bool CachesEmpty(const GameData& data) {
-    for (auto& cache : data.m_rankCaches) if (!cache.empty()) return false;
+    for (auto& cache : data.m_rankCaches)
+        if (!cache.empty()) return false;
     return data.m_friends.empty() && data.m_nearUsers.empty() && data.m_nearFetchTime == 0;
 }
 
@@ -99,13 +100,11 @@ TEST(SessionState, CachesBelongToOneAccountOnOneServer) {
         bool emptied;
     };
     const Step steps[] = {
-        {"A", 1, false}, // caches filled before the first session belong to nobody...
-        {"A", 1, false}, // ...the same account on the same server keeps them
-        {"B", 1, true},  // another account
-        {"B", 1, false},
-        {"B", 2, true},  // another server
-        {"A", 2, true},
-        {"A", 2, false},
+        {"A", 1, false},                 // caches filled before the first session belong to nobody...
+        {"A", 1, false},                 // ...the same account on the same server keeps them
+        {"B", 1, true},                  // another account
+        {"B", 1, false}, {"B", 2, true}, // another server
+        {"A", 2, true},  {"A", 2, false},
     };
     GameData data;
     data.onGameSessionStarted("A", 1);

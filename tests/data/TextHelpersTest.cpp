@@ -15,8 +15,9 @@ struct FirstByteCase {
 
 TEST(Utf8, CharacterLengthFromFirstByte) {
     const FirstByteCase cases[] = {
-        {"A", 1}, {"\x7F", 1}, {"\xC3\xA9", 2}, {"\xE5\xAD\x97", 3}, {"\xF0\x9F\x98\x80", 4},
-        {"\xF8", 5}, {"\xFC", 6}, {"\x80", 1}, {"\xBF", 1}, {"\xFE", 1}, {"\xFF", 1}, {"", 1},
+        {"A", 1},    {"\x7F", 1}, {"\xC3\xA9", 2}, {"\xE5\xAD\x97", 3}, {"\xF0\x9F\x98\x80", 4},
+        {"\xF8", 5}, {"\xFC", 6}, {"\x80", 1},     {"\xBF", 1},         {"\xFE", 1},
+        {"\xFF", 1}, {"", 1},
     };
     for (const FirstByteCase& c : cases) {
         EXPECT_EQ(StrUtil::charCountOfUTF8(c.bytes), c.length) << int(static_cast<unsigned char>(c.bytes[0]));
@@ -35,10 +36,10 @@ TEST(Utf8, LengthCountsWholeCharacters) {
         {"", 0},
         {"abc", 3},
         {"a\xC3\xA9", 2},
-        {"a\xC3", 1},                       // second character cut short
+        {"a\xC3", 1}, // second character cut short
         {"\xE5\xAD\x97\xE5\xAD", 1},
         {"\xF0\x9F\x98\x80x", 2},
-        {"\x80\x80", 2},                    // stray continuation bytes count one each
+        {"\x80\x80", 2}, // stray continuation bytes count one each
         {std::string("a\0b", 3), 3},
     };
     for (const LengthCase& c : cases) {
@@ -55,21 +56,26 @@ struct SubCase {
 };
 
 TEST(Utf8, SubStringByCharacters) {
-    const std::string aebc = "a\xC3\xA9" "bc";
+    const std::string aebc =
+        "a\xC3\xA9"
+        "bc";
     const SubCase cases[] = {
-        {aebc, 1, 2, "\xC3\xA9" "b"},
+        {aebc, 1, 2,
+         "\xC3\xA9"
+         "b"},
         {"abc", 2, 5, "c"},
         {"abc", 3, 1, ""},
         {"abc", 7, 1, ""},
         {"abc", 0, 0, ""},
         {"abc", 1, -2, ""},
         {aebc, 0, 4, aebc},
-        {"a\xC3", 0, 5, "a"},               // the cut character is never copied
+        {"a\xC3", 0, 5, "a"}, // the cut character is never copied
         {"x\xE5\xAD\x97y", 1, 1, "\xE5\xAD\x97"},
         {"abc", 2147483647, 2147483647, ""},
     };
     for (const SubCase& c : cases) {
-        EXPECT_EQ(StrUtil::getSubString(c.text, c.start, c.count), c.expected) << c.text << " " << c.start << " " << c.count;
+        EXPECT_EQ(StrUtil::getSubString(c.text, c.start, c.count), c.expected)
+            << c.text << " " << c.start << " " << c.count;
     }
     EXPECT_EQ(StrUtil::getSubString(std::string(aebc), 2), "a\xC3\xA9");
 }

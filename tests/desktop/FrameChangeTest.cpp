@@ -35,7 +35,8 @@ TEST(FrameChange, BoundsTheQuadsThatMovedApartFromEachOther) {
     // The frame before: quads at x = 0, 100, 200, 300, 400, 500 (y = 0), and a clipped one at y = 700.
     const stage::Polygon strip{{0, 690}, {480, 690}, {480, 730}, {0, 730}};
     auto frame = [&](FrameRecorder& r, const std::vector<float>& xs, float stripX, stage::Color4B firstColour) {
-        for (size_t k = 0; k < xs.size(); ++k) quad(r, xs[k], 0, k == 0 ? firstColour : stage::Color4B{255, 255, 255, 255});
+        for (size_t k = 0; k < xs.size(); ++k)
+            quad(r, xs[k], 0, k == 0 ? firstColour : stage::Color4B{255, 255, 255, 255});
         r.beginClip();
         quad(r, stripX, 700);
         r.endClip({strip}, false);
@@ -53,10 +54,16 @@ TEST(FrameChange, BoundsTheQuadsThatMovedApartFromEachOther) {
         {"nothing moved", still, 50, white, {}},
         {"one quad stepped right", {0, 103, 200, 300, 400, 500}, 50, white, {{100, 0, 113, 10}}},
         {"a quad faded in place", still, 50, {255, 255, 255, 128}, {{0, 0, 10, 10}}},
-        {"a walker below and a strip above", {0, 103, 200, 300, 400, 500}, 43, white,
+        {"a walker below and a strip above",
+         {0, 103, 200, 300, 400, 500},
+         43,
+         white,
          {{100, 0, 113, 10}, {43, 700, 60, 710}}},
         {"two moves that overlap join", {95, 103, 200, 300, 400, 500}, 50, white, {{0, 0, 113, 10}}},
-        {"more moves than boxes: those so far join", {5, 105, 205, 305, 405, 500}, 43, white,
+        {"more moves than boxes: those so far join",
+         {5, 105, 205, 305, 405, 500},
+         43,
+         white,
          {{0, 0, 415, 10}, {43, 700, 60, 710}}},
     };
     for (const Case& c : cases) {
@@ -95,19 +102,22 @@ TEST(FrameChange, AnotherWayOfDrawingIsEverything) {
         r.endClip({square}, false);
     };
     const std::pair<const char*, std::function<void(FrameRecorder&)>> cases[] = {
-        {"another texture", [&](FrameRecorder& r) {
+        {"another texture",
+         [&](FrameRecorder& r) {
              quad(r, 0, 0, {255, 255, 255, 255}, b);
              r.beginClip();
              quad(r, 5, 5);
              r.endClip({square}, false);
          }},
-        {"another stencil", [&](FrameRecorder& r) {
+        {"another stencil",
+         [&](FrameRecorder& r) {
              quad(r, 0, 0, {255, 255, 255, 255}, a);
              r.beginClip();
              quad(r, 5, 5);
              r.endClip({{{0, 0}, {20, 0}, {20, 20}}}, false);
          }},
-        {"one more draw", [&](FrameRecorder& r) {
+        {"one more draw",
+         [&](FrameRecorder& r) {
              base(r);
              quad(r, 300, 300);
          }},

@@ -69,9 +69,10 @@ struct DrawnNode {
 
 // Checks that a node carries every field, then its children; collects the visible ones in drawing order.
 void walkTree(const json& node, std::vector<DrawnNode>& drawn, int& count) {
-    static const char* fields[] = {"class", "tag", "z", "x", "y", "anchor", "size", "rect", "visible",
-                                   "opacity", "color", "text", "frame", "children"};
-    for (const char* f : fields) ASSERT_TRUE(node.contains(f)) << "missing " << f << " in " << node.dump().substr(0, 300);
+    static const char* fields[] = {"class", "tag",     "z",       "x",     "y",    "anchor", "size",
+                                   "rect",  "visible", "opacity", "color", "text", "frame",  "children"};
+    for (const char* f : fields)
+        ASSERT_TRUE(node.contains(f)) << "missing " << f << " in " << node.dump().substr(0, 300);
     ASSERT_EQ(node["rect"].size(), 4u);
     ASSERT_EQ(node["color"].size(), 3u);
     ++count;
@@ -80,8 +81,8 @@ void walkTree(const json& node, std::vector<DrawnNode>& drawn, int& count) {
     size_t i = 0;
     for (; i < children.size() && children[i]["z"].get<int>() < 0; ++i) walkTree(children[i], drawn, count);
     const json& rect = node["rect"];
-    drawn.push_back({node["class"], node["frame"], node["text"], rect[0], rect[1], rect[2], rect[3],
-                     node["opacity"], node["color"][0], node["color"][1], node["color"][2], node["tag"]});
+    drawn.push_back({node["class"], node["frame"], node["text"], rect[0], rect[1], rect[2], rect[3], node["opacity"],
+                     node["color"][0], node["color"][1], node["color"][2], node["tag"]});
     for (; i < children.size(); ++i) walkTree(children[i], drawn, count);
 }
 
@@ -177,8 +178,8 @@ TEST_F(KavDrive, AnswersEveryCommand) {
                 } else if (!it->frame.empty() && assets && it->r == 255 && it->g == 255 && it->b == 255) {
                     SDL_Surface* picture = IMG_Load((std::string(assets) + "/" + it->frame).c_str());
                     if (picture && picture->w == static_cast<int>(it->w) && picture->h == static_cast<int>(it->h)) {
-                        SDL_Color want = pixelAt(picture, static_cast<int>(x - it->x),
-                                                 static_cast<int>(it->y + it->h - y));
+                        SDL_Color want =
+                            pixelAt(picture, static_cast<int>(x - it->x), static_cast<int>(it->y + it->h - y));
                         if (want.a == 255) {
                             EXPECT_TRUE(near(got, want)) << it->frame << " at " << x << "," << y;
                             ++checked;
@@ -220,7 +221,8 @@ TEST_F(KavDrive, AnswersEveryCommand) {
     // Input: a raw touch, a tap on a node that is there, a drag, the Back key.
     expectOk(drive.send(R"({"cmd":"touch","x":240,"y":400})"), "touch");
     const DrawnNode* target = nullptr;
-    for (const DrawnNode& n : drawn) if (n.tag != -1 && n.w > 0 && n.h > 0) target = &n;
+    for (const DrawnNode& n : drawn)
+        if (n.tag != -1 && n.w > 0 && n.h > 0) target = &n;
     if (target) {
         answer = drive.sendJson(json{{"cmd", "tap"}, {"tag", target->tag}});
         expectOk(answer, "tap");

@@ -102,7 +102,8 @@ Likeness compare(const desktoptest::RgbImage& screen, const int g[4], const desk
     for (size_t i = 0; i < shot.pixels.size(); i += 7) ++counts[shot.pixels[i]];
     Likeness l;
     long best = 0;
-    for (const auto& [c, n] : counts) if (n > best) best = n, l.background = c;
+    for (const auto& [c, n] : counts)
+        if (n > best) best = n, l.background = c;
 
     long samples = 0, matched = 0, inkMatched = 0;
     for (int wy = 0; wy < g[3]; wy += 3) {
@@ -194,7 +195,8 @@ void drain(ChildProcess& child, std::vector<std::string>& lines, double seconds)
 }
 
 bool saw(const std::vector<std::string>& lines, const std::string& part) {
-    for (const std::string& l : lines) if (l.find(part) != std::string::npos) return true;
+    for (const std::string& l : lines)
+        if (l.find(part) != std::string::npos) return true;
     return false;
 }
 
@@ -296,8 +298,8 @@ TEST(KavPlay, TitleNamesTheCharacterAndADestroyedWindowEndsCleanly) {
     auto number = server.process.readLine(30);
     ASSERT_TRUE(number && !number->empty()) << "Xvfb did not start";
     const std::string display = ":" + *number;
-    const std::map<std::string, std::string> env = {{"DISPLAY", display}, {"SDL_VIDEODRIVER", "x11"},
-                                                    {"SDL_AUDIODRIVER", "dummy"}};
+    const std::map<std::string, std::string> env = {
+        {"DISPLAY", display}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}};
     ChildProcess play({KAV_PROGRAM, "play", "--data", data.path(), "--log-level", "debug"}, env, true);
     ASSERT_TRUE(play.started());
     std::vector<std::string> output;

@@ -14,9 +14,17 @@ struct EnvGuard {
     EnvGuard(const char* name, const char* value) : name_(name) {
         const char* old = std::getenv(name);
         if (old) old_ = old, had_ = true;
-        if (value) setenv(name, value, 1); else unsetenv(name);
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
-    ~EnvGuard() { if (had_) setenv(name_, old_.c_str(), 1); else unsetenv(name_); }
+    ~EnvGuard() {
+        if (had_)
+            setenv(name_, old_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
     const char* name_;
     std::string old_;
     bool had_ = false;
@@ -38,8 +46,8 @@ TEST(HostOptions, DefaultsComeFromTheEnvironment) {
 }
 
 TEST(HostOptions, EveryOptionIsRead) {
-    auto parsed = parseHostOptions({"--data", "/d", "--assets=/a", "--account-url", "http://h:1/p", "--channel",
-                                    "c9", "--version", "-3", "--location", "12.5,x,y"},
+    auto parsed = parseHostOptions({"--data", "/d", "--assets=/a", "--account-url", "http://h:1/p", "--channel", "c9",
+                                    "--version", "-3", "--location", "12.5,x,y"},
                                    true);
     ASSERT_EQ(parsed.error, "");
     const auto& o = parsed.options;
@@ -55,7 +63,11 @@ TEST(HostOptions, EveryOptionIsRead) {
 }
 
 TEST(HostOptions, EmbeddedServers) {
-    struct Case { std::vector<std::string> args; bool forPlay; bool embedded; };
+    struct Case {
+        std::vector<std::string> args;
+        bool forPlay;
+        bool embedded;
+    };
     const Case cases[] = {
         {{}, true, true},
         {{}, false, false},
@@ -70,7 +82,10 @@ TEST(HostOptions, EmbeddedServers) {
 }
 
 TEST(HostOptions, BadCommandLinesSayWhatIsWrong) {
-    struct Case { std::vector<std::string> args; const char* errorPart; };
+    struct Case {
+        std::vector<std::string> args;
+        const char* errorPart;
+    };
     const Case cases[] = {
         {{"--data"}, "--data needs a value"},
         {{"--data="}, "--data needs a folder"},
@@ -86,7 +101,7 @@ TEST(HostOptions, BadCommandLinesSayWhatIsWrong) {
         {{"--replay"}, "--replay needs a value"},
         {{"--replay="}, "--replay needs a file"},
         {{"--live"}, "--live goes with --replay"},
-        {{"--record", "f"}, "unknown option '--record'"},   // the window records, the driver replays
+        {{"--record", "f"}, "unknown option '--record'"}, // the window records, the driver replays
     };
     for (const Case& c : cases) {
         auto parsed = parseHostOptions(c.args, false);
@@ -111,7 +126,11 @@ TEST(HostOptions, RecordingBelongsToPlayAndReplayToDrive) {
 // Alone (last, or before another option) --version asks for the program's version; with a value it
 // is still the installed version the host reports, as scripts pass it.
 TEST(HostOptions, VersionAloneAsksForTheProgramsVersion) {
-    struct Case { std::vector<std::string> args; bool asksVersion; int hostVersion; };
+    struct Case {
+        std::vector<std::string> args;
+        bool asksVersion;
+        int hostVersion;
+    };
     const Case cases[] = {
         {{"--version"}, true, 1},
         {{"--version", "--data", "/d"}, true, 1},
@@ -132,11 +151,12 @@ TEST(HostOptions, VersionAloneAsksForTheProgramsVersion) {
 // Each face's help names every option that face reads.
 TEST(HostOptions, EachFacesHelpListsItsOptions) {
     const std::pair<const char*, std::vector<const char*>> faces[] = {
-        {"play", {"--data", "--assets", "--account-url", "--embedded", "--channel", "--host-version", "--location",
-                  "--log-level", "--version", "--help"}},
+        {"play",
+         {"--data", "--assets", "--account-url", "--embedded", "--channel", "--host-version", "--location",
+          "--log-level", "--version", "--help"}},
         {"drive", {"--data", "--assets", "--account-url", "--embedded", "--log-level"}},
-        {"server", {"--data", "--host", "--account-port", "--game-port", "--support-port", "--newest-version",
-                    "--log-level"}},
+        {"server",
+         {"--data", "--host", "--account-port", "--game-port", "--support-port", "--newest-version", "--log-level"}},
     };
     for (const auto& [face, options] : faces) {
         std::string help = kav::desktop::faceUsageText(face);
@@ -147,7 +167,12 @@ TEST(HostOptions, EachFacesHelpListsItsOptions) {
 
 TEST(LogLevelOption, IsTakenOutOfTheArgumentsWhereverItStands) {
     using kav::desktop::LogLevel;
-    struct Case { std::vector<std::string> args; bool ok; LogLevel level; std::vector<std::string> rest; };
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        LogLevel level;
+        std::vector<std::string> rest;
+    };
     const Case cases[] = {
         {{"--data", "/d"}, true, LogLevel::Error, {"--data", "/d"}},
         {{"--log-level", "debug", "--data", "/d"}, true, LogLevel::Debug, {"--data", "/d"}},

@@ -24,9 +24,8 @@ protected:
     int delivered = 0;
 
     void send(std::vector<uint8_t> body) {
-        recorder.post({"http://127.0.0.1:9/x", std::move(body), "t", 5}, [this](const stage::HttpResponse&) {
-            ++delivered;
-        });
+        recorder.post({"http://127.0.0.1:9/x", std::move(body), "t", 5},
+                      [this](const stage::HttpResponse&) { ++delivered; });
     }
 };
 
@@ -54,7 +53,10 @@ TEST_F(RecordingHttpTest, CompletionsAreRecordedWhenTheGameReceivesThem) {
 }
 
 TEST_F(RecordingHttpTest, FailuresAreCodeTwo) {
-    struct Case { stage::HttpResponse response; long http; };
+    struct Case {
+        stage::HttpResponse response;
+        long http;
+    };
     const Case cases[] = {
         {stage::FakeHttpClient::transportFailure(), 0},
         {stage::FakeHttpClient::httpError(500, {1}), 500},

@@ -73,7 +73,11 @@ TEST_F(SceneInspectionTest, HiddenNodesAndTheirChildrenAreSkipped) {
 }
 
 TEST_F(SceneInspectionTest, QueriesMatchWhatTheyName) {
-    struct Case { NodeQuery query; std::string text, frame; bool matches; };
+    struct Case {
+        NodeQuery query;
+        std::string text, frame;
+        bool matches;
+    };
     const Case cases[] = {
         {{NodeQuery::Kind::Frame, 0, "ok.png"}, "", "ok.png", true},
         {{NodeQuery::Kind::Frame, 0, "ok.png"}, "", "common/ok.png", true},

@@ -19,15 +19,16 @@ namespace {
 const stage::Size kDesign{480, 800};
 
 TEST(Letterbox, KeepsTheDesignShapeWithBarsOnTheFreeSides) {
-    struct Case { int w, h; Letterbox expected; };
+    struct Case {
+        int w, h;
+        Letterbox expected;
+    };
     const Case cases[] = {
-        {480, 800, {0, 0, 480, 800}},
-        {960, 1600, {0, 0, 960, 1600}},
-        {800, 600, {220, 0, 360, 600}},     // wide window: bars left and right
-        {480, 1000, {0, 100, 480, 800}},    // tall window: bars above and below
-        {241, 800, {0, 199, 241, 402}},
-        {1, 1, {0, 0, 1, 1}},
-        {0, -5, {0, 0, 1, 1}},              // a window reported as empty still gives an area
+        {480, 800, {0, 0, 480, 800}},    {960, 1600, {0, 0, 960, 1600}},
+        {800, 600, {220, 0, 360, 600}},  // wide window: bars left and right
+        {480, 1000, {0, 100, 480, 800}}, // tall window: bars above and below
+        {241, 800, {0, 199, 241, 402}},  {1, 1, {0, 0, 1, 1}},
+        {0, -5, {0, 0, 1, 1}}, // a window reported as empty still gives an area
     };
     for (const Case& c : cases) {
         Letterbox b = Letterbox::fit(kDesign, c.w, c.h);
@@ -41,13 +42,17 @@ TEST(Letterbox, KeepsTheDesignShapeWithBarsOnTheFreeSides) {
 TEST(Letterbox, ClicksMapThroughTheBars) {
     // 800 × 600: the area is 360 × 600 from x = 220, 0.75 pixels a point.
     Letterbox b = Letterbox::fit(kDesign, 800, 600);
-    struct Case { int px, py; float x, y; bool inside; };
+    struct Case {
+        int px, py;
+        float x, y;
+        bool inside;
+    };
     const Case cases[] = {
-        {220, 0, 0.67f, 799.33f, true},         // the area's top left pixel
-        {579, 599, 479.33f, 0.67f, true},       // its bottom right pixel
-        {400, 300, 240.67f, 399.33f, true},     // the middle
-        {100, 300, 0.0f, 399.33f, false},       // in the left bar: the nearest edge
-        {700, 300, 480.0f, 399.33f, false},     // in the right bar
+        {220, 0, 0.67f, 799.33f, true},     // the area's top left pixel
+        {579, 599, 479.33f, 0.67f, true},   // its bottom right pixel
+        {400, 300, 240.67f, 399.33f, true}, // the middle
+        {100, 300, 0.0f, 399.33f, false},   // in the left bar: the nearest edge
+        {700, 300, 480.0f, 399.33f, false}, // in the right bar
     };
     for (const Case& c : cases) {
         stage::Vec2 p = b.toDesign(kDesign, c.px, c.py);
@@ -58,13 +63,13 @@ TEST(Letterbox, ClicksMapThroughTheBars) {
 }
 
 TEST(Letterbox, FirstWindowSizeIsTheDesignSizeWhereTheScreenAllows) {
-    struct Case { int usableW, usableH, w, h; };
+    struct Case {
+        int usableW, usableH, w, h;
+    };
     const Case cases[] = {
-        {1920, 1040, 480, 800},
-        {480, 800, 480, 800},
-        {1024, 720, 432, 720},     // too low: the largest of the same shape
-        {400, 1000, 400, 667},     // too narrow
-        {0, 0, 480, 800},          // unknown screen
+        {1920, 1040, 480, 800}, {480, 800, 480, 800}, {1024, 720, 432, 720}, // too low: the largest of the same shape
+        {400, 1000, 400, 667},                                               // too narrow
+        {0, 0, 480, 800},                                                    // unknown screen
     };
     for (const Case& c : cases) {
         int w = 0, h = 0;
@@ -103,7 +108,8 @@ struct Quad {
 };
 
 // Records one frame with `draw` and says whether it differs from the frame before.
-template <class F> bool frameChanged(FrameRecorder& r, F draw) {
+template <class F>
+bool frameChanged(FrameRecorder& r, F draw) {
     r.beginFrame();
     draw();
     return r.changed();
@@ -119,45 +125,61 @@ TEST(FrameRecorder, OnlyAnIdenticalFrameCountsAsUnchanged) {
         Quad(5).draw(r, nullptr);
         r.endClip({square}, false);
     };
-    struct Case { const char* what; std::function<void(FrameRecorder&)> draw; bool changed; };
+    struct Case {
+        const char* what;
+        std::function<void(FrameRecorder&)> draw;
+        bool changed;
+    };
     const Case cases[] = {
         {"the same calls", base, false},
-        {"a quad moved by a hundredth", [&](FrameRecorder& r) {
+        {"a quad moved by a hundredth",
+         [&](FrameRecorder& r) {
              Quad(0.01f).draw(r, a);
              r.beginClip();
              Quad(5).draw(r, nullptr);
              r.endClip({square}, false);
-         }, true},
-        {"another colour", [&](FrameRecorder& r) {
+         },
+         true},
+        {"another colour",
+         [&](FrameRecorder& r) {
              Quad(0, 0, {255, 255, 255, 254}).draw(r, a);
              r.beginClip();
              Quad(5).draw(r, nullptr);
              r.endClip({square}, false);
-         }, true},
-        {"another texture, same geometry", [&](FrameRecorder& r) {
+         },
+         true},
+        {"another texture, same geometry",
+         [&](FrameRecorder& r) {
              Quad(0).draw(r, b);
              r.beginClip();
              Quad(5).draw(r, nullptr);
              r.endClip({square}, false);
-         }, true},
-        {"the clip inverted", [&](FrameRecorder& r) {
+         },
+         true},
+        {"the clip inverted",
+         [&](FrameRecorder& r) {
              Quad(0).draw(r, a);
              r.beginClip();
              Quad(5).draw(r, nullptr);
              r.endClip({square}, true);
-         }, true},
-        {"one draw fewer", [&](FrameRecorder& r) {
+         },
+         true},
+        {"one draw fewer",
+         [&](FrameRecorder& r) {
              r.beginClip();
              Quad(5).draw(r, nullptr);
              r.endClip({square}, false);
-         }, true},
-        {"the same quads split into two calls instead of one", [&](FrameRecorder& r) {
+         },
+         true},
+        {"the same quads split into two calls instead of one",
+         [&](FrameRecorder& r) {
              Quad(0).draw(r, a);
              r.beginClip();
              Quad(5).draw(r, nullptr);
              r.endClip({square}, false);
              Quad(5).draw(r, nullptr);
-         }, true},
+         },
+         true},
     };
     for (const Case& c : cases) {
         FrameRecorder r;

@@ -10,7 +10,7 @@ namespace desktoptest {
 
 struct RgbImage {
     int width = 0, height = 0;
-    std::vector<uint32_t> pixels;   // 0xRRGGBB, rows from the top
+    std::vector<uint32_t> pixels; // 0xRRGGBB, rows from the top
     uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 

@@ -136,7 +136,8 @@ protected:
             ASSERT_NE(fight, nullptr) << "neither fight nor settlement after " << waited << " s";
             if (!namesChecked) {
                 EXPECT_NE(findNode(*fight, withText(who.nickName)), nullptr) << "the player's name is not shown";
-                EXPECT_NE(findNode(*fight, withText(opponent)), nullptr) << "the opponent " << opponent << " is not shown";
+                EXPECT_NE(findNode(*fight, withText(opponent)), nullptr)
+                    << "the opponent " << opponent << " is not shown";
                 namesChecked = true;
             }
             states.insert(drawnPictures(*fight));
@@ -180,7 +181,8 @@ protected:
         json tree = kav->tree();
         const json* settlement = findNode(screenNode(tree), withClass("FightSettlementLayer"));
         ASSERT_NE(settlement, nullptr);
-        EXPECT_NE(findNode(*settlement, withText(words)), nullptr) << "the claim's answer '" << words << "' is not shown";
+        EXPECT_NE(findNode(*settlement, withText(words)), nullptr)
+            << "the claim's answer '" << words << "' is not shown";
         ASSERT_NE(findNode(*settlement, withFrame("btn_msgsuccess.png")), nullptr);
         ASSERT_NO_FATAL_FAILURE(kav->shot("fight-5-claim"));
 
@@ -234,9 +236,10 @@ TEST_F(ChallengeFight, SkipClaimAndTheScreenStillAnswers) {
     kav->expectOk({{"cmd", "back"}});
     kav->expectOk({{"cmd", "frames"}, {"n", 2}});
     std::vector<std::string> log = kav->takeLog();
-    EXPECT_NE(std::find_if(log.begin(), log.end(),
-                           [](const std::string& l) { return l.find("back handle by Base Layer") != std::string::npos; }),
-              log.end())
+    EXPECT_NE(
+        std::find_if(log.begin(), log.end(),
+                     [](const std::string& l) { return l.find("back handle by Base Layer") != std::string::npos; }),
+        log.end())
         << "the Back key no longer reaches the screen";
     EXPECT_EQ(kav->screen(), "ChallengeLayer");
     ASSERT_NO_FATAL_FAILURE(backToHub());

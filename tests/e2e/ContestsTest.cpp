@@ -114,7 +114,8 @@ protected:
             EXPECT_EQ(findNode(*fight, withTag(kSkipButton)), nullptr) << "a tower fight has no skip button";
             ASSERT_NO_FATAL_FAILURE(watchFightToItsEnd());
             tree = kav->tree();
-            EXPECT_EQ(findNode(screenNode(tree), withClass("FightSettlementLayer")), nullptr) << "no settlement in the tower";
+            EXPECT_EQ(findNode(screenNode(tree), withClass("FightSettlementLayer")), nullptr)
+                << "no settlement in the tower";
             const bool lost = findNode(screenNode(tree), withText("You lost and must leave the tower.")) != nullptr;
             won = findNode(screenNode(tree), withText("You beat this floor! On to the next one.")) != nullptr;
             ASSERT_TRUE(won || lost) << "neither the won nor the lost text after the floor fight";
@@ -255,9 +256,10 @@ protected:
         const json* table = findNode(screenNode(tree), withTag(kListTable));
         ASSERT_NE(table, nullptr);
         for (const char* title : {"Challenge fight", "Tower fight", "Reward"})
-            EXPECT_NE(findNode(*table, [&](const json& n) {
-                          return n.value("text", std::string()).rfind(title, 0) == 0;
-                      }), nullptr) << "no entry titled " << title;
+            EXPECT_NE(
+                findNode(*table, [&](const json& n) { return n.value("text", std::string()).rfind(title, 0) == 0; }),
+                nullptr)
+                << "no entry titled " << title;
         ASSERT_NO_FATAL_FAILURE(kav->shot("contests-6-journal"));
         // The top entry lies in the highest row on the screen.
         const json* topRow = nullptr;
@@ -277,7 +279,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(kav->shot("contests-7-replay"));
         ASSERT_NO_FATAL_FAILURE(watchFightToItsEnd());
         tree = kav->tree();
-        EXPECT_EQ(findNode(screenNode(tree), withClass("FightSettlementLayer")), nullptr) << "a replay has no settlement";
+        EXPECT_EQ(findNode(screenNode(tree), withClass("FightSettlementLayer")), nullptr)
+            << "a replay has no settlement";
         ASSERT_NO_FATAL_FAILURE(backToHub());
     }
 
@@ -368,7 +371,8 @@ TEST_F(Tournament, SignedUpPlayedThroughToTheChampionOnTheShortSchedule) {
     ASSERT_NE(me, nullptr) << "the player is not in the draw";
     ASSERT_NO_FATAL_FAILURE(kav->shot("tournament-3-stage"));
     std::vector<const json*> plates = findNodes(screenNode(tree), [](const json& n) {
-        return n.value("class", std::string()) == "MenuItemSprite" && !findNodes(n, withFrame("wulintopbg.png")).empty();
+        return n.value("class", std::string()) == "MenuItemSprite" &&
+               !findNodes(n, withFrame("wulintopbg.png")).empty();
     });
     ASSERT_EQ(plates.size(), 32u);
     // The opponent's plate is the other one of the player's row.
@@ -387,7 +391,8 @@ TEST_F(Tournament, SignedUpPlayedThroughToTheChampionOnTheShortSchedule) {
     ASSERT_NE(expectAnswered(net, 1114), nullptr) << "the bout was not fought";
     ASSERT_NO_FATAL_FAILURE(watchFightToItsEnd());
     tree = kav->tree();
-    ASSERT_NE(findNode(screenNode(tree), withClass("FightSettlementLayer")), nullptr) << "a bout ends in the settlement";
+    ASSERT_NE(findNode(screenNode(tree), withClass("FightSettlementLayer")), nullptr)
+        << "a bout ends in the settlement";
     ASSERT_NO_FATAL_FAILURE(kav->shot("tournament-4-bout"));
     kav->expectOk({{"cmd", "tap"}, {"tag", kSettlementClose}});
     kav->settle();
@@ -434,7 +439,8 @@ TEST_F(Tournament, SignedUpPlayedThroughToTheChampionOnTheShortSchedule) {
     EXPECT_NE(championId, "0") << "no champion named";
     EXPECT_FALSE(championName.empty());
     bool announced = false;
-    for (const std::string& line : said) announced |= line.find("champion of the martial tournament") != std::string::npos;
+    for (const std::string& line : said)
+        announced |= line.find("champion of the martial tournament") != std::string::npos;
     EXPECT_TRUE(announced) << "the broadcast does not name the champion";
     ASSERT_NO_FATAL_FAILURE(kav->shot("tournament-5-champion"));
     EXPECT_EQ(kav->quit(), 0);

@@ -111,7 +111,7 @@ void quickRegister(KavDrive& kav, Newcomer& who, const EntryShots& s) {
     ASSERT_EQ(lastServer, 0) << "a new account has used no server";
     const int servers = fields.number();
     ASSERT_GE(servers, 1);
-    fields.number();   // the first server's id
+    fields.number(); // the first server's id
     who.serverName = fields.text();
     const std::string ip = fields.text();
     const int port = fields.number();

@@ -12,11 +12,11 @@ namespace e2e {
 
 // What the newcomer got on the way.
 struct Newcomer {
-    std::string userName;       // from the quick registration answer
-    std::string password;       // from the quick registration answer
-    std::string serverName;     // the first server of the answer's list
-    std::string serverAddress;  // its "http://ip:port/"
-    std::string nickName;       // the name the server proposed for the character
+    std::string userName;      // from the quick registration answer
+    std::string password;      // from the quick registration answer
+    std::string serverName;    // the first server of the answer's list
+    std::string serverAddress; // its "http://ip:port/"
+    std::string nickName;      // the name the server proposed for the character
 };
 
 // Whether the steps take their screenshots (e2e-entry-1-logo.png to e2e-entry-6-hub.png).

@@ -44,7 +44,9 @@ json screenOf(KavDrive& kav) {
     return children.is_array() && !children.empty() ? children[0] : json();
 }
 
-bool shows(KavDrive& kav, const std::function<bool(const json&)>& match) { return findNode(screenOf(kav), match) != nullptr; }
+bool shows(KavDrive& kav, const std::function<bool(const json&)>& match) {
+    return findNode(screenOf(kav), match) != nullptr;
+}
 
 void tapFrame(KavDrive& kav, const std::string& frame) {
     kav.expectOk({{"cmd", "tap"}, {"frame", frame}});

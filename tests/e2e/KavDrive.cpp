@@ -36,7 +36,8 @@ std::vector<std::string> driveArguments(const std::string& dataDir, const std::s
     args.push_back("--data");
     args.push_back(dataDir);
     // A test of the martial tournament asks for the embedded servers' five-minute schedule.
-    if (const char* shortTournaments = std::getenv("KAV_SHORT_TOURNAMENTS"); shortTournaments && *shortTournaments == '1')
+    if (const char* shortTournaments = std::getenv("KAV_SHORT_TOURNAMENTS");
+        shortTournaments && *shortTournaments == '1')
         args.push_back("--short-tournaments");
     if (const char* assets = std::getenv("KAV_ASSETS"); assets && *assets) {
         args.push_back("--assets");
@@ -177,8 +178,7 @@ const json* findNode(const json& root, const std::function<bool(const json&)>& m
     return all.empty() ? nullptr : all.front();
 }
 
-std::vector<const json*> findNodes(const json& root, const std::function<bool(const json&)>& match,
-                                   bool visibleOnly) {
+std::vector<const json*> findNodes(const json& root, const std::function<bool(const json&)>& match, bool visibleOnly) {
     std::vector<const json*> out;
     collect(root, match, visibleOnly, out);
     return out;
@@ -225,7 +225,8 @@ const json* findEvent(const std::vector<json>& events, const std::string& type, 
 
 std::string hexToBytes(const std::string& hex) {
     std::string out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     return out;
 }
 

@@ -97,8 +97,8 @@ class AnswerFields {
 public:
     explicit AnswerFields(std::string bytes);
     std::string text();
-    int number();   // four bytes
-    int byte();     // one byte
+    int number(); // four bytes
+    int byte();   // one byte
     bool failed() const { return failed_; }
 
 private:

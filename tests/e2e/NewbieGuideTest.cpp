@@ -12,8 +12,8 @@
 namespace e2e {
 namespace {
 
-constexpr int kHoleTag = 1102;      // the guide layer's hole
-constexpr int kGiftTag = 1100;      // the dialogue's gift box
+constexpr int kHoleTag = 1102; // the guide layer's hole
+constexpr int kGiftTag = 1100; // the dialogue's gift box
 constexpr int kMessageBoxTag = 40000;
 // What the guide is made of: seventeen highlighted touches, six dialogues, three boss fights.
 constexpr int kGuideTouches = 17;
@@ -35,9 +35,7 @@ Rect rectOf(const json& node) {
     return Rect{r[0].get<double>(), r[1].get<double>(), r[2].get<double>(), r[3].get<double>()};
 }
 
-void touch(KavDrive& kav, const Rect& r) {
-    kav.expectOk({{"cmd", "touch"}, {"x", r.midX()}, {"y", r.midY()}});
-}
+void touch(KavDrive& kav, const Rect& r) { kav.expectOk({{"cmd", "touch"}, {"x", r.midX()}, {"y", r.midY()}}); }
 
 int countRequests(const std::vector<json>& events, int command) {
     int n = 0;
@@ -105,17 +103,18 @@ TEST(NewbieGuide, ANewcomerPlaysTheWholeGuideByTheHandAndARelaunchShowsNoGuide) 
                 const std::string where = (*hole)["rect"].dump();
                 repeats = where == lastHole ? repeats + 1 : 0;
                 lastHole = where;
-                ASSERT_LT(repeats, 3) << "the hole at " << where << " does not take its touch: "
-                                      << json(childClasses(root["children"][0])).dump() << " "
-                                      << [&] {
-                                             std::string out;
-                                             for (const json* g : findNodes(root, withClass("NewbieGuideLayer"), false)) {
-                                                 json copy = *g;
-                                                 copy.erase("children");
-                                                 out += copy.dump() + " ";
-                                             }
-                                             return out;
-                                         }();
+                ASSERT_LT(repeats, 3) << "the hole at " << where
+                                      << " does not take its touch: " << json(childClasses(root["children"][0])).dump()
+                                      << " " <<
+                    [&] {
+                        std::string out;
+                        for (const json* g : findNodes(root, withClass("NewbieGuideLayer"), false)) {
+                            json copy = *g;
+                            copy.erase("children");
+                            out += copy.dump() + " ";
+                        }
+                        return out;
+                    }();
                 touch(kav, rectOf(*hole));
                 continue;
             }

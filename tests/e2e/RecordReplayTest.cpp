@@ -66,7 +66,8 @@ std::string readAll(const std::string& path) {
 }
 
 int commandOf(const std::string& body) {
-    return body.size() >= 4 ? static_cast<int16_t>(static_cast<uint8_t>(body[2]) << 8 | static_cast<uint8_t>(body[3])) : -1;
+    return body.size() >= 4 ? static_cast<int16_t>(static_cast<uint8_t>(body[2]) << 8 | static_cast<uint8_t>(body[3]))
+                            : -1;
 }
 
 // Requests and answers in a recording so far.
@@ -270,14 +271,15 @@ protected:
                 const double left = (w - kDesignWidth * scale) / 2, top = (h - kDesignHeight * scale) / 2;
                 const int px = static_cast<int>(left + step.x * scale);
                 const int py = static_cast<int>(top + (kDesignHeight - step.y) * scale);
-                runCommand({"xdotool", "mousemove", "--window", window, std::to_string(px), std::to_string(py),
-                            "click", "1"}, env, 20);
+                runCommand(
+                    {"xdotool", "mousemove", "--window", window, std::to_string(px), std::to_string(py), "click", "1"},
+                    env, 20);
             }
             realWait(0.3);
             waitNetQuiet();
             realWait(step.settleSeconds);
         }
-        play.signal(SIGTERM);   // the window closes as when its close button is pressed
+        play.signal(SIGTERM); // the window closes as when its close button is pressed
         std::optional<int> code;
         for (int i = 0; i < 600 && !code; ++i) {
             if (auto line = play.readLine(0.05)) keepPlayLine(*line);
@@ -322,7 +324,8 @@ TEST_F(RecordReplay, BackKeysReachTheChallengeScreenAfterTheClaim) {
     ASSERT_FALSE(steps.empty());
     // From the claim's answer to leaving the screen: each Back key the window took is followed by
     // the screen's own line before the next key.
-    auto claimed = std::find_if(playLog.begin(), playLog.end(), [](const std::string& l) { return has(l, "Request tag: 48"); });
+    auto claimed =
+        std::find_if(playLog.begin(), playLog.end(), [](const std::string& l) { return has(l, "Request tag: 48"); });
     ASSERT_NE(claimed, playLog.end()) << "the window session claimed no reward";
     auto left = std::find_if(claimed, playLog.end(), [](const std::string& l) { return has(l, "end challenge"); });
     int keys = 0, handled = 0;
@@ -424,7 +427,8 @@ TEST_F(RecordReplay, MinimiseAndRestoreAreRecordedAndReplayed) {
     std::vector<std::string> heard;
     for (const json& l : answers[0]["lines"]) {
         const std::string text = l.get<std::string>();
-        if (has(text, "applicationDidEnterBackground") || has(text, "applicationWillEnterForeground")) heard.push_back(text);
+        if (has(text, "applicationDidEnterBackground") || has(text, "applicationWillEnterForeground"))
+            heard.push_back(text);
     }
     ASSERT_EQ(heard.size(), 2u) << "the replayed game did not go to the background and back";
     EXPECT_TRUE(has(heard[0], "Background"));

@@ -208,8 +208,7 @@ TEST(TradeBetweenPlayers, OnePutsAPieceUpForSaleTheOtherBuysItFromHisRoleSheet) 
         buyer->expectOk({{"cmd", "tap"}, {"frame", "refresh.png"}});
         buyer->settle();
     }
-    ASSERT_TRUE(shows(*buyer, withText(sellerWho.nickName)))
-        << "the seller is among the opponents";
+    ASSERT_TRUE(shows(*buyer, withText(sellerWho.nickName))) << "the seller is among the opponents";
     buyer->expectOk({{"cmd", "tap"}, {"text", sellerWho.nickName}});
     buyer->expectOk({{"cmd", "tap"}, {"tag", kViewRoleChoice}});
     buyer->settle();

@@ -15,13 +15,25 @@ namespace {
 class Body {
 public:
     Body() : buffer_(4096, kEndianBig) {}
-    Body& str(const char* s) { buffer_.Write(s); return *this; }
-    Body& i32(int v) { buffer_.Write(v); return *this; }
-    Body& i8(int v) { buffer_.Write(static_cast<char>(v)); return *this; }
+    Body& str(const char* s) {
+        buffer_.Write(s);
+        return *this;
+    }
+    Body& i32(int v) {
+        buffer_.Write(v);
+        return *this;
+    }
+    Body& i8(int v) {
+        buffer_.Write(static_cast<char>(v));
+        return *this;
+    }
     Body& server(int id, const char* name, const char* ip, int port, int state) {
         return i32(id).str(name).str(ip).i32(port).i8(state);
     }
-    Body& cut(uint32_t bytes) { cut_ += bytes; return *this; }
+    Body& cut(uint32_t bytes) {
+        cut_ += bytes;
+        return *this;
+    }
     std::vector<uint8_t> bytes() const {
         const unsigned char* data = buffer_.GetData();
         return {data, data + buffer_.GetPos() - cut_};
@@ -54,7 +66,9 @@ const ServerListInfo kC{3, "C", "10.0.0.3", 8082, -1};
 
 class ServerListReadTest : public ::testing::TestWithParam<ListCase> {
 protected:
-    void SetUp() override { SetBufferAssertSink([](const char*, const char*, const char*, int) {}); }
+    void SetUp() override {
+        SetBufferAssertSink([](const char*, const char*, const char*, int) {});
+    }
     void TearDown() override { SetBufferAssertSink(nullptr); }
 };
 
@@ -67,22 +81,45 @@ TEST_P(ServerListReadTest, ReadsTheRecordsThatAreThere) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ServerListReadTest,
     ::testing::Values(
-        ListCase{"no last server, three servers", Body().i32(0).i32(3).server(1, "A", "10.0.0.1", 8080, 0)
-                     .server(2, "B", "10.0.0.2", 8081, 1).server(3, "C", "10.0.0.3", 8082, -1).bytes(),
+        ListCase{"no last server, three servers",
+                 Body()
+                     .i32(0)
+                     .i32(3)
+                     .server(1, "A", "10.0.0.1", 8080, 0)
+                     .server(2, "B", "10.0.0.2", 8081, 1)
+                     .server(3, "C", "10.0.0.3", 8082, -1)
+                     .bytes(),
                  {kEmpty, kA, kB, kC}},
-        ListCase{"a last server", Body().server(2, "B", "10.0.0.2", 8081, 1).i32(1).server(1, "A", "10.0.0.1", 8080, 0).bytes(),
+        ListCase{"a last server",
+                 Body().server(2, "B", "10.0.0.2", 8081, 1).i32(1).server(1, "A", "10.0.0.1", 8080, 0).bytes(),
                  {kB, kA}},
-        ListCase{"a huge count with two records", Body().i32(0).i32(0x7FFFFFFF).server(1, "A", "10.0.0.1", 8080, 0)
-                     .server(2, "B", "10.0.0.2", 8081, 1).bytes(), {kEmpty, kA, kB}},
-        ListCase{"a count of 5 with three records", Body().i32(0).i32(5).server(1, "A", "10.0.0.1", 8080, 0)
-                     .server(2, "B", "10.0.0.2", 8081, 1).server(3, "C", "10.0.0.3", 8082, -1).bytes(), {kEmpty, kA, kB, kC}},
+        ListCase{"a huge count with two records",
+                 Body()
+                     .i32(0)
+                     .i32(0x7FFFFFFF)
+                     .server(1, "A", "10.0.0.1", 8080, 0)
+                     .server(2, "B", "10.0.0.2", 8081, 1)
+                     .bytes(),
+                 {kEmpty, kA, kB}},
+        ListCase{"a count of 5 with three records",
+                 Body()
+                     .i32(0)
+                     .i32(5)
+                     .server(1, "A", "10.0.0.1", 8080, 0)
+                     .server(2, "B", "10.0.0.2", 8081, 1)
+                     .server(3, "C", "10.0.0.3", 8082, -1)
+                     .bytes(),
+                 {kEmpty, kA, kB, kC}},
         ListCase{"a negative count", Body().i32(0).i32(-4).server(1, "A", "10.0.0.1", 8080, 0).bytes(), {kEmpty}},
-        ListCase{"the last record cut short", Body().i32(0).i32(2).server(1, "A", "10.0.0.1", 8080, 0)
-                     .server(2, "B", "10.0.0.2", 8081, 1).cut(1).bytes(), {kEmpty, kA}},
+        ListCase{
+            "the last record cut short",
+            Body().i32(0).i32(2).server(1, "A", "10.0.0.1", 8080, 0).server(2, "B", "10.0.0.2", 8081, 1).cut(1).bytes(),
+            {kEmpty, kA}},
         ListCase{"nothing at all", Body().bytes(), {kEmpty}}),
     [](const auto& info) {
         std::string name = info.param.what;
-        for (char& ch : name) if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        for (char& ch : name)
+            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return name;
     });
 
@@ -96,8 +133,8 @@ TEST(EntryAnswersTest, EachAnswerReadsInTheServersOrder) {
         EXPECT_EQ(a.secondText, "second");
     }
     {
-        std::vector<uint8_t> b = Body().str("q").str("name").str("pw").str("tok").i32(0).i32(1)
-                                     .server(1, "A", "10.0.0.1", 8080, 0).bytes();
+        std::vector<uint8_t> b =
+            Body().str("q").str("name").str("pw").str("tok").i32(0).i32(1).server(1, "A", "10.0.0.1", 8080, 0).bytes();
         Reader in(b);
         QuickRegistrationAnswer a = ReadQuickRegistrationAnswer(in.buffer);
         EXPECT_EQ(a.qelId, "q");

@@ -49,16 +49,15 @@ protected:
         while (transport->pendingRequests() > 0) {
             ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no answer from the stand-in servers";
             stage::MainQueue::instance().drain();
-            std::this_thread::yield();   // a real exchange on the worker thread; the game clock stands still
+            std::this_thread::yield(); // a real exchange on the worker thread; the game clock stands still
         }
         stage::MainQueue::instance().drain();
         frames(1);
     }
     stage::MenuItem* item(int tag) {
         stage::Scene* scene = stage::Director::instance().runningScene();
-        return dynamic_cast<stage::MenuItem*>(FindNode(scene, [&](stage::Node* n) {
-            return dynamic_cast<stage::MenuItem*>(n) && n->tag() == tag;
-        }));
+        return dynamic_cast<stage::MenuItem*>(
+            FindNode(scene, [&](stage::Node* n) { return dynamic_cast<stage::MenuItem*>(n) && n->tag() == tag; }));
     }
 
     std::unique_ptr<kav::server::ServerHost> servers_;
@@ -91,8 +90,8 @@ TEST_F(EntryFlowTest, FromTheLogoToTheHubWithANewAccountAndBackWithTheRemembered
     tap(item(1));
     frames(1);
     ASSERT_NE(screen<UserRegisterLayer>(), nullptr);
-    settle();   // verify: no character yet, so the form and the name request
-    settle();   // the proposed name
+    settle(); // verify: no character yet, so the form and the name request
+    settle(); // the proposed name
     UserRegisterLayer* form = screen<UserRegisterLayer>();
     ASSERT_NE(form, nullptr);
     ASSERT_NE(form->nameBox(), nullptr);
@@ -104,7 +103,7 @@ TEST_F(EntryFlowTest, FromTheLogoToTheHubWithANewAccountAndBackWithTheRemembered
     tap(item(UserRegisterLayer::kOkTag));
     settle();
     frames(1);
-    settle();   // the hub's own first requests
+    settle(); // the hub's own first requests
     // The hub runs, or (when the notice came back within the frame) lies under the notice it pushed.
     bool onHub = screen<MainLayer>() != nullptr ||
                  (screen<NoticeLayer>() != nullptr && stage::Director::instance().sceneStackDepth() == 2);

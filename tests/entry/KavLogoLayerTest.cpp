@@ -53,7 +53,7 @@ TEST_F(LogoTest, EnteringSendsTheUpdateCheckWithTheChannelAndWaits) {
 }
 
 struct VersionCase {
-    std::optional<int> installed;   // unset: the host has no version method
+    std::optional<int> installed; // unset: the host has no version method
     int newest;
     bool offered;
     int flag;
@@ -72,7 +72,7 @@ TEST_P(LogoVersionTest, OffersTheDownloadOnlyForANewerVersion) {
         ASSERT_EQ(offers.size(), 1u);
         // The second text goes first.
         EXPECT_EQ(offers[0].args, (std::vector<std::string>{"A new version is out.", "https://dl.example/kav.apk",
-                                                             std::to_string(c.flag)}));
+                                                            std::to_string(c.flag)}));
         EXPECT_FALSE(Singleton<GameData>::getInstance()->getLogoUpdate());
         EXPECT_FALSE(onLogin()) << "the game waits for the host while an update is offered";
     } else {

@@ -30,15 +30,20 @@ protected:
         if (!text.empty()) TextInput::insertText(text);
         TextInput::submit();
     }
-    void tapButton(int tag) { tap(FindNode(screen<LogingLayer>(), [&](stage::Node* n) {
-        return dynamic_cast<stage::MenuItem*>(n) && n->tag() == tag;
-    })); }
+    void tapButton(int tag) {
+        tap(FindNode(screen<LogingLayer>(),
+                     [&](stage::Node* n) { return dynamic_cast<stage::MenuItem*>(n) && n->tag() == tag; }));
+    }
     static std::vector<uint8_t> Login(const std::string& name, const std::string& password) {
         return Request(3, {"0", "0", name, password});
     }
     std::vector<uint8_t> LoginOk(const std::string& qelId = "u-100", const std::string& token = "tok-abc") {
-        return Answer(4, 0).str(qelId).str(token).i8(1)
-            .servers({0, "", "", 0, 0}, {{1, "Local", "127.0.0.1", 8080, 0}}).bytes();
+        return Answer(4, 0)
+            .str(qelId)
+            .str(token)
+            .i8(1)
+            .servers({0, "", "", 0, 0}, {{1, "Local", "127.0.0.1", 8080, 0}})
+            .bytes();
     }
 };
 
@@ -114,7 +119,7 @@ TEST_F(LoginTest, LoggingInSendsWhatWasTyped) {
 TEST_F(LoginTest, LongNamesOfWideCharactersAreSentWhole) {
     LogingLayer* login = show();
     std::string name;
-    for (int i = 0; i < 16; ++i) name += "\xE5\xAD\x97";   // 16 three-byte characters
+    for (int i = 0; i < 16; ++i) name += "\xE5\xAD\x97"; // 16 three-byte characters
     typeInto(login->nameBox(), name);
     typeInto(login->passwordBox(), "ABCDEFGHIJKLMNOP");
     tapButton(45);
@@ -143,7 +148,7 @@ TEST_F(LoginTest, TheAccountAddressIsSetAgainWhenTheScreenEnters) {
 struct StatusCase {
     short command;
     short status;
-    int toastText;   // 0: none
+    int toastText; // 0: none
 };
 
 class LoginStatusTest : public LoginTest, public ::testing::WithParamInterface<StatusCase> {};
@@ -174,9 +179,14 @@ TEST_F(LoginTest, QuickRegistrationRemembersTheNewAccountSealed) {
     show();
     tapButton(55);
     const std::string password = "Pw-7d1c0e5a";
-    answer(Answer(2, 0).str("u-42").str("guest4711").str(password).str("tok-xyz")
+    answer(Answer(2, 0)
+               .str("u-42")
+               .str("guest4711")
+               .str(password)
+               .str("tok-xyz")
                .servers({0, "", "", 0, 0}, {{1, "Local", "127.0.0.1", 8080, 1}, {2, "Far", "10.0.0.2", 9000, 2}}));
-    EXPECT_EQ(host.callsNamed("UMGameTest"), (std::vector<RecordingHostBridge::Call>{{"UMGameTest", {"ZHUCE00", "register"}}}));
+    EXPECT_EQ(host.callsNamed("UMGameTest"),
+              (std::vector<RecordingHostBridge::Call>{{"UMGameTest", {"ZHUCE00", "register"}}}));
     EXPECT_EQ(UserInfo::qelId, "u-42");
     EXPECT_EQ(UserInfo::token, "tok-xyz");
 
@@ -195,9 +205,9 @@ TEST_F(LoginTest, QuickRegistrationRemembersTheNewAccountSealed) {
     frames(1);
     ServerListLayer* list = screen<ServerListLayer>();
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->serverListInfo(), (std::vector<ServerListInfo>{{0, "", "", 0, 0},
-                                                                   {1, "Local", "127.0.0.1", 8080, 1},
-                                                                   {2, "Far", "10.0.0.2", 9000, 2}}));
+    EXPECT_EQ(list->serverListInfo(),
+              (std::vector<ServerListInfo>{
+                  {0, "", "", 0, 0}, {1, "Local", "127.0.0.1", 8080, 1}, {2, "Far", "10.0.0.2", 9000, 2}}));
 
     // The next start shows the remembered account.
     Singleton<App>::getInstance()->replace(LogingLayer::create());
@@ -215,7 +225,8 @@ TEST_F(LoginTest, LoginRemembersWhatWasTypedAndOpensTheServerList) {
     typeInto(login->passwordBox(), "secret99");
     tapButton(45);
     answer(LoginOk("u-7", "tok-7"));
-    EXPECT_EQ(host.callsNamed("UMGameTest"), (std::vector<RecordingHostBridge::Call>{{"UMGameTest", {"DENGLU00", "login"}}}));
+    EXPECT_EQ(host.callsNamed("UMGameTest"),
+              (std::vector<RecordingHostBridge::Call>{{"UMGameTest", {"DENGLU00", "login"}}}));
     EXPECT_EQ(UserInfo::qelId, "u-7");
     EXPECT_EQ(UserInfo::token, "tok-7");
     EXPECT_EQ(UserInfo::ModifyNum, 1);

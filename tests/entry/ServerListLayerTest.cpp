@@ -12,7 +12,8 @@
 namespace entrytest {
 namespace {
 
-ServerListInfo Server(int id, const std::string& name, int state, const std::string& ip = "127.0.0.1", int port = 8080) {
+ServerListInfo Server(int id, const std::string& name, int state, const std::string& ip = "127.0.0.1",
+                      int port = 8080) {
     return ServerListInfo{id, name, ip, port, state};
 }
 const ServerListInfo kNoLastServer{};
@@ -90,7 +91,7 @@ TEST_F(ServerListTest, TheLastServerButtonStandsBesideTheTitleInGreen) {
 struct ChoiceCase {
     const char* what;
     ServerListInfo server;
-    int toastText;        // 0: the server is chosen; -1: nothing happens
+    int toastText; // 0: the server is chosen; -1: nothing happens
 };
 
 class ServerChoiceTest : public ServerListTest, public ::testing::WithParamInterface<ChoiceCase> {};
@@ -107,31 +108,32 @@ TEST_P(ServerChoiceTest, TappingTheLastServerButton) {
         EXPECT_EQ(UserInfo::serverIP, c.server.ip);
         EXPECT_EQ(UserInfo::serverPost, std::to_string(c.server.port));
     } else {
-        EXPECT_EQ(toasts(), c.toastText > 0 ? std::vector<std::string>{LoadText(c.toastText)} : std::vector<std::string>{});
+        EXPECT_EQ(toasts(),
+                  c.toastText > 0 ? std::vector<std::string>{LoadText(c.toastText)} : std::vector<std::string>{});
         EXPECT_NE(screen<ServerListLayer>(), nullptr);
         EXPECT_EQ(UserInfo::serverId, 1);
         EXPECT_EQ(UserInfo::serverIP, "");
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    States, ServerChoiceTest,
-    ::testing::Values(ChoiceCase{"normal", Server(3, "A", 0, "127.0.0.1", 8080), 0},
-                      ChoiceCase{"new", Server(4, "B", 1, "game.example", 9001), 0},
-                      ChoiceCase{"ipv6", Server(5, "C", 0, "[::1]", 443), 0},
-                      ChoiceCase{"full", Server(6, "D", 2), 287},
-                      ChoiceCase{"maintenance", Server(7, "E", -1), 288},
-                      ChoiceCase{"unknown state", Server(8, "F", 9), -1},
-                      ChoiceCase{"host with a path", Server(9, "G", 0, "host/x?"), 288},
-                      ChoiceCase{"host with user", Server(10, "H", 0, "a@b"), 288},
-                      ChoiceCase{"empty host", Server(11, "I", 0, ""), 288},
-                      ChoiceCase{"port 0", Server(12, "J", 0, "127.0.0.1", 0), 288},
-                      ChoiceCase{"port 70000", Server(13, "K", 1, "127.0.0.1", 70000), 288}),
-    [](const auto& info) {
-        std::string name = info.param.what;
-        for (char& ch : name) if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(States, ServerChoiceTest,
+                         ::testing::Values(ChoiceCase{"normal", Server(3, "A", 0, "127.0.0.1", 8080), 0},
+                                           ChoiceCase{"new", Server(4, "B", 1, "game.example", 9001), 0},
+                                           ChoiceCase{"ipv6", Server(5, "C", 0, "[::1]", 443), 0},
+                                           ChoiceCase{"full", Server(6, "D", 2), 287},
+                                           ChoiceCase{"maintenance", Server(7, "E", -1), 288},
+                                           ChoiceCase{"unknown state", Server(8, "F", 9), -1},
+                                           ChoiceCase{"host with a path", Server(9, "G", 0, "host/x?"), 288},
+                                           ChoiceCase{"host with user", Server(10, "H", 0, "a@b"), 288},
+                                           ChoiceCase{"empty host", Server(11, "I", 0, ""), 288},
+                                           ChoiceCase{"port 0", Server(12, "J", 0, "127.0.0.1", 0), 288},
+                                           ChoiceCase{"port 70000", Server(13, "K", 1, "127.0.0.1", 70000), 288}),
+                         [](const auto& info) {
+                             std::string name = info.param.what;
+                             for (char& ch : name)
+                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
 
 TEST_F(ServerListTest, ANewServerIsMarkedAndChosenLikeANormalOne) {
     show({kNoLastServer, Server(1, "Old", 0), Server(2, "Fresh", 1, "127.0.0.1", 8080)});

@@ -91,7 +91,8 @@ TEST_F(RegisterTest, WithoutACharacterTheFormIsBuiltAndANameIsAskedFor) {
     // The layout.
     EXPECT_NE(FindFrame(layer, "title_13.png"), nullptr);
     std::vector<stage::Node*> frames;
-    CollectNodes(layer, [](stage::Node* n) { return n->inspectFrame() == "Pictureframe.png"; }, frames);
+    CollectNodes(
+        layer, [](stage::Node* n) { return n->inspectFrame() == "Pictureframe.png"; }, frames);
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[0]->position(), stage::Vec2(140, 550));
     EXPECT_EQ(frames[1]->position(), stage::Vec2(340, 550));
@@ -151,7 +152,7 @@ TEST_F(RegisterTest, TheRightBoxTappedTwiceKeepsTheTickAndTheSexOnTheRight) {
 
 TEST_F(RegisterTest, OkWithoutEditingSendsTheSingleSpace) {
     showForm();
-    answer(Answer(1122, 3));   // no proposal
+    answer(Answer(1122, 3)); // no proposal
     tap(item(6));
     EXPECT_EQ(Hex(lastBody()), Hex(CreateRole(" ", 1)));
 }
@@ -197,8 +198,8 @@ TEST_F(RegisterTest, TheFirstCharacterOnADeviceStartsTheGuideAndLaterOnesDoNot) 
 struct FailureCase {
     short command;
     short status;
-    int text;          // the box's text; 0: no box
-    bool toLogin;      // the box's OK leads to the login screen
+    int text;     // the box's text; 0: no box
+    bool toLogin; // the box's OK leads to the login screen
 };
 
 class RegisterFailureTest : public RegisterTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -254,7 +255,8 @@ TEST_F(RegisterTest, ANewAccountOrServerEmptiesTheListsKeptForTheLastOne) {
     Singleton<App>::getInstance()->replace(UserRegisterLayer::create());
     frames(2);
     // The new screen's own verify request (the old screen's name request is still unanswered).
-    ASSERT_TRUE(net().respond(requestCount() - 1, stage::FakeHttpClient::ok(Answer(1120, 0).i8(1).i8(0).i32(8124).bytes())));
+    ASSERT_TRUE(
+        net().respond(requestCount() - 1, stage::FakeHttpClient::ok(Answer(1120, 0).i8(1).i8(0).i32(8124).bytes())));
     frames(1);
     EXPECT_TRUE(data->m_friends.empty());
     EXPECT_TRUE(data->m_rankCaches[0].empty());

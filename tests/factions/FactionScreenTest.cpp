@@ -29,9 +29,18 @@ using contesttest::AnswerBuilder;
 class Req {
 public:
     explicit Req(short command) : b_(std::make_unique<AnswerBuilder>(command, 0)) { b_->str(kQelId).str(kToken); }
-    Req& str(const std::string& s) { b_->str(s); return *this; }
-    Req& i32(int v) { b_->i32(v); return *this; }
-    Req& i8(int v) { b_->i8(v); return *this; }
+    Req& str(const std::string& s) {
+        b_->str(s);
+        return *this;
+    }
+    Req& i32(int v) {
+        b_->i32(v);
+        return *this;
+    }
+    Req& i8(int v) {
+        b_->i8(v);
+        return *this;
+    }
     std::vector<uint8_t> bytes() { return b_->bytes(); }
 
 private:
@@ -147,7 +156,8 @@ protected:
     // The frames of the open pop-up's items, top to bottom.
     static std::vector<std::string> popupItems(stage::Node* popup) {
         std::vector<stage::Node*> found;
-        entrytest::CollectNodes(popup, [](stage::Node* n) { return dynamic_cast<stage::MenuItem*>(n) != nullptr; }, found);
+        entrytest::CollectNodes(
+            popup, [](stage::Node* n) { return dynamic_cast<stage::MenuItem*>(n) != nullptr; }, found);
         std::vector<std::string> out;
         for (stage::Node* n : found) {
             stage::Node* image = FindNode(n, [](stage::Node* c) { return !c->inspectFrame().empty(); });
@@ -377,8 +387,9 @@ TEST_F(FactionScreens, TheHallShowsTheFactionAndItsSkillSlots) {
     EXPECT_NE(FindText(hall, "250"), nullptr);
     EXPECT_NE(FindText(hall, "2" + LoadText(0)), nullptr);
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(FindNode(item(hall, 80 + i), [](stage::Node* n) { return !n->inspectFrame().empty(); })->inspectFrame(),
-                  "wenhao.png")
+        EXPECT_EQ(
+            FindNode(item(hall, 80 + i), [](stage::Node* n) { return !n->inspectFrame().empty(); })->inspectFrame(),
+            "wenhao.png")
             << i;
     tapTag(hall, 83);
     EXPECT_EQ(hall->selectedSkill(), 3) << "a question mark still selects";
@@ -422,7 +433,7 @@ TEST_F(FactionScreens, EachViewerHasItsOwnMenu) {
     tapTag(hall, FactionMessageLayer::kLeaderMenuTag);
     ASSERT_NE(hall->popup(), nullptr);
     EXPECT_EQ(popupItems(hall->popup()), (std::vector<std::string>{"bangmenu3.png", "bangmenu6.png", "bangmenu1.png",
-                                                                  "bangmenu2.png", "bangmenu5.png", "bangmenu4.png"}));
+                                                                   "bangmenu2.png", "bangmenu5.png", "bangmenu4.png"}));
     shoot("faction_hall_leader_menu");
     tap(FindFrame(hall->popup(), "bangmenu4.png"));
     frames(1);
@@ -489,7 +500,8 @@ TEST_F(FactionScreens, TheRankingsViewersBackRemovesTheOverlayOnly) {
     tap(FindFrame(hall, "fanhui.png"));
     frames(1);
     EXPECT_EQ(screen<MainLayer>(), below) << "no scene change";
-    EXPECT_EQ(FindNode(below, [](stage::Node* n) { return dynamic_cast<FactionMessageLayer*>(n) != nullptr; }), nullptr);
+    EXPECT_EQ(FindNode(below, [](stage::Node* n) { return dynamic_cast<FactionMessageLayer*>(n) != nullptr; }),
+              nullptr);
     EXPECT_EQ(FindNode(below, [](stage::Node* n) { return dynamic_cast<MaskLayer*>(n) != nullptr && n->isVisible(); }),
               nullptr);
     // Nothing of the overlay takes touches any more: no mask claims them, no hall button sends.
@@ -520,7 +532,18 @@ TEST_F(FactionScreens, NoApplicationsAndAnAcceptanceStartsAgainAtPageOne) {
     answer(first.bytes());
     EXPECT_EQ(pageLabel(apply), "1/2");
     tapTag(apply, FactionApplyLayer::kNextTag);
-    answer(AnswerBuilder(1023, 0).i32(12).i8(2).str("a-10").str("A10").i32(4).str("12-25").str("a-11").str("A11").i32(4).str("12-25").bytes());
+    answer(AnswerBuilder(1023, 0)
+               .i32(12)
+               .i8(2)
+               .str("a-10")
+               .str("A10")
+               .i32(4)
+               .str("12-25")
+               .str("a-11")
+               .str("A11")
+               .i32(4)
+               .str("12-25")
+               .bytes());
     EXPECT_EQ(column(apply, FactionApplyLayer::kNoteTag)[1], "12-25");
     touchRow(1);
     ASSERT_NE(apply->popup(), nullptr);
@@ -590,7 +613,7 @@ TEST_F(FactionScreens, TwentyMembersInThreePagesAndTheExpelIsTheLeadersOnly) {
     answer(memberPage(3, 3));
     touchRow(1);
     EXPECT_EQ(popupItems(led->popup()), (std::vector<std::string>{"tiaozhan.png", "menuaddfriend.png", "chakan.png",
-                                                                 "bangmenu10.png", "fanhui01.png"}));
+                                                                  "bangmenu10.png", "fanhui01.png"}));
     shoot("faction_members_leader");
     tap(FindFrame(led->popup(), "bangmenu10.png"));
     frames(1);

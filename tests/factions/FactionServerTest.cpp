@@ -57,7 +57,8 @@ protected:
         return h;
     }
     // The user ids of a members page, as the answer lists them.
-    std::vector<std::string> members(const Login& who, int id, int offset = 0, int* total = nullptr, int* st = nullptr) {
+    std::vector<std::string> members(const Login& who, int id, int offset = 0, int* total = nullptr,
+                                     int* st = nullptr) {
         auto a = send(Target::Game, 28, sessionFields(who, {i32(id), i32(offset), chr(10)}));
         if (st) *st = a->GetStatus();
         std::vector<std::string> ids;
@@ -143,7 +144,8 @@ TEST_F(Factions, FoundingTakesThePriceOnceAndNeedsAFreeNameAndNoFaction) {
     const struct {
         std::string name;
         int status;
-    } names[] = {{"iron", 4}, {" Iron ", 4}, {"", 4}, {"   ", 4}, {"Sevench", 4}, {"a\x01b", 4}, {"\xff\xfe", 4}, {"Jade", 0}};
+    } names[] = {{"iron", 4},    {" Iron ", 4}, {"", 4},         {"   ", 4},
+                 {"Sevench", 4}, {"a\x01b", 4}, {"\xff\xfe", 4}, {"Jade", 0}};
     for (const auto& c : names) EXPECT_EQ(found(b, c.name), c.status) << c.name;
 
     Login poor = player("Poor");

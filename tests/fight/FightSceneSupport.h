@@ -13,12 +13,14 @@ namespace fighttest {
 
 // Frames the fight scene and the settlement show, besides the fighters' animations.
 inline void AddSceneFrames() {
-    AddFightFrames({"tiaoguozhangdou.png", "zhandoujiasu01.png", "zhandoujiasu02.png", "fightheadBg.png", "touxiang01.png",
-                    "touxiang02.png", "fightLV.png", "fanhui.png", "award.png", "Bg_button1.png", "Bg_menu.png",
-                    "shengli4.png", "shengli5.png", "shengli6.png", "shengli7.png", "shengli8.png", "kuang.png",
-                    "Bgpattern.png", "winlogo.png", "loselogo.png", "title_06.png", "shengjitx01.png",
-                    "shengjitx02.png", "shengjitx03.png", "shengjitx04.png", "shengjitx05.png", "shengjitx06.png",
-                    "btn_msgsuccess.png", "btn_msgfail.png", "bg_msgbox.png", "wenhao.png"});
+    AddFightFrames({"tiaoguozhangdou.png", "zhandoujiasu01.png", "zhandoujiasu02.png", "fightheadBg.png",
+                    "touxiang01.png",      "touxiang02.png",     "fightLV.png",        "fanhui.png",
+                    "award.png",           "Bg_button1.png",     "Bg_menu.png",        "shengli4.png",
+                    "shengli5.png",        "shengli6.png",       "shengli7.png",       "shengli8.png",
+                    "kuang.png",           "Bgpattern.png",      "winlogo.png",        "loselogo.png",
+                    "title_06.png",        "shengjitx01.png",    "shengjitx02.png",    "shengjitx03.png",
+                    "shengjitx04.png",     "shengjitx05.png",    "shengjitx06.png",    "btn_msgsuccess.png",
+                    "btn_msgfail.png",     "bg_msgbox.png",      "wenhao.png"});
 }
 
 class FightSceneTest : public FightTest {

@@ -146,8 +146,8 @@ TEST_F(FightSceneTest, FastSpeedShortensTheFightFromTheNextStandPose) {
     BaseAct* second = fight->getActions()[1].get();
     const double firstOver = secondsUntil([&] { return first->over(); });
     const double secondOver = secondsUntil([&] { return second->over(); });
-    EXPECT_NEAR(firstOver, 0.5 + 1.3, 4 * kFrame);    // made before any stand pose
-    EXPECT_NEAR(secondOver, 1.3 * 0.3, 4 * kFrame);   // after the first hurt's stand
+    EXPECT_NEAR(firstOver, 0.5 + 1.3, 4 * kFrame);  // made before any stand pose
+    EXPECT_NEAR(secondOver, 1.3 * 0.3, 4 * kFrame); // after the first hurt's stand
 }
 
 TEST_F(FightSceneTest, DamageAboveTheLifeLeftShowsZero) {
@@ -158,7 +158,7 @@ TEST_F(FightSceneTest, DamageAboveTheLifeLeftShowsZero) {
     Lifebar* bar = fight->getFightSoldier(1)->getLifebar();
     ASSERT_GT(secondsUntil([&] { return bar->currentLife() == 0; }), 0);
     EXPECT_EQ(bar->label()->string(), "0/50");
-    frames(70);   // the bar shrinks over 50/50 s
+    frames(70); // the bar shrinks over 50/50 s
     EXPECT_FLOAT_EQ(bar->barSprite()->scaleX(), 0);
 }
 
@@ -229,7 +229,7 @@ TEST_F(FightSceneTest, HeadPanelsShowBothFighters) {
     content.rightName = "Bob";
     content.leftLevel = 12;
     content.rightLevel = 34;
-    content.leftHead = -5;     // a head without a picture is left out, the rest is drawn
+    content.leftHead = -5; // a head without a picture is left out, the rest is drawn
     content.rightHead = 1;
     decode(content, kFightSourceFriend);
     FightLayer* fight = startFight();
@@ -258,11 +258,8 @@ TEST_F(FightSceneTest, EachFighterWearsHisOwnColoursAndTheTwoNeverTheSame) {
         std::string rightId;
         int rightHead;
     } cases[] = {
-        {"100158", 0, "100217", 0},
-        {"100158", 0, "100158", 0},    // the same id and head on both sides still differ
-        {"100158", 0, "100217", 12},
-        {"7", 23, "8", 12},
-        {"", -5, "", 40},              // heads without a picture, empty ids
+        {"100158", 0, "100217", 0},  {"100158", 0, "100158", 0}, // the same id and head on both sides still differ
+        {"100158", 0, "100217", 12}, {"7", 23, "8", 12},         {"", -5, "", 40}, // heads without a picture, empty ids
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.leftId + "/" + c.rightId);
@@ -279,7 +276,8 @@ TEST_F(FightSceneTest, EachFighterWearsHisOwnColoursAndTheTwoNeverTheSame) {
         const stage::Color3B leftColour = FighterLookColour(FighterLook(c.leftHead, c.leftId));
         EXPECT_EQ(left->color(), leftColour) << "a player wears the same colours in every fight";
         EXPECT_NE(right->color(), left->color());
-        const bool leftWoman = c.leftHead >= 12 && c.leftHead <= 23, rightWoman = c.rightHead >= 12 && c.rightHead <= 23;
+        const bool leftWoman = c.leftHead >= 12 && c.leftHead <= 23,
+                   rightWoman = c.rightHead >= 12 && c.rightHead <= 23;
         EXPECT_EQ(FighterLook(c.leftHead, c.leftId) >= kFighterLooks / 2, leftWoman);
         EXPECT_EQ(FighterLooks(data()->getFightingInfo()).second >= kFighterLooks / 2, rightWoman);
         // The colour stays through the animations and stand poses.

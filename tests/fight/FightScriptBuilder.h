@@ -13,7 +13,7 @@
 struct ScriptMessage {
     int step = 0;
     int kind = 0;
-    int side = 0;   // the side byte as sent: non-zero is the left fighter
+    int side = 0; // the side byte as sent: non-zero is the left fighter
     int sub = 0;
     int value = 0;
 };
@@ -23,11 +23,11 @@ struct ScriptContent {
     int leftLevel = 10, leftHead = 0, leftLife = 500, rightLevel = 9, rightHead = 1, rightLife = 400;
     int isLost = 0, winAmount = 6, loseAmount = 3;
     std::vector<ScriptMessage> messages;
-    std::optional<int32_t> messagesLength;      // default: 11 bytes per message
-    std::vector<uint8_t> extraMessageBytes;     // appended inside the message block
-    std::optional<std::string> upgradeText;     // level-up flag 1 and this text
+    std::optional<int32_t> messagesLength;               // default: 11 bytes per message
+    std::vector<uint8_t> extraMessageBytes;              // appended inside the message block
+    std::optional<std::string> upgradeText;              // level-up flag 1 and this text
     std::optional<std::optional<std::string>> goodsDrop; // goods-drop fields: flag 0, or 1 and text
-    std::vector<uint8_t> trailer;               // bytes after everything
+    std::vector<uint8_t> trailer;                        // bytes after everything
 };
 
 inline std::vector<uint8_t> BuildFightScript(const ScriptContent& content) {

@@ -56,7 +56,7 @@ TEST(GuideFightScript, DecodesEighteenStepsEndingInTheRightFightersDeath) {
     EXPECT_TRUE(messages[15].leftSide);
     EXPECT_EQ(messages[15].sub, 1);
     EXPECT_EQ(messages[15].value, 1);
-    EXPECT_EQ(data.m_guideBuffer, nullptr);   // the temporary buffer is gone
+    EXPECT_EQ(data.m_guideBuffer, nullptr); // the temporary buffer is gone
 }
 
 TEST(GuideFightScript, IsTheWholeConstantArrayWithNothingLeftOver) {
@@ -74,10 +74,10 @@ TEST(GuideFightScript, IsTheWholeConstantArrayWithNothingLeftOver) {
 struct LengthCase {
     const char* name;
     int32_t length;
-    int records;           // records written into the block
-    int extraBytes;        // bytes of a part record written after them
+    int records;    // records written into the block
+    int extraBytes; // bytes of a part record written after them
     size_t expectMessages;
-    bool expectUpgrade;    // the level-up flag (1, with a text) is found where it belongs
+    bool expectUpgrade; // the level-up flag (1, with a text) is found where it belongs
 };
 
 class MessageBlockLength : public ::testing::TestWithParam<LengthCase> {};
@@ -102,21 +102,18 @@ TEST_P(MessageBlockLength, ReadsOnlyWholeRecordsInsideTheBlock) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MessageBlockLength,
-    ::testing::Values(
-        LengthCase{"zero", 0, 0, 0, 0, true},
-        LengthCase{"negative", -11, 0, 0, 0, true},
-        LengthCase{"most_negative", INT32_MIN, 0, 0, 0, true},
-        LengthCase{"exact", 33, 3, 0, 3, true},
-        LengthCase{"part_record_after_one", 15, 1, 4, 1, true},
-        // Far longer than the answer: the two records there are, then the end of the bytes.
-        LengthCase{"far_too_long", INT32_MAX, 2, 0, 2, false},
-        LengthCase{"cut_inside_a_record", 22, 1, 0, 1, false}),
+    ::testing::Values(LengthCase{"zero", 0, 0, 0, 0, true}, LengthCase{"negative", -11, 0, 0, 0, true},
+                      LengthCase{"most_negative", INT32_MIN, 0, 0, 0, true}, LengthCase{"exact", 33, 3, 0, 3, true},
+                      LengthCase{"part_record_after_one", 15, 1, 4, 1, true},
+                      // Far longer than the answer: the two records there are, then the end of the bytes.
+                      LengthCase{"far_too_long", INT32_MAX, 2, 0, 2, false},
+                      LengthCase{"cut_inside_a_record", 22, 1, 0, 1, false}),
     [](const ::testing::TestParamInfo<LengthCase>& info) { return std::string(info.param.name); });
 
 TEST(FightScriptDecoding, AnySideByteOtherThanZeroIsTheLeftFighter) {
     ScriptContent content;
     content.messages = {Msg(0, kTageventHurt, 0), Msg(1, kTageventHurt, 1), Msg(2, kTageventHurt, 2),
-                     Msg(3, kTageventHurt, -1)};
+                        Msg(3, kTageventHurt, -1)};
     auto buffer = ScriptBuffer(BuildFightScript(content));
     GameData data;
     data.setFightInfo(buffer.get());
@@ -143,7 +140,7 @@ TEST(FightScriptDecoding, SignedFieldsKeepTheirSign) {
     EXPECT_EQ(info.rightLife, -10);
     VideoInfo m = data.getVideoInfo().at(0);
     EXPECT_EQ(m.step, -1);
-    EXPECT_EQ(m.kind, 42);   // decoded like any other; only playing it logs
+    EXPECT_EQ(m.kind, 42); // decoded like any other; only playing it logs
     EXPECT_EQ(m.sub, -2);
     EXPECT_EQ(m.value, INT32_MIN);
 }

@@ -38,8 +38,8 @@ protected:
         for (const std::string& sheet : sheets) {
             const std::filesystem::path base = std::filesystem::path(root) / sheet;
             std::filesystem::create_directories(base.parent_path());
-            std::ofstream(base.string() + ".plist") << "stage-sheet 1\nframe " << base.filename().string()
-                                                    << "-probe.png 0 0 16 16\n";
+            std::ofstream(base.string() + ".plist")
+                << "stage-sheet 1\nframe " << base.filename().string() << "-probe.png 0 0 16 16\n";
             SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_RGBA32);
             SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 90, 90, 200, 255));
             IMG_SavePNG(s, (base.string() + ".png").c_str());

@@ -36,7 +36,8 @@ inline void AddStandInFrames(stage::Texture* texture, const char* pattern, int c
     for (int i = 1; i <= count; ++i) {
         const std::string name = frameNameWithNumber(pattern, i);
         if (stage::SpriteFrameCache::instance().hasFrame(name)) continue;
-        stage::SpriteFrameCache::instance().addSpriteFrame(stage::SpriteFrame::create(texture, {0, 0, 8, 8}, name), name);
+        stage::SpriteFrameCache::instance().addSpriteFrame(stage::SpriteFrame::create(texture, {0, 0, 8, 8}, name),
+                                                           name);
     }
 }
 
@@ -60,8 +61,8 @@ inline void AddFightFrames(std::initializer_list<const char*> extra = {}) {
     add(kDeathArt);
     add(kSkill27StrikeArt);
     for (const char* name : extra) {
-        stage::SpriteFrameCache::instance().addSpriteFrame(stage::SpriteFrame::create(texture.get(), {0, 0, 8, 8}, name),
-                                                           name);
+        stage::SpriteFrameCache::instance().addSpriteFrame(
+            stage::SpriteFrame::create(texture.get(), {0, 0, 8, 8}, name), name);
     }
 }
 
@@ -82,7 +83,7 @@ public:
             std::filesystem::create_directories(file.parent_path());
             SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, p.width, p.height, 32, SDL_PIXELFORMAT_RGBA32);
             SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 200, 60, 60, 255));
-            IMG_SavePNG(surface, file.c_str());   // read back by content, whatever the extension
+            IMG_SavePNG(surface, file.c_str()); // read back by content, whatever the extension
             SDL_FreeSurface(surface);
         }
         stage::FileUtils::instance().setAssetRoot(root_);
@@ -107,12 +108,18 @@ inline std::vector<StandInAssets::Picture> FightPictures() {
         {"fight/xiaoguo/lifebar.png", 124, 12},
         {"fight/xiaoguo/atkcomlifeshuzi.png", 26 * 11, 26},
         {"fight/xiaoguo/atkcritlifeshuzi.png", 27 * 11, 28},
-        {"fight/xiaoguo/fightxiaoguo1.png", 40, 40}, {"fight/xiaoguo/fightxiaoguo2.png", 40, 40},
-        {"fight/xiaoguo/fightxiaoguo3.png", 40, 40}, {"fight/xiaoguo/fightxiaoguo4.png", 40, 40},
-        {"fight/xiaoguo/fightxiaoguo5.png", 40, 40}, {"fight/xiaoguo/fightxiaoguo6.png", 40, 40},
-        {"fight/xiaoguo/fightxiaoguo7.png", 40, 40}, {"fight/xiaoguo/fightxiaoguo8.png", 40, 40},
-        {"fight/xiaoguo/fightxiaoguo9.png", 40, 40}, {"fight/xiaoguo/fightxiaoguo10.png", 40, 40},
-        {"fight/fightBackground1.jpg", 480, 800}, {"fight/fightBackground2.jpg", 480, 800},
+        {"fight/xiaoguo/fightxiaoguo1.png", 40, 40},
+        {"fight/xiaoguo/fightxiaoguo2.png", 40, 40},
+        {"fight/xiaoguo/fightxiaoguo3.png", 40, 40},
+        {"fight/xiaoguo/fightxiaoguo4.png", 40, 40},
+        {"fight/xiaoguo/fightxiaoguo5.png", 40, 40},
+        {"fight/xiaoguo/fightxiaoguo6.png", 40, 40},
+        {"fight/xiaoguo/fightxiaoguo7.png", 40, 40},
+        {"fight/xiaoguo/fightxiaoguo8.png", 40, 40},
+        {"fight/xiaoguo/fightxiaoguo9.png", 40, 40},
+        {"fight/xiaoguo/fightxiaoguo10.png", 40, 40},
+        {"fight/fightBackground1.jpg", 480, 800},
+        {"fight/fightBackground2.jpg", 480, 800},
     };
 }
 
@@ -128,9 +135,8 @@ class FightTest : public ::testing::Test {
 protected:
     void SetUp() override {
         stage::setLogToStderr(false);
-        stage::setLogSink([this](stage::LogPriority, std::string_view, std::string_view line) {
-            logLines.emplace_back(line);
-        });
+        stage::setLogSink(
+            [this](stage::LogPriority, std::string_view, std::string_view line) { logLines.emplace_back(line); });
         stage::Director::instance().reset();
         ResetFighterStatics();
         assets = std::make_unique<StandInAssets>(FightPictures());

@@ -56,7 +56,9 @@ protected:
         }
         return -1;
     }
-    double untilOver(BaseAct* act) { return until([act] { return act->over(); }); }
+    double untilOver(BaseAct* act) {
+        return until([act] { return act->over(); });
+    }
     // Plays one message to its impact, then lets the fighter reach its stand pose.
     void playThrough(IFighter* fighter, int kind, int sub = 0, int value = 0) {
         BaseAct* act = give(fighter, kind, sub, value);
@@ -72,15 +74,15 @@ protected:
     IFighter* left = nullptr;
     IFighter* right = nullptr;
     std::vector<BaseAct*> acts;
-    std::vector<std::string> shown;   // the left sprite's frame after every frame
+    std::vector<std::string> shown; // the left sprite's frame after every frame
 };
 
 // ---- Impact of a hurt --------------------------------------------------------------------------
 
 struct HurtCase {
     const char* name;
-    int kind, sub, value;   // what the left fighter plays first (kind 0: nothing)
-    double impact;          // seconds from the hurt's start to its impact
+    int kind, sub, value; // what the left fighter plays first (kind 0: nothing)
+    double impact;        // seconds from the hurt's start to its impact
     friend void PrintTo(const HurtCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -97,23 +99,22 @@ TEST_P(HurtImpact, WaitsForAnAttackThatTeleportedOver) {
     EXPECT_NEAR(untilOver(again), 1.3, 2 * kFrame);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HurtImpact,
-    ::testing::Values(HurtCase{"after_plain_attack", kTageventComAtk, 0, 1, 2.0},
-                      HurtCase{"after_skill_27", kTageventSkillAtk, 0, 27, 2.0},
-                      HurtCase{"after_melee_weapon", kTageventWeaponAtk, 0, 4, 2.0},
-                      HurtCase{"after_ranged_weapon", kTageventWeaponAtk, 1, 4, 1.3},
-                      HurtCase{"after_skill_6", kTageventSkillAtk, 0, 6, 1.3},
-                      HurtCase{"after_dodge", kTageventDodge, 0, 0, 1.3},
-                      HurtCase{"alone", 0, 0, 0, 1.3}),
-    [](const ::testing::TestParamInfo<HurtCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, HurtImpact,
+                         ::testing::Values(HurtCase{"after_plain_attack", kTageventComAtk, 0, 1, 2.0},
+                                           HurtCase{"after_skill_27", kTageventSkillAtk, 0, 27, 2.0},
+                                           HurtCase{"after_melee_weapon", kTageventWeaponAtk, 0, 4, 2.0},
+                                           HurtCase{"after_ranged_weapon", kTageventWeaponAtk, 1, 4, 1.3},
+                                           HurtCase{"after_skill_6", kTageventSkillAtk, 0, 6, 1.3},
+                                           HurtCase{"after_dodge", kTageventDodge, 0, 0, 1.3},
+                                           HurtCase{"alone", 0, 0, 0, 1.3}),
+                         [](const ::testing::TestParamInfo<HurtCase>& info) { return std::string(info.param.name); });
 
 // ---- Other impacts -----------------------------------------------------------------------------
 
 struct ImpactCase {
     const char* name;
     int kind, sub, value;
-    double impact;   // seconds from the start of the message to its impact, at normal speed
+    double impact; // seconds from the start of the message to its impact, at normal speed
     friend void PrintTo(const ImpactCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -131,11 +132,11 @@ INSTANTIATE_TEST_SUITE_P(
         ImpactCase{"plain_attack", kTageventComAtk, 0, 1, 1.0 + 0.5},
         ImpactCase{"skill_27", kTageventSkillAtk, 0, 27, 1.0 + 1.0},
         ImpactCase{"melee_weapon", kTageventWeaponAtk, 0, 1, 1.0 + 0.5},
-        ImpactCase{"ranged_weapon", kTageventWeaponAtk, 1, 5, 0.5},
-        ImpactCase{"skill_6", kTageventSkillAtk, 0, 6, 1.8}, ImpactCase{"skill_7", kTageventSkillAtk, 0, 7, 1.9},
-        ImpactCase{"skill_8", kTageventSkillAtk, 0, 8, 0.8}, ImpactCase{"skill_9", kTageventSkillAtk, 0, 9, 1.0},
-        ImpactCase{"skill_10", kTageventSkillAtk, 0, 10, 1.1}, ImpactCase{"skill_28", kTageventSkillAtk, 0, 28, 1.0},
-        ImpactCase{"dodge", kTageventDodge, 0, 0, 2.0}, ImpactCase{"revive", kTageventRevive, 0, 0, 2.5},
+        ImpactCase{"ranged_weapon", kTageventWeaponAtk, 1, 5, 0.5}, ImpactCase{"skill_6", kTageventSkillAtk, 0, 6, 1.8},
+        ImpactCase{"skill_7", kTageventSkillAtk, 0, 7, 1.9}, ImpactCase{"skill_8", kTageventSkillAtk, 0, 8, 0.8},
+        ImpactCase{"skill_9", kTageventSkillAtk, 0, 9, 1.0}, ImpactCase{"skill_10", kTageventSkillAtk, 0, 10, 1.1},
+        ImpactCase{"skill_28", kTageventSkillAtk, 0, 28, 1.0}, ImpactCase{"dodge", kTageventDodge, 0, 0, 2.0},
+        ImpactCase{"revive", kTageventRevive, 0, 0, 2.5},
         // The death ends with its fall: 9 frames of 0.1 s.
         ImpactCase{"death", kTageventDeath, 0, 0, 0.9}),
     [](const ::testing::TestParamInfo<ImpactCase>& info) { return std::string(info.param.name); });
@@ -162,23 +163,22 @@ TEST_P(SilentMessage, IsOverAtOnceSoTheFightGoesOn) {
     EXPECT_EQ(impactTimers(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SilentMessage,
-    ::testing::Values(SilentCase{"kind_none", kTageventNone, 0, 0, false},
-                      SilentCase{"kind_42", 42, 0, 0, true}, SilentCase{"kind_0", 0, 0, 0, true},
-                      SilentCase{"kind_negative", -3, 0, 0, true},
-                      SilentCase{"skill_11", kTageventSkillAtk, 0, 11, false},
-                      SilentCase{"weapon_7_from_afar", kTageventWeaponAtk, 1, 7, false},
-                      SilentCase{"weapon_7_up_close", kTageventWeaponAtk, 0, 7, false},
-                      SilentCase{"weapon_minus_3_up_close", kTageventWeaponAtk, 0, -3, false}),
-    [](const ::testing::TestParamInfo<SilentCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SilentMessage,
+                         ::testing::Values(SilentCase{"kind_none", kTageventNone, 0, 0, false},
+                                           SilentCase{"kind_42", 42, 0, 0, true}, SilentCase{"kind_0", 0, 0, 0, true},
+                                           SilentCase{"kind_negative", -3, 0, 0, true},
+                                           SilentCase{"skill_11", kTageventSkillAtk, 0, 11, false},
+                                           SilentCase{"weapon_7_from_afar", kTageventWeaponAtk, 1, 7, false},
+                                           SilentCase{"weapon_7_up_close", kTageventWeaponAtk, 0, 7, false},
+                                           SilentCase{"weapon_minus_3_up_close", kTageventWeaponAtk, 0, -3, false}),
+                         [](const ::testing::TestParamInfo<SilentCase>& info) { return std::string(info.param.name); });
 
 // ---- The held weapon ---------------------------------------------------------------------------
 
 TEST_F(FighterTest, ThrowsTheHeldWeaponBeforeTheNextAttackWhichPlaysOnce) {
     playThrough(left, kTageventWeaponAtk, 0, 2);
     EXPECT_EQ(left->getHeldWeapon(), 2);
-    EXPECT_EQ(left->getSprite()->inspectFrame(), "syxiaodao001.png");   // standing with the knife
+    EXPECT_EQ(left->getSprite()->inspectFrame(), "syxiaodao001.png"); // standing with the knife
     EXPECT_EQ(IFighter::ZOrder, 51);
     const int timersBefore = impactTimers();
 
@@ -195,9 +195,10 @@ TEST_F(FighterTest, ThrowsTheHeldWeaponBeforeTheNextAttackWhichPlaysOnce) {
     EXPECT_LT(toss, punch);
     // The punch shows as one run of frames: it is not played a second time.
     int runs = 0;
-    for (size_t i = 0; i < shown.size(); ++i) runs += shown[i] == "chuquan1.png" && (i == 0 || shown[i - 1] != "chuquan1.png");
+    for (size_t i = 0; i < shown.size(); ++i)
+        runs += shown[i] == "chuquan1.png" && (i == 0 || shown[i - 1] != "chuquan1.png");
     EXPECT_EQ(runs, 1);
-    EXPECT_EQ(left->getSprite()->inspectFrame(), "shunyi001.png");       // empty hands again
+    EXPECT_EQ(left->getSprite()->inspectFrame(), "shunyi001.png"); // empty hands again
 }
 
 TEST_F(FighterTest, AWeaponWithoutPicturesIsNotTakenInHand) {
@@ -206,7 +207,7 @@ TEST_F(FighterTest, AWeaponWithoutPicturesIsNotTakenInHand) {
     EXPECT_EQ(left->getHeldWeapon(), 0);
     give(left, kTageventHurt, 0, 5);
     frame();
-    EXPECT_EQ(left->getSprite()->inspectFrame(), "shoushang001.png");   // the empty-hands hurt
+    EXPECT_EQ(left->getSprite()->inspectFrame(), "shoushang001.png"); // the empty-hands hurt
 }
 
 TEST_F(FighterTest, TheSecondRunOfWeaponIdsPlaysTheSameWeapon) {
@@ -234,7 +235,7 @@ TEST_F(FighterTest, HomesAnchorsAndFlipsOfBothSides) {
 struct PositionCase {
     const char* name;
     int kind, sub, value;
-    const char* frame;     // the first frame of the animation to look at
+    const char* frame; // the first frame of the animation to look at
     stage::Vec2 leftAt, rightAt;
     friend void PrintTo(const PositionCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -255,7 +256,8 @@ TEST_P(MirroredPosition, TheRightFighterMirrorsTheLeftOne) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, MirroredPosition,
     ::testing::Values(PositionCase{"weapon_1_melee", kTageventWeaponAtk, 0, 1, "chazij01.png", {229, 169}, {251, 169}},
-                      PositionCase{"weapon_1_return", kTageventWeaponAtk, 0, 1, "sychazi001.png", {75, 200}, {405, 200}},
+                      PositionCase{
+                          "weapon_1_return", kTageventWeaponAtk, 0, 1, "sychazi001.png", {75, 200}, {405, 200}},
                       PositionCase{"punch", kTageventComAtk, 0, 1, "chuquan1.png", {301, 200}, {179, 200}},
                       PositionCase{"skill_6", kTageventSkillAtk, 0, 6, "huoyu001.png", {52, 183}, {428, 183}},
                       PositionCase{"dodge", kTageventDodge, 0, 0, "shanbi001.png", {55, 200}, {425, 200}},
@@ -266,7 +268,7 @@ TEST_F(FighterTest, TheWayBackFacesHomeAndTheStandFacesTheOpponent) {
     give(left, kTageventComAtk, 0, 1);
     ASSERT_GE(until([&] { return left->getSprite()->inspectFrame() == "chuquan9.png"; }), 0);
     ASSERT_GE(until([&] { return left->getSprite()->inspectFrame() == "shunyi001.png"; }), 0);
-    EXPECT_TRUE(left->getSprite()->isFlipX());      // teleporting back, turned round
+    EXPECT_TRUE(left->getSprite()->isFlipX()); // teleporting back, turned round
     ASSERT_GE(until([&] { return left->getSprite()->numberOfRunningActions() == 0; }), 0);
     EXPECT_FALSE(left->getSprite()->isFlipX());
     EXPECT_EQ(left->getSprite()->position(), stage::Vec2(75, 200));
@@ -294,8 +296,8 @@ TEST_F(FighterTest, HurtsTakeLifeAndPlayingDeadGivesOneBack) {
 // ---- Speed -------------------------------------------------------------------------------------
 
 std::vector<float> Delays() {
-    return {IFighter::ACTION_DELAY01, IFighter::ACTION_DELAY02, IFighter::ACTION_DELAY03, IFighter::ACTION_DELAY04,
-            IFighter::ACTION_DELAY05, IFighter::ACTION_DELAY06, IFighter::ACTION_DELAY07, IFighter::ACTION_DELAY08,
+    return {IFighter::ACTION_DELAY01, IFighter::ACTION_DELAY02,  IFighter::ACTION_DELAY03,  IFighter::ACTION_DELAY04,
+            IFighter::ACTION_DELAY05, IFighter::ACTION_DELAY06,  IFighter::ACTION_DELAY07,  IFighter::ACTION_DELAY08,
             IFighter::ACTION_DELAY09, IFighter::ACTION_DELAY010, IFighter::ACTION_DELAY011, IFighter::ACTION_DELAY012};
 }
 
@@ -315,7 +317,7 @@ TEST_F(FighterTest, ANewSpeedReachesTheDelaysAtTheNextStandPose) {
     IFighter::m_jiasu = 0.3f;
     EXPECT_EQ(IFighter::ACTION_DELAY07, 1.3f);
     BaseAct* hurt = give(left, kTageventHurt, 0, 1);
-    EXPECT_NEAR(untilOver(hurt), 1.3, 2 * kFrame);   // built before the stand: the old timing
+    EXPECT_NEAR(untilOver(hurt), 1.3, 2 * kFrame); // built before the stand: the old timing
     EXPECT_FLOAT_EQ(IFighter::ACTION_DELAY07, 1.3f * 0.3f);
     BaseAct* next = give(left, kTageventHurt, 0, 1);
     EXPECT_NEAR(untilOver(next), 1.3 * 0.3, 2 * kFrame);

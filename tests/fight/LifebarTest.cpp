@@ -16,9 +16,9 @@ struct LifeCase {
     const char* name;
     int full;
     int damage;
-    const char* label;     // after the change
-    float scale;           // the bar's x scale once the change is shown
-    double seconds;        // how long the bar takes to get there
+    const char* label; // after the change
+    float scale;       // the bar's x scale once the change is shown
+    double seconds;    // how long the bar takes to get there
     friend void PrintTo(const LifeCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -77,8 +77,7 @@ struct NumberCase {
 };
 
 TEST_F(EffectsTest, DamageNumbersShowTheColonAndTheAbsoluteValue) {
-    const NumberCase cases[] = {{58, ":58"}, {0, ":0"}, {-7, ":7"}, {INT_MAX, ":2147483647"},
-                                {INT_MIN, ":2147483648"}};
+    const NumberCase cases[] = {{58, ":58"}, {0, ":0"}, {-7, ":7"}, {INT_MAX, ":2147483647"}, {INT_MIN, ":2147483648"}};
     for (const NumberCase& c : cases) EXPECT_EQ(BloodBuffer::textFor(c.value), c.text) << c.value;
 }
 
@@ -93,7 +92,7 @@ TEST_F(EffectsTest, TheEffectSetHoldsTwelveEffects) {
     }
     EXPECT_EQ(set.getBuffer(static_cast<tagbuffer>(13)), nullptr);
     EXPECT_EQ(set.getBuffer(static_cast<tagbuffer>(0)), nullptr);
-    set.active(static_cast<tagbuffer>(13), {0, 0}, 1);   // unknown tags do nothing
+    set.active(static_cast<tagbuffer>(13), {0, 0}, 1); // unknown tags do nothing
     set.destroy(static_cast<tagbuffer>(13));
 }
 
@@ -104,7 +103,7 @@ TEST_F(EffectsTest, ADamageNumberRisesAHundredPointsAndGoes) {
     set.active(kBufferCritNumber, {110, 320}, -132);
     EXPECT_TRUE(number->alive());
     EXPECT_EQ(number->label()->string(), ":132");
-    EXPECT_EQ(number->label()->glyphCount(), 4);   // the colon has a glyph too
+    EXPECT_EQ(number->label()->glyphCount(), 4); // the colon has a glyph too
     frames(24);
     EXPECT_TRUE(number->alive());
     EXPECT_NEAR(number->label()->position().y, 320 + 100 * 24 / 48.0, 3);
@@ -115,7 +114,7 @@ TEST_F(EffectsTest, ADamageNumberRisesAHundredPointsAndGoes) {
 
 struct PopCase {
     tagbuffer tag;
-    double lasts;   // seconds until it hides
+    double lasts; // seconds until it hides
 };
 
 TEST_F(EffectsTest, PictureEffectsPopAndHide) {

@@ -26,7 +26,7 @@ using fighttest::FightSceneTest;
 
 // A language file holding `texts` (every other id empty).
 std::vector<uint8_t> LanguageFile(const std::map<int, std::string>& texts) {
-    std::vector<uint8_t> offsets(2 * kLanguageTextCount), area{0};   // offset 0: the empty text
+    std::vector<uint8_t> offsets(2 * kLanguageTextCount), area{0}; // offset 0: the empty text
     for (auto& [id, text] : texts) {
         const size_t at = area.size();
         offsets[2 * id] = static_cast<uint8_t>(at & 0xFF);
@@ -155,8 +155,8 @@ protected:
 
 struct ButtonCase {
     FightSource source;
-    std::set<int> tags;       // tagged buttons besides the back button (tag -1)
-    char claimByte;           // the last field of the claim request
+    std::set<int> tags; // tagged buttons besides the back button (tag -1)
+    char claimByte;     // the last field of the claim request
     const char* claimPicture;
     friend void PrintTo(const ButtonCase& c, std::ostream* os) { *os << "source " << c.source; }
 };
@@ -167,7 +167,7 @@ TEST_P(SettlementButtons, ShowTheSetOfTheSourceAndClaimWithItsByte) {
     const ButtonCase& c = GetParam();
     FightSettlementLayer* settlement = open(c.source);
     std::set<int> expected = c.tags;
-    expected.insert(stage::Node::kInvalidTag);   // the back button
+    expected.insert(stage::Node::kInvalidTag); // the back button
     EXPECT_EQ(buttonTags(settlement), expected);
     EXPECT_TRUE(showsFrame(findTag(settlement, FightSettlementLayer::kClaimTag), c.claimPicture));
 
@@ -182,13 +182,12 @@ TEST_P(SettlementButtons, ShowTheSetOfTheSourceAndClaimWithItsByte) {
     EXPECT_EQ(body->GetRemaining(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sources, SettlementButtons,
-    ::testing::Values(ButtonCase{kFightSourceBoss, {49}, 0, "award.png"},
-                      ButtonCase{kFightSourceFriendChallenge, {49}, 1, "award.png"},
-                      ButtonCase{kFightSourceChallenge, {49, 50, 51, 52, 53}, 1, "shengli4.png"},
-                      ButtonCase{kFightSourceRank, {49, 50, 51, 52, 53}, 1, "shengli4.png"},
-                      ButtonCase{kFightSourceChat, {49, 50, 51, 52, 53}, 1, "shengli4.png"}));
+INSTANTIATE_TEST_SUITE_P(Sources, SettlementButtons,
+                         ::testing::Values(ButtonCase{kFightSourceBoss, {49}, 0, "award.png"},
+                                           ButtonCase{kFightSourceFriendChallenge, {49}, 1, "award.png"},
+                                           ButtonCase{kFightSourceChallenge, {49, 50, 51, 52, 53}, 1, "shengli4.png"},
+                                           ButtonCase{kFightSourceRank, {49, 50, 51, 52, 53}, 1, "shengli4.png"},
+                                           ButtonCase{kFightSourceChat, {49, 50, 51, 52, 53}, 1, "shengli4.png"}));
 
 // ---- Claim and add friend ----------------------------------------------------------------------
 
@@ -210,7 +209,7 @@ struct AnswerCase {
     const char* name;
     int tag;
     std::vector<uint8_t> answer;
-    const char* boxText;   // null: no box
+    const char* boxText; // null: no box
     friend void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -230,20 +229,23 @@ TEST_P(SettlementAnswer, ShowsWhatTheAnswerSays) {
     EXPECT_TRUE(shows(box, c.boxText));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SettlementAnswer,
-    ::testing::Values(
-        AnswerCase{"claim_nothing_left", 49, Answer(1048, 2), "Nothing to claim"},
-        AnswerCase{"claim_other_status", 49, Answer(1048, 5), nullptr},
-        AnswerCase{"friend_added", 51, Answer(1046, 0, [](WriteBuffer* b) {
-                       b->Write(static_cast<char>(0));
-                       b->Write("Request sent %s%n");
-                   }),
-                   "Request sent %s%n"},
-        AnswerCase{"friend_refused", 51, Answer(1046, 3, [](WriteBuffer* b) { b->Write(static_cast<char>(1)); }),
-                   "Friend request refused"},
-        AnswerCase{"unexpected_command", 49, Answer(1114, 0, [](WriteBuffer* b) { b->Write("x"); }), nullptr}),
-    [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SettlementAnswer,
+                         ::testing::Values(AnswerCase{"claim_nothing_left", 49, Answer(1048, 2), "Nothing to claim"},
+                                           AnswerCase{"claim_other_status", 49, Answer(1048, 5), nullptr},
+                                           AnswerCase{"friend_added", 51,
+                                                      Answer(1046, 0,
+                                                             [](WriteBuffer* b) {
+                                                                 b->Write(static_cast<char>(0));
+                                                                 b->Write("Request sent %s%n");
+                                                             }),
+                                                      "Request sent %s%n"},
+                                           AnswerCase{
+                                               "friend_refused", 51,
+                                               Answer(1046, 3, [](WriteBuffer* b) { b->Write(static_cast<char>(1)); }),
+                                               "Friend request refused"},
+                                           AnswerCase{"unexpected_command", 49,
+                                                      Answer(1114, 0, [](WriteBuffer* b) { b->Write("x"); }), nullptr}),
+                         [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SettlementTest, AddFriendSendsTheOpponentsId) {
     ScriptContent content;
@@ -295,15 +297,39 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TextCase{"won", kFightSourceChallenge, false, 0, {}, {}, "Won 6 coins", "winlogo.png"},
         TextCase{"lost", kFightSourceChallenge, false, 1, {}, {}, "Lost 4 coins", "loselogo.png"},
-        TextCase{"faction_boss_won", kFightSourceBoss, true, 0, {}, std::optional<std::string>(),
-                 "Faction boss beaten: 6", "winlogo.png"},
-        TextCase{"faction_boss_lost", kFightSourceBoss, true, 1, {}, std::optional<std::string>(),
-                 "Faction boss won: 4", "loselogo.png"},
+        TextCase{"faction_boss_won",
+                 kFightSourceBoss,
+                 true,
+                 0,
+                 {},
+                 std::optional<std::string>(),
+                 "Faction boss beaten: 6",
+                 "winlogo.png"},
+        TextCase{"faction_boss_lost",
+                 kFightSourceBoss,
+                 true,
+                 1,
+                 {},
+                 std::optional<std::string>(),
+                 "Faction boss won: 4",
+                 "loselogo.png"},
         TextCase{"gang_flag_outside_boss", kFightSourceChallenge, true, 1, {}, {}, "Lost 4 coins", "loselogo.png"},
-        TextCase{"boss_goods", kFightSourceBoss, false, 0, {}, std::optional<std::string>("A broom dropped"),
-                 "A broom dropped", "winlogo.png"},
-        TextCase{"level_up_with_percent", kFightSourceChallenge, false, 0, std::string("Level 12! +10% %s%n"), {},
-                 "Level 12! +10% %s%n", "winlogo.png"}),
+        TextCase{"boss_goods",
+                 kFightSourceBoss,
+                 false,
+                 0,
+                 {},
+                 std::optional<std::string>("A broom dropped"),
+                 "A broom dropped",
+                 "winlogo.png"},
+        TextCase{"level_up_with_percent",
+                 kFightSourceChallenge,
+                 false,
+                 0,
+                 std::string("Level 12! +10% %s%n"),
+                 {},
+                 "Level 12! +10% %s%n",
+                 "winlogo.png"}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SettlementTest, ALevelUpTextBlinksAndTheLevelUpPlaysTwiceThenFades) {
@@ -418,7 +444,7 @@ struct CloseCase {
     const char* name;
     FightSource source;
     int tag;
-    bool chatAddress;   // the transport points at the chat server afterwards
+    bool chatAddress; // the transport points at the chat server afterwards
     friend void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -427,20 +453,21 @@ class SettlementClose : public SettlementTest, public ::testing::WithParamInterf
 TEST_P(SettlementClose, UncoversTheRequestingScreen) {
     const CloseCase& c = GetParam();
     stage::WeakRef<FightSettlementLayer> settlement(open(c.source));
-    if (c.tag == stage::Node::kInvalidTag) settlement.get()->menubreakCallback(nullptr);
-    else press(settlement.get(), c.tag);
+    if (c.tag == stage::Node::kInvalidTag)
+        settlement.get()->menubreakCallback(nullptr);
+    else
+        press(settlement.get(), c.tag);
     frames(1);
     EXPECT_FALSE(settlement);
     EXPECT_EQ(HttpConnect::baseRequestURL == SupportServerURL(), c.chatAddress);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SettlementClose,
-    ::testing::Values(CloseCase{"back", kFightSourceChallenge, stage::Node::kInvalidTag, false},
-                      CloseCase{"close", kFightSourceRank, 53, false},
-                      CloseCase{"chat_back", kFightSourceChat, stage::Node::kInvalidTag, true},
-                      CloseCase{"chat_close", kFightSourceChat, 53, true},
-                      CloseCase{"chat_fight_again", kFightSourceChat, 50, false}),
-    [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SettlementClose,
+                         ::testing::Values(CloseCase{"back", kFightSourceChallenge, stage::Node::kInvalidTag, false},
+                                           CloseCase{"close", kFightSourceRank, 53, false},
+                                           CloseCase{"chat_back", kFightSourceChat, stage::Node::kInvalidTag, true},
+                                           CloseCase{"chat_close", kFightSourceChat, 53, true},
+                                           CloseCase{"chat_fight_again", kFightSourceChat, 50, false}),
+                         [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 } // namespace

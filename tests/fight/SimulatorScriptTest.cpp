@@ -54,7 +54,7 @@ TEST(SimulatorScripts, DecodeWithTheClientsDecoderAndKeepTheirInvariants) {
             ASSERT_EQ(fight.messages.size(), outcome.messages.size());
             ASSERT_FALSE(fight.messages.empty());
 
-            int life[2] = {fight.info.rightLife, fight.info.leftLife};   // [leftSide]
+            int life[2] = {fight.info.rightLife, fight.info.leftLife}; // [leftSide]
             int previousStep = -1;
             for (size_t i = 0; i < fight.messages.size(); ++i) {
                 const VideoInfo& m = fight.messages[i];

@@ -36,7 +36,9 @@ protected:
         tap(FindNode(boss->getChildByTag(ChallengeBossLayer::kBossesTag),
                      [i](stage::Node* n) { return dynamic_cast<stage::MenuItem*>(n) && n->tag() == i; }));
     }
-    void challenge(ChallengeBossLayer* boss) { tap(FindFrame(boss->getChildByTag(ChallengeBossLayer::kBossesTag), "ChallengeMenu.png")); }
+    void challenge(ChallengeBossLayer* boss) {
+        tap(FindFrame(boss->getChildByTag(ChallengeBossLayer::kBossesTag), "ChallengeMenu.png"));
+    }
 };
 
 TEST_F(BossScreen, PlacesAndTheFactionBossAskForTheirBosses) {
@@ -66,13 +68,15 @@ TEST_F(BossScreen, PlaquesHeadsAndTheSelection) {
     EXPECT_NE(FindText(drawn, "Thief"), nullptr);
     EXPECT_NE(FindText(drawn, "LV2"), nullptr);
     std::vector<stage::Node*> heads;
-    entrytest::CollectNodes(drawn, [](stage::Node* n) { return n->inspectFrame().rfind("touxiang", 0) == 0; }, heads);
+    entrytest::CollectNodes(
+        drawn, [](stage::Node* n) { return n->inspectFrame().rfind("touxiang", 0) == 0; }, heads);
     ASSERT_EQ(heads.size(), 2u) << "heads on plaques 0 and 1 only";
     EXPECT_EQ(heads[1]->inspectFrame(), "touxiang02.png");
 
     touchPlaque(boss, 3);
     EXPECT_EQ(boss->selectedBoss(), -1);
-    EXPECT_EQ(drawn->getChildByTag(ChallengeBossLayer::kSelectionTag)->position(), ChallengeBossLayer::plaquePosition(3));
+    EXPECT_EQ(drawn->getChildByTag(ChallengeBossLayer::kSelectionTag)->position(),
+              ChallengeBossLayer::plaquePosition(3));
     const size_t sent = requestCount();
     challenge(boss);
     EXPECT_EQ(requestCount(), sent) << "no boss selected, nothing sent";
@@ -137,7 +141,8 @@ protected:
     }
     static int questionMarks(SkillLayer* s) {
         std::vector<stage::Node*> found;
-        entrytest::CollectNodes(s, [](stage::Node* n) { return n->inspectFrame() == "wenhao.png"; }, found);
+        entrytest::CollectNodes(
+            s, [](stage::Node* n) { return n->inspectFrame() == "wenhao.png"; }, found);
         return static_cast<int>(found.size());
     }
 };

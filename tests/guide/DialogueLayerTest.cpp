@@ -15,10 +15,10 @@ TEST(TypewriterLines, MeasuredHeightsGiveTheLineCount) {
         float lineHeight;
         int lines;
     } cases[] = {
-        {30, 90, 29.7f, 3},   // three lines of 30 are three, not two
+        {30, 90, 29.7f, 3}, // three lines of 30 are three, not two
         {30, 30, 29.7f, 1},
-        {0.3f, 60, 60, 1},    // a face that renders the placeholder nearly empty: one line
-        {0, 0, 1, 1},         // nothing measured at all
+        {0.3f, 60, 60, 1}, // a face that renders the placeholder nearly empty: one line
+        {0, 0, 1, 1},      // nothing measured at all
     };
     for (const Case& c : cases) {
         typewriteNode::Lines l = typewriteNode::measureLines(c.oneLine, c.text);
@@ -117,7 +117,8 @@ TEST_F(Dialogue, TheWelcomeGiftLeadsToDialogueTwoAndTheClosingGiftEndsTheGuide) 
     last->callback();
     EXPECT_FALSE(Singleton<GameData>::getInstance()->isNewbie);
     EXPECT_FALSE(all<MainLayer>(last).empty()) << "the new hub lies under the closing gift";
-    stage::Node* text = FindText(last, LoadText(392) + "\n" + LoadText(393) + "\n" + LoadText(394) + "\n" + LoadText(395));
+    stage::Node* text =
+        FindText(last, LoadText(392) + "\n" + LoadText(393) + "\n" + LoadText(394) + "\n" + LoadText(395));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->position().x, 240 + 50);
     tap(FindFrame(last->getChildByTag(DialogueLayer::kGiftTag), "btn_msgsuccess.png"));

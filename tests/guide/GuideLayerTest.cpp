@@ -44,8 +44,8 @@ protected:
 
 TEST_F(GuideLayer, OnlyATouchInsideTheHighlightGetsThroughAndItCallsTheHandlerOnceWithTheLayersTag) {
     StubScreen* s = stub();
-    NewbieGuideLayer* guide = AddNewbieGuideLayer(s, stage::Rect(37, 6, 125, 59), false, 0, s,
-                                                  stage::menuHandler(&StubScreen::handler), 49);
+    NewbieGuideLayer* guide =
+        AddNewbieGuideLayer(s, stage::Rect(37, 6, 125, 59), false, 0, s, stage::menuHandler(&StubScreen::handler), 49);
     EXPECT_EQ(NewbieGuideLayer::newGuideStep, 1) << "creating a layer advances the step";
     ASSERT_NE(guide->getChildByTag(NewbieGuideLayer::kOverlayTag), nullptr);
     EXPECT_NE(FindFrame(guide, "shouzhi.png"), nullptr);

@@ -30,7 +30,8 @@ protected:
     template <class T>
     static std::vector<T*> all(stage::Node* root) {
         std::vector<stage::Node*> found;
-        entrytest::CollectNodes(root, [](stage::Node* n) { return dynamic_cast<T*>(n) != nullptr; }, found);
+        entrytest::CollectNodes(
+            root, [](stage::Node* n) { return dynamic_cast<T*>(n) != nullptr; }, found);
         std::vector<T*> out;
         for (stage::Node* n : found) out.push_back(static_cast<T*>(n));
         return out;

@@ -26,7 +26,8 @@ protected:
     // The texts of the panel's labels in tree order (the close text last).
     std::vector<stage::Label*> labels() const {
         std::vector<stage::Node*> found;
-        entrytest::CollectNodes(panel(), [](stage::Node* n) { return dynamic_cast<stage::Label*>(n) != nullptr; }, found);
+        entrytest::CollectNodes(
+            panel(), [](stage::Node* n) { return dynamic_cast<stage::Label*>(n) != nullptr; }, found);
         std::vector<stage::Label*> out;
         for (stage::Node* n : found) out.push_back(static_cast<stage::Label*>(n));
         return out;
@@ -53,9 +54,9 @@ TEST_F(HelpPanelTest, EachHelpValueShowsItsRunOfTextsTitleFirst) {
         HelpEnum value;
         int first, count;
     } cases[] = {
-        {kHelpMain, 55, 6},     {kHelpFaction, 88, 7}, {kHelpUnused, 74, 7},       {kHelpFriends, 69, 5},
-        {kHelpSkillWeapon, 81, 7}, {kHelpArmory, 95, 7}, {kHelpTower, 102, 7},      {kHelpRole, 62, 7},
-        {kHelpHillKing, 109, 8}, {kHelpPersonalShop, 117, 5},
+        {kHelpMain, 55, 6},        {kHelpFaction, 88, 7},       {kHelpUnused, 74, 7}, {kHelpFriends, 69, 5},
+        {kHelpSkillWeapon, 81, 7}, {kHelpArmory, 95, 7},        {kHelpTower, 102, 7}, {kHelpRole, 62, 7},
+        {kHelpHillKing, 109, 8},   {kHelpPersonalShop, 117, 5},
     };
     for (const Case& c : cases) {
         Singleton<GameData>::getInstance()->setWitchHelp(c.value);

@@ -17,8 +17,9 @@ protected:
     }
     std::vector<stage::Label*> lines(HelpLayer* help) const {
         std::vector<stage::Node*> found;
-        entrytest::CollectNodes(help->table()->container(),
-                                [](stage::Node* n) { return dynamic_cast<stage::Label*>(n) != nullptr; }, found);
+        entrytest::CollectNodes(
+            help->table()->container(), [](stage::Node* n) { return dynamic_cast<stage::Label*>(n) != nullptr; },
+            found);
         std::vector<stage::Label*> out;
         for (stage::Node* n : found) out.push_back(static_cast<stage::Label*>(n));
         return out;
@@ -57,8 +58,10 @@ TEST_F(HelpScreenTest, TheBackButtonAndTheBackKeyBothReturnToANewHub) {
     for (bool useKey : {false, true}) {
         stage::Director::instance().reset();
         HelpLayer* help = show();
-        if (useKey) back();
-        else tap(item(help, 0));
+        if (useKey)
+            back();
+        else
+            tap(item(help, 0));
         frames(2);
         EXPECT_NE(screen<MainLayer>(), nullptr) << (useKey ? "key" : "button");
     }

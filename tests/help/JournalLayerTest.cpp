@@ -44,7 +44,9 @@ protected:
         tap(cell);
         frames(1);
     }
-    std::vector<uint8_t> replayRequest(const std::string& id) { return RequestBytes(43, {kPlayerId, kPlayerToken, id}); }
+    std::vector<uint8_t> replayRequest(const std::string& id) {
+        return RequestBytes(43, {kPlayerId, kPlayerToken, id});
+    }
 };
 
 TEST_F(JournalTest, EntriesAreDrawnInTheServersOrderWithTitleAndTime) {
@@ -101,7 +103,8 @@ TEST_F(JournalTest, AFailedOrCutShortReplayChangesNothing) {
     struct Case {
         std::vector<uint8_t> bytes;
         std::string box; // a cut answer says it was lost
-    } cases[] = {{AnswerBuilder(1043, 2).bytes(), "<none>"}, {AnswerBuilder(1043, 0).str("100158").bytes(), LoadText(156)}};
+    } cases[] = {{AnswerBuilder(1043, 2).bytes(), "<none>"},
+                 {AnswerBuilder(1043, 0).str("100158").bytes(), LoadText(156)}};
     for (const Case& c : cases) {
         tapRow(1);
         answer(c.bytes);

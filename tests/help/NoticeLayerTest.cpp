@@ -64,23 +64,23 @@ TEST_F(NoticeTest, TheDailyRewardPopupShowsTheTableOfGifts) {
         float y;
         std::string first, second, third;
     } rows[] = {
-        {472, "", LoadText(25), LoadText(26)},
-        {442, LoadText(398), "20", "5"},
-        {412, LoadText(399), "30", "10"},
-        {382, LoadText(400), "50", "20"},
-        {352, LoadText(401), "70", "40"},
-        {322, LoadText(402), "100", "80"},
+        {472, "", LoadText(25), LoadText(26)}, {442, LoadText(398), "20", "5"},  {412, LoadText(399), "30", "10"},
+        {382, LoadText(400), "50", "20"},      {352, LoadText(401), "70", "40"}, {322, LoadText(402), "100", "80"},
     };
     std::vector<stage::Node*> cells;
-    entrytest::CollectNodes(popup(), [](stage::Node* n) {
-        auto* l = dynamic_cast<stage::Label*>(n);
-        return l && l->fontSize() == 20;
-    }, cells);
+    entrytest::CollectNodes(
+        popup(),
+        [](stage::Node* n) {
+            auto* l = dynamic_cast<stage::Label*>(n);
+            return l && l->fontSize() == 20;
+        },
+        cells);
     ASSERT_EQ(cells.size(), 17u);
     size_t at = 0;
     for (const Row& r : rows) {
         const std::string texts[3] = {r.first, r.second, r.third};
-        const stage::TextHAlign aligns[3] = {stage::TextHAlign::Left, stage::TextHAlign::Center, stage::TextHAlign::Right};
+        const stage::TextHAlign aligns[3] = {stage::TextHAlign::Left, stage::TextHAlign::Center,
+                                             stage::TextHAlign::Right};
         for (int col = 0; col < 3; ++col) {
             if (texts[col].empty()) continue;
             auto* cell = static_cast<stage::Label*>(cells[at++]);
@@ -120,8 +120,10 @@ TEST_F(NoticeTest, TheBackButtonAndTheBackKeyReturnToTheScreenBeneath) {
     for (bool useKey : {false, true}) {
         stage::Director::instance().reset();
         NoticeLayer* notice = show("News");
-        if (useKey) back();
-        else tap(item(notice, NoticeLayer::kBackTag));
+        if (useKey)
+            back();
+        else
+            tap(item(notice, NoticeLayer::kBackTag));
         frames(1);
         EXPECT_EQ(screen<NoticeLayer>(), nullptr);
         EXPECT_NE(screen<BaseLayer>(), nullptr);

@@ -48,7 +48,8 @@ protected:
         stage::HttpClient::setShared(std::make_shared<stage::CurlHttpClient>());
 
         // A new account with a character, as the entry flow leaves it.
-        std::unique_ptr<RecvPackage> registered = post(servers_->accountPort(), kav::server::kAccountPath, 1, {"0", "0", "test-channel"});
+        std::unique_ptr<RecvPackage> registered =
+            post(servers_->accountPort(), kav::server::kAccountPath, 1, {"0", "0", "test-channel"});
         ASSERT_EQ(registered->GetStatus(), 0);
         ReadBuffer& in = *registered->GetBuffer();
         UserInfo::qelId = in.GetString();
@@ -61,12 +62,12 @@ protected:
         UserInfo::ModifyNum = 0;
         stage::KeyValueStore::instance().setString("username", userName_);
         StoredPassword::save(password_);
-        ASSERT_EQ(post(servers_->gamePort(), kav::server::kGamePath, 120, {"0", "0", UserInfo::qelId, UserInfo::token},
-                       {1})
-                      ->GetStatus(),
-                  0);
-        ASSERT_EQ(post(servers_->gamePort(), kav::server::kGamePath, 121,
-                       {"0", "0", UserInfo::qelId, UserInfo::token}, {1}, "Walker", 1)
+        ASSERT_EQ(
+            post(servers_->gamePort(), kav::server::kGamePath, 120, {"0", "0", UserInfo::qelId, UserInfo::token}, {1})
+                ->GetStatus(),
+            0);
+        ASSERT_EQ(post(servers_->gamePort(), kav::server::kGamePath, 121, {"0", "0", UserInfo::qelId, UserInfo::token},
+                       {1}, "Walker", 1)
                       ->GetStatus(),
                   0);
     }
@@ -78,8 +79,9 @@ protected:
     }
 
     // One request over its own connection; the answer as the client reads it.
-    std::unique_ptr<RecvPackage> post(int port, const char* path, short command, const std::vector<std::string>& strings,
-                     const std::vector<int>& ints = {}, const std::string& name = "", int sex = -1) {
+    std::unique_ptr<RecvPackage> post(int port, const char* path, short command,
+                                      const std::vector<std::string>& strings, const std::vector<int>& ints = {},
+                                      const std::string& name = "", int sex = -1) {
         SendPackage p(128, kEndianBig);
         p.SetCommand(command);
         for (const std::string& s : strings) p.GetBuffer()->Write(s.c_str());
@@ -120,8 +122,7 @@ protected:
 
 TEST_F(HubFlowTest, NoticeDailyRewardBroadcastAndAccountSettingsAgainstTheServers) {
     {
-        std::unique_ptr<kav::server::Database> db =
-            kav::server::Database::open(kav::server::databasePath(dataDir_));
+        std::unique_ptr<kav::server::Database> db = kav::server::Database::open(kav::server::databasePath(dataDir_));
         kav::server::Transaction tx(*db);
         kav::server::postBroadcast(*db, 1, "Walker entered the village.", std::time(nullptr));
         tx.commit();

@@ -79,8 +79,8 @@ protected:
     // Every menu item with this tag under `root`.
     static std::vector<stage::Node*> items(stage::Node* root, int tag) {
         std::vector<stage::Node*> out;
-        entrytest::CollectNodes(root, [&](stage::Node* n) { return dynamic_cast<stage::MenuItem*>(n) && n->tag() == tag; },
-                                out);
+        entrytest::CollectNodes(
+            root, [&](stage::Node* n) { return dynamic_cast<stage::MenuItem*>(n) && n->tag() == tag; }, out);
         return out;
     }
     // The shown message box's text, or "" when none is shown.
@@ -95,7 +95,8 @@ protected:
         std::vector<std::string> out;
         stage::Node* box = screen ? screen->getChildByTag(BaseLayer::kMessageBoxTag) : nullptr;
         std::vector<stage::Node*> buttons;
-        entrytest::CollectNodes(box, [](stage::Node* n) { return dynamic_cast<stage::MenuItem*>(n) != nullptr; }, buttons);
+        entrytest::CollectNodes(
+            box, [](stage::Node* n) { return dynamic_cast<stage::MenuItem*>(n) != nullptr; }, buttons);
         for (stage::Node* b : buttons) {
             stage::Node* image = FindNode(b, [](stage::Node* n) { return !n->inspectFrame().empty(); });
             out.push_back(image ? image->inspectFrame() : "");
@@ -107,7 +108,8 @@ protected:
         stage::Node* box = screen->getChildByTag(BaseLayer::kMessageBoxTag);
         ASSERT_NE(box, nullptr);
         std::vector<stage::Node*> buttons;
-        entrytest::CollectNodes(box, [](stage::Node* n) { return dynamic_cast<stage::MenuItem*>(n) != nullptr; }, buttons);
+        entrytest::CollectNodes(
+            box, [](stage::Node* n) { return dynamic_cast<stage::MenuItem*>(n) != nullptr; }, buttons);
         ASSERT_LT(index, buttons.size());
         tap(buttons[index]);
         frames(1);

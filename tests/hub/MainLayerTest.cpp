@@ -74,8 +74,9 @@ protected:
     }
     std::string bannerText() const {
         stage::Node* banner = screen<MainLayer>()->getChildByTag(MainLayer::kBannerTag);
-        stage::Node* first = banner ? FindNode(banner, [](stage::Node* n) { return n->tag() == BroadcastMsg::kFirstLabelTag; })
-                                    : nullptr;
+        stage::Node* first =
+            banner ? FindNode(banner, [](stage::Node* n) { return n->tag() == BroadcastMsg::kFirstLabelTag; })
+                   : nullptr;
         return first ? first->inspectText() : std::string();
     }
 };
@@ -124,7 +125,8 @@ TEST_F(HubTest, EveryFeatureHasAButtonInEachSetWhereTheLayoutPutsIt) {
     EXPECT_TRUE(At(FindFrame(hub, "newbg.jpg"), 240, 400));
     EXPECT_TRUE(At(FindFrame(hub, "ui_main15.png"), 240, 51));
     std::vector<stage::Node*> clouds;
-    entrytest::CollectNodes(hub, [](stage::Node* n) { return n->inspectFrame() == "ui_main25.png"; }, clouds);
+    entrytest::CollectNodes(
+        hub, [](stage::Node* n) { return n->inspectFrame() == "ui_main25.png"; }, clouds);
     EXPECT_EQ(clouds.size(), 6u);
 
     EXPECT_TRUE(At(hub->walker(), 240, 260));
@@ -253,8 +255,8 @@ TEST_F(HubTest, ABroadcastOfAZeroAndBIsCachedAsAEightSpacesB) {
     EXPECT_EQ(plate->scaleX(), 1.5f);
     EXPECT_EQ(plate->scaleY(), 1.2f);
     // The plate ends before the help badge's disc, drawn 32 points wide at the badge's right edge.
-    stage::Node* help = FindFrame(FindNode(hub, [](stage::Node* n) { return dynamic_cast<ClassifyHelp*>(n) != nullptr; }),
-                                  "gamehelp.png");
+    stage::Node* help = FindFrame(
+        FindNode(hub, [](stage::Node* n) { return dynamic_cast<ClassifyHelp*>(n) != nullptr; }), "gamehelp.png");
     ASSERT_NE(help, nullptr);
     EXPECT_LT(plate->worldBoundingBox().maxX(), help->worldBoundingBox().maxX() - 32);
     auto* ticker = dynamic_cast<BroadcastMsg*>(
@@ -391,23 +393,35 @@ TEST_F(HubTest, ACutShortBroadcastShowsNothingOfItAndFailsAsALostAnswer) {
 
 TEST_F(HubTest, EachPopUpListShowsItsEntriesOnTheirButtons) {
     struct Case {
-        int openedBy;           // hub button, or the arena's entry 43 for the places
+        int openedBy; // hub button, or the arena's entry 43 for the places
         int firstTag;
         std::vector<std::string> pictures;
         std::string entryFrame; // "" for the long list, whose pictures are the buttons
         std::vector<float> ys;
     } cases[] = {
         {2, 30, {"shitu.png", "haoyou.png", "bangpai00.png", "fanhui00.png"}, "ui_main38.png", {544, 472, 400, 328}},
-        {5, 50, {"shouxin.png", "jianyi.png", "bangzhu.png", "tuichu.png", "fanhui00.png"}, "ui_main35.png",
+        {5,
+         50,
+         {"shouxin.png", "jianyi.png", "bangzhu.png", "tuichu.png", "fanhui00.png"},
+         "ui_main35.png",
          {547, 487, 427, 367, 307}},
-        {6, 11, {"daojushangcheng.png", "main_fangju.png", "main_shipin.png", "fanhui00.png"}, "ui_main36.png",
+        {6,
+         11,
+         {"daojushangcheng.png", "main_fangju.png", "main_shipin.png", "fanhui00.png"},
+         "ui_main36.png",
          {544, 472, 400, 328}},
         {7, 20, {"zhuangbei.png", "wuqi.png", "jineng.png", "fanhui00.png"}, "ui_main37.png", {544, 472, 400, 328}},
-        {10, 40, {"tiaozhan00.png", "yingxiongta.png", "jingji.png", "boss.png", "fanhui00.png"}, "ui_main39.png",
+        {10,
+         40,
+         {"tiaozhan00.png", "yingxiongta.png", "jingji.png", "boss.png", "fanhui00.png"},
+         "ui_main39.png",
          {547, 487, 427, 367, 307}},
-        {43, 60,
-         {"cunwaishulin.png", "youjingsenlin.png", "miyunxiaojing.png", "wujishamo.png", "morihuoshan.png", "fanhui00.png"},
-         "", {568, 516, 464, 412, 360, 308}},
+        {43,
+         60,
+         {"cunwaishulin.png", "youjingsenlin.png", "miyunxiaojing.png", "wujishamo.png", "morihuoshan.png",
+          "fanhui00.png"},
+         "",
+         {568, 516, 464, 412, 360, 308}},
     };
     for (const Case& c : cases) {
         MainLayer* hub = quietHub();
@@ -434,7 +448,8 @@ TEST_F(HubTest, EachPopUpListShowsItsEntriesOnTheirButtons) {
             }
         }
         std::vector<stage::Node*> halves;
-        entrytest::CollectNodes(list(), [](stage::Node* n) { return n->inspectFrame() == "ui_main34.png"; }, halves);
+        entrytest::CollectNodes(
+            list(), [](stage::Node* n) { return n->inspectFrame() == "ui_main34.png"; }, halves);
         ASSERT_EQ(halves.size(), 2u);
         const bool large = c.pictures.size() >= 6;
         EXPECT_TRUE(At(halves[0], large ? 158.4f : 172.8f, 400));
@@ -676,8 +691,10 @@ TEST_F(HubTest, TheBackKeyAsksFirstQuitsSecondAndCancelLeavesTheNextBackQuitting
         stage::Director::instance().reset();
         MainLayer* hub = quietHub();
         for (const std::string& step : c.steps) {
-            if (step == "back") back();
-            else tapMessageButton(hub, step == "ok" ? 1 : 0);
+            if (step == "back")
+                back();
+            else
+                tapMessageButton(hub, step == "ok" ? 1 : 0);
         }
         frames(1);
         EXPECT_EQ(stage::Director::instance().hasEnded(), c.quits) << c.what;
@@ -711,17 +728,17 @@ TEST_F(HubTest, TheWalkerWalksSpeaksAndWalksOnInItsCycle) {
         return f.size() == 11 && f.rfind("walk", 0) == 0 ? std::stoi(f.substr(4, 3)) : -1;
     };
     struct Moment {
-        double at;         // seconds since the hub was built
+        double at; // seconds since the hub was built
         int firstFrame, lastFrame;
         bool speaking;
         int walkEnd;
     } moments[] = {
-        {2.0, 1, 28, false, 29},     // walking 1-28 at 0.15 s
-        {5.5, 29, 39, true, 29},     // speaking 29-39 at 0.3 s from 4.2 s
-        {10.0, 40, 99, false, 100},  // walking 40-99 from 7.5 s
-        {18.0, 100, 110, true, 100}, // speaking from 16.5 s
-        {20.8, 111, 123, false, 100},// walking 111-123 from 19.8 s
-        {23.0, 1, 28, false, 29},    // and again from 21.75 s
+        {2.0, 1, 28, false, 29},      // walking 1-28 at 0.15 s
+        {5.5, 29, 39, true, 29},      // speaking 29-39 at 0.3 s from 4.2 s
+        {10.0, 40, 99, false, 100},   // walking 40-99 from 7.5 s
+        {18.0, 100, 110, true, 100},  // speaking from 16.5 s
+        {20.8, 111, 123, false, 100}, // walking 111-123 from 19.8 s
+        {23.0, 1, 28, false, 29},     // and again from 21.75 s
     };
     double now = 1.0 / 60;
     for (const Moment& m : moments) {

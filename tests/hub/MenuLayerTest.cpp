@@ -65,7 +65,8 @@ TEST_F(MenuTest, TheBackgroundIsAMaskAndTwoHalvesOfThePanel) {
     MenuLayer* menu = open(3, 2);
     EXPECT_NE(FindNode(menu, [](stage::Node* n) { return dynamic_cast<MaskLayer*>(n) != nullptr; }), nullptr);
     std::vector<stage::Node*> halves;
-    entrytest::CollectNodes(menu, [](stage::Node* n) { return n->inspectFrame() == "Bg_menu.png"; }, halves);
+    entrytest::CollectNodes(
+        menu, [](stage::Node* n) { return n->inspectFrame() == "Bg_menu.png"; }, halves);
     ASSERT_EQ(halves.size(), 2u);
     for (stage::Node* half : halves) {
         EXPECT_EQ(half->position(), stage::Vec2(240, 400));

@@ -57,7 +57,8 @@ TEST_F(SettingsTest, ANewAccountsFormAsksForANameAndAPassword) {
     EXPECT_NE(FindFrame(item(settings, SetUpLayer::kBackTag), "fanhui.png"), nullptr);
     EXPECT_TRUE(At(item(settings, SetUpLayer::kSendTag), 96, 36));
     EXPECT_NE(FindFrame(item(settings, SetUpLayer::kSendTag), "xiugai.png"), nullptr);
-    for (auto [band, y, title] : {std::tuple{"hengtiao01.png", 710.0f, 294}, std::tuple{"hengtiao02.png", 566.0f, 296}}) {
+    for (auto [band, y, title] :
+         {std::tuple{"hengtiao01.png", 710.0f, 294}, std::tuple{"hengtiao02.png", 566.0f, 296}}) {
         stage::Node* b = FindFrame(settings, band);
         EXPECT_TRUE(At(b, 240, y)) << band;
         EXPECT_EQ(b->scaleX(), 3.5f);
@@ -75,7 +76,8 @@ TEST_F(SettingsTest, ANewAccountsFormAsksForANameAndAPassword) {
     EXPECT_TRUE(At(FindText(settings, LoadText(298)), 66, 320));
     EXPECT_EQ(FindText(settings, LoadText(299)), nullptr);
     std::vector<stage::Node*> frames;
-    entrytest::CollectNodes(settings, [](stage::Node* n) { return n->inspectFrame() == "nickname.png"; }, frames);
+    entrytest::CollectNodes(
+        settings, [](stage::Node* n) { return n->inspectFrame() == "nickname.png"; }, frames);
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_TRUE(At(frames[0], 66, 430));
     EXPECT_TRUE(At(frames[1], 66, 270));
@@ -205,7 +207,7 @@ TEST_F(SettingsTest, FailedChangesShowTheirTextsAndKeepWhatIsRemembered) {
         short status;
         int text;
     } cases[] = {
-        {0, 6, 909, 304}, {0, 6, 910, 303}, {0, 6, 1, 302}, {0, 6, 4, 302},
+        {0, 6, 909, 304},  {0, 6, 910, 303},  {0, 6, 1, 302},  {0, 6, 4, 302},
         {1, 10, 909, 304}, {1, 10, 910, 302}, {1, 10, 1, 302},
     };
     for (const Case& c : cases) {

@@ -129,7 +129,7 @@ JNIEXPORT void JNICALL Java_org_qv_kav_kav_testWatchLocation(JNIEnv*, jclass) {
 
 JNIEXPORT void JNICALL Java_org_qv_kav_kav_testDropLocationWatcher(JNIEnv*, jclass) {
     g_watcher = stage::RefPtr<LocationWatcher>();
-    stage::Director::instance().mainLoop(0);   // drains the pool: the watcher is gone
+    stage::Director::instance().mainLoop(0); // drains the pool: the watcher is gone
 }
 
 JNIEXPORT jobjectArray JNICALL Java_org_qv_kav_kav_testLocationSeen(JNIEnv* env, jclass) {

@@ -13,13 +13,22 @@ TEST(Utf16Test, Utf8ToUtf16ReplacesBadSequences) {
         {"ascii", "abc", u"abc"},
         {"two, three and four bytes", "é金🎉", u"é金\U0001F389"},
         {"embedded zero", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
-        {"FF FE", "a\xFF\xFE" "b", u"a\uFFFD\uFFFDb"},
+        {"FF FE",
+         "a\xFF\xFE"
+         "b",
+         u"a\uFFFD\uFFFDb"},
         {"overlong zero C0 80", "\xC0\x80", u"\uFFFD\uFFFD"},
         {"encoded surrogate ED A0 80", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
         {"cut three-byte character", "\xE9\x87", u"\uFFFD"},
-        {"cut four-byte character then ascii", "\xF0\x9F\x8E" "x", u"\uFFFDx"},
+        {"cut four-byte character then ascii",
+         "\xF0\x9F\x8E"
+         "x",
+         u"\uFFFDx"},
         {"past U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
-        {"stray continuation", "\x80" "a", u"\uFFFDa"},
+        {"stray continuation",
+         "\x80"
+         "a",
+         u"\uFFFDa"},
         {"largest", "\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
     };
     for (const Case& c : cases) EXPECT_EQ(utf8ToUtf16(c.utf8), c.utf16) << c.name;

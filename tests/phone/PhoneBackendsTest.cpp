@@ -52,8 +52,8 @@ TEST(PhonePicturesTest, BytesThatAreNoPictureGiveAReason) {
     const std::vector<std::vector<uint8_t>> cases = {
         {},
         {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'},
-        {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13},   // a PNG cut after its signature
-        {0xFF, 0xD8, 0xFF, 0xE0, 0, 16},                               // a JPEG cut in its first segment
+        {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13}, // a PNG cut after its signature
+        {0xFF, 0xD8, 0xFF, 0xE0, 0, 16},                            // a JPEG cut in its first segment
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         std::string error;
@@ -99,8 +99,8 @@ TEST(PhoneFontTest, LabelsLayOutWithThePhoneFaces) {
     stage::FileUtils::instance().setAssetRoot(root ? root : "assets");
     stage::Label* one = stage::Label::create("Household Heroes", "DroidSansFallback", 20);
     ASSERT_NE(one, nullptr);
-    stage::Label* wrapped = stage::Label::create("Household Heroes Household Heroes", "DroidSansFallback", 20,
-                                                 stage::Size(120, 0));
+    stage::Label* wrapped =
+        stage::Label::create("Household Heroes Household Heroes", "DroidSansFallback", 20, stage::Size(120, 0));
     ASSERT_NE(wrapped, nullptr);
     EXPECT_GT(one->contentSize().width, 100);
     EXPECT_GT(wrapped->lines().size(), 1u) << "a narrow box wraps";

@@ -115,7 +115,8 @@ JNIEXPORT jfloatArray JNICALL Java_kavtest_Probe_centreOfTag(JNIEnv* env, jclass
     const stage::Size size = node->contentSize();
     const stage::Vec2 centre = node->convertToWorldSpace({size.width / 2, size.height / 2});
     const stage::Size design = director.designSize(), frame = director.frameSize();
-    const jfloat xy[2] = {centre.x * frame.width / design.width, (design.height - centre.y) * frame.height / design.height};
+    const jfloat xy[2] = {centre.x * frame.width / design.width,
+                          (design.height - centre.y) * frame.height / design.height};
     jfloatArray out = env->NewFloatArray(2);
     env->SetFloatArrayRegion(out, 0, 2, xy);
     return out;

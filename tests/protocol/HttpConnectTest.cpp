@@ -65,7 +65,8 @@ protected:
         fake_ = std::make_shared<stage::FakeHttpClient>();
         stage::HttpClient::setShared(fake_);
         stage::setLogToStderr(false);
-        stage::setLogSink([this](stage::LogPriority, std::string_view, std::string_view line) { log_.emplace_back(line); });
+        stage::setLogSink(
+            [this](stage::LogPriority, std::string_view, std::string_view line) { log_.emplace_back(line); });
         HttpConnect::getInstance()->setHttpUrl("http://127.0.0.1:9/vskkavServer/servlet/KavScheduleServlet");
     }
     void TearDown() override {
@@ -152,8 +153,14 @@ TEST_F(Transport, EachAnswerReachesItsSender) {
         send(a, 100);
         send(b, 110);
         EXPECT_EQ(HttpConnect::getInstance()->getTarget(), b);
-        if (c.destroyFirstAfterSecondSend) { HttpConnect::getInstance()->forgetTarget(a); a->release(); }
-        if (c.destroySecondBeforeAnswers) { HttpConnect::getInstance()->forgetTarget(b); b->release(); }
+        if (c.destroyFirstAfterSecondSend) {
+            HttpConnect::getInstance()->forgetTarget(a);
+            a->release();
+        }
+        if (c.destroySecondBeforeAnswers) {
+            HttpConnect::getInstance()->forgetTarget(b);
+            b->release();
+        }
         if (c.answerSecondFirst) {
             answer(base + 1, stage::FakeHttpClient::ok(Answer(1110, 0)));
             answer(base, stage::FakeHttpClient::ok(Answer(1100, 0)));
@@ -313,13 +320,18 @@ TEST(ServerConventions, OnlyPlainHostsAndPortsMakeAnAddress) {
         bool accepted;
     };
     const Case cases[] = {
-        {"127.0.0.1", "8080", true}, {"game-1.example.org", "1", true}, {"[::1]", "65535", true},
-        {"[fe80::1.2.3.4]", "80", true}, {"", "80", false}, {"host/x?", "80", false}, {"a@b", "80", false},
-        {"host:81", "80", false}, {"[::1", "80", false}, {"[zz::1]", "80", false}, {"[]", "80", false},
-        {"host", "0", false}, {"host", "65536", false}, {"host", "-1", false}, {"host", "", false},
-        {"host", "80/x", false}, {"host", " 80", false}, {"host", "123456", false},
+        {"127.0.0.1", "8080", true}, {"game-1.example.org", "1", true},
+        {"[::1]", "65535", true},    {"[fe80::1.2.3.4]", "80", true},
+        {"", "80", false},           {"host/x?", "80", false},
+        {"a@b", "80", false},        {"host:81", "80", false},
+        {"[::1", "80", false},       {"[zz::1]", "80", false},
+        {"[]", "80", false},         {"host", "0", false},
+        {"host", "65536", false},    {"host", "-1", false},
+        {"host", "", false},         {"host", "80/x", false},
+        {"host", " 80", false},      {"host", "123456", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(IsAcceptableServerAddress(c.host, c.port), c.accepted) << c.host << " " << c.port;
+    for (const Case& c : cases)
+        EXPECT_EQ(IsAcceptableServerAddress(c.host, c.port), c.accepted) << c.host << " " << c.port;
 }
 
 TEST(ServerConventions, SessionFields) {

@@ -37,30 +37,38 @@ TEST_P(RequestBytes, AreExactly) {
     EXPECT_TRUE(AssertCapture::messages().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Packets, RequestBytes, testing::Values(
-    RequestCase{"Command200TwoStrings", 64, [](SendPackage& p) {
-        p.SetCommand(200);
-        p.GetBuffer()->Write("a");
-        p.GetBuffer()->Write("bc");
-    }, "00 0D 00 C8 00 00 00 00 01 61 02 62 63"},
-    RequestCase{"HeaderOnly", 64, [](SendPackage& p) { p.SetCommand(11); }, "00 08 00 0B 00 00 00 00"},
-    RequestCase{"StatusAndOrder", 64, [](SendPackage& p) {
-        p.SetCommand(-2);
-        p.SetStatus(3);
-        p.SetOrder(0x0102);
-        p.GetBuffer()->Write(char(1));
-    }, "00 09 FF FE 00 03 01 02 01"},
-    RequestCase{"CapacityBelowHeader", 2, [](SendPackage& p) { p.SetCommand(1); }, "00 08 00 01 00 00 00 00"},
-    RequestCase{"EveryFieldKind", 64, [](SendPackage& p) {
-        p.SetCommand(1);
-        WriteBuffer* b = p.GetBuffer();
-        b->Write(char(-1));
-        b->Write(short(-2));
-        b->Write(3);
-        b->Write(1.0f);
-        b->Write("");
-    }, "00 14 00 01 00 00 00 00 FF FF FE 00 00 00 03 3F 80 00 00 00"}),
-    [](const testing::TestParamInfo<RequestCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Packets, RequestBytes,
+                         testing::Values(RequestCase{"Command200TwoStrings", 64,
+                                                     [](SendPackage& p) {
+                                                         p.SetCommand(200);
+                                                         p.GetBuffer()->Write("a");
+                                                         p.GetBuffer()->Write("bc");
+                                                     },
+                                                     "00 0D 00 C8 00 00 00 00 01 61 02 62 63"},
+                                         RequestCase{"HeaderOnly", 64, [](SendPackage& p) { p.SetCommand(11); },
+                                                     "00 08 00 0B 00 00 00 00"},
+                                         RequestCase{"StatusAndOrder", 64,
+                                                     [](SendPackage& p) {
+                                                         p.SetCommand(-2);
+                                                         p.SetStatus(3);
+                                                         p.SetOrder(0x0102);
+                                                         p.GetBuffer()->Write(char(1));
+                                                     },
+                                                     "00 09 FF FE 00 03 01 02 01"},
+                                         RequestCase{"CapacityBelowHeader", 2, [](SendPackage& p) { p.SetCommand(1); },
+                                                     "00 08 00 01 00 00 00 00"},
+                                         RequestCase{"EveryFieldKind", 64,
+                                                     [](SendPackage& p) {
+                                                         p.SetCommand(1);
+                                                         WriteBuffer* b = p.GetBuffer();
+                                                         b->Write(char(-1));
+                                                         b->Write(short(-2));
+                                                         b->Write(3);
+                                                         b->Write(1.0f);
+                                                         b->Write("");
+                                                     },
+                                                     "00 14 00 01 00 00 00 00 FF FF FE 00 00 00 03 3F 80 00 00 00"}),
+                         [](const testing::TestParamInfo<RequestCase>& info) { return std::string(info.param.name); });
 
 TEST(Packets, ConstructionReservesHeader) {
     SendPackage package(64, kEndianBig);
@@ -178,13 +186,14 @@ TEST_P(AnswerHeader, ReadsAs) {
     EXPECT_EQ(AssertCapture::messages().size(), c.failedReads);
 }
 
-INSTANTIATE_TEST_SUITE_P(Packets, AnswerHeader, testing::Values(
-    AnswerCase{"Answer1200", "00 0A 04 B0 00 00 00 07 00 01", 10, 1200, 0, 7, 16, 0},
-    AnswerCase{"ErrorAnswer", "00 08 00 00 00 05 00 00", 8, 0, 5, 0, 16, 0},
-    AnswerCase{"NegativeStatus", "00 08 04 B0 FF FF 00 00", 8, 1200, -1, 0, 16, 0},
-    AnswerCase{"ShortAnswer", "00 0A 04", 10, 0, 0, 0, 11, 3},
-    AnswerCase{"EmptyAnswer", "", 0, 0, 0, 0, 8, 4}),
-    [](const testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Packets, AnswerHeader,
+                         testing::Values(AnswerCase{"Answer1200", "00 0A 04 B0 00 00 00 07 00 01", 10, 1200, 0, 7, 16,
+                                                    0},
+                                         AnswerCase{"ErrorAnswer", "00 08 00 00 00 05 00 00", 8, 0, 5, 0, 16, 0},
+                                         AnswerCase{"NegativeStatus", "00 08 04 B0 FF FF 00 00", 8, 1200, -1, 0, 16, 0},
+                                         AnswerCase{"ShortAnswer", "00 0A 04", 10, 0, 0, 0, 11, 3},
+                                         AnswerCase{"EmptyAnswer", "", 0, 0, 0, 0, 8, 4}),
+                         [](const testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
 
 TEST(Packets, AnswerBodyReadsInOrder) {
     std::vector<uint8_t> bytes = Hex("00 11 04 B0 00 00 00 00 02 6F 6B 00 00 01 2C FF 09");

@@ -12,7 +12,10 @@ inline std::vector<uint8_t> Hex(const std::string& text) {
     std::vector<uint8_t> out;
     size_t i = 0;
     while (i < text.size()) {
-        if (text[i] == ' ') { ++i; continue; }
+        if (text[i] == ' ') {
+            ++i;
+            continue;
+        }
         out.push_back(static_cast<uint8_t>(std::stoul(text.substr(i, 2), nullptr, 16)));
         i += 2;
     }

@@ -179,7 +179,10 @@ TEST_F(AccountCommands, ChangePasswordRefusals) {
     } cases[] = {
         {"wrong current password", false, "newpass1", 1},
         {"new password too short", true, "abc", 909},
-        {"new password with control byte", true, "abc\x01" "defg", 909},
+        {"new password with control byte", true,
+         "abc\x01"
+         "defg",
+         909},
     };
     for (const Case& c : cases) {
         Login who = quickRegister();

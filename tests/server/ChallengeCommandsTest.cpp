@@ -18,7 +18,6 @@
 #include <set>
 
 
-
 namespace kav::server::testing {
 namespace {
 
@@ -146,7 +145,8 @@ TEST_F(ContestsServer, ANewServerOffersComputerFightersNearThePlayersLevel) {
         EXPECT_GE(o.wins, 0);
         EXPECT_LE(o.wins, o.fights);
     }
-    for (size_t i = 1; i < opponents.size(); ++i) EXPECT_GE(opponents[i - 1].level, opponents[i].level) << "strongest first";
+    for (size_t i = 1; i < opponents.size(); ++i)
+        EXPECT_GE(opponents[i - 1].level, opponents[i].level) << "strongest first";
     EXPECT_EQ(count("SELECT COUNT(*) FROM characters WHERE head <> CASE WHEN sex = 2 THEN 12 ELSE 0 END"), 0);
 
     // Listing again makes no more of them.
@@ -342,9 +342,9 @@ TEST_F(ContestsServer, APointPartlyGrownBackKeepsItsProgressWhenAnotherIsSpent) 
     const int64_t id = character(me).id;
     const int64_t start = now.load();
     exec("INSERT INTO character_stamina (character_id, points, updated_at) VALUES (?1, 0, ?2)", id, start);
-    now = start + kStaminaSecondsPerPoint * 3 / 2;  // one point back and half of the next
+    now = start + kStaminaSecondsPerPoint * 3 / 2; // one point back and half of the next
     ASSERT_EQ(challengeStatus(me, other.qelId), 0);
-    now = start + kStaminaSecondsPerPoint * 2;      // the half grew on while the point was spent
+    now = start + kStaminaSecondsPerPoint * 2; // the half grew on while the point was spent
     EXPECT_EQ(challengeStatus(me, other.qelId), 0);
     EXPECT_EQ(challengeStatus(me, other.qelId), 2);
 }

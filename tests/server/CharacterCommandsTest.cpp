@@ -93,8 +93,10 @@ TEST_F(CharacterCommands, CreationStatuses) {
         {"control character", "Bad\tName", 5},
         {"not UTF-8", "\xC3\x28", 5},
         {"overlong UTF-8", "\xC0\xAF", 5},
-        {"eight characters of three bytes", "\xE5\xA4\xA7\xE5\xA4\xA7\xE5\xA4\xA7\xE5\xA4\xA7\xE5\xA4\xA7\xE5\xA4\xA7"
-                                            "\xE5\xA4\xA7\xE5\xA4\xA7", 0},
+        {"eight characters of three bytes",
+         "\xE5\xA4\xA7\xE5\xA4\xA7\xE5\xA4\xA7\xE5\xA4\xA7\xE5\xA4\xA7\xE5\xA4\xA7"
+         "\xE5\xA4\xA7\xE5\xA4\xA7",
+         0},
         {"spaces around are dropped", "  Spaced  ", 0},
     };
     for (const Case& c : cases) {

@@ -43,7 +43,7 @@ TEST_F(DailyReward, TheGiftGrowsForFiveDaysInARowAndStartsAgainAfterAGap) {
     Login me = quickRegister();
     createCharacter(me, "Daily");
     struct Step {
-        int64_t advance;  // seconds before the claim
+        int64_t advance; // seconds before the claim
         int status;
         std::string text;
         int64_t coins, gold; // added by this claim

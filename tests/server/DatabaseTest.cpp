@@ -48,8 +48,9 @@ TEST(Database, AKilledServerKeepsWhatItCommittedAndNothingOfTheTransactionUnderW
 TEST(Database, AFailedCommitChangesNothingAndTheNextTransactionsWork) {
     TempFolder folder;
     auto db = Database::open(folder.file("commit.sqlite3"));
-    db->execScript("CREATE TABLE parent (id INTEGER PRIMARY KEY);"
-                   "CREATE TABLE child (parent_id INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED);");
+    db->execScript(
+        "CREATE TABLE parent (id INTEGER PRIMARY KEY);"
+        "CREATE TABLE child (parent_id INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED);");
     for (int round = 0; round < 2; ++round) {
         Transaction tx(*db);
         db->query("INSERT INTO child VALUES (?1)").bind(1, 7).run(); // checked only at the commit

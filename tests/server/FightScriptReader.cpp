@@ -74,8 +74,7 @@ DecodedFight readFightScript(ReadBuffer& in) {
             life[side] -= m.value;
             break;
         case 6:
-        case 9:
-            break;
+        case 9: break;
         case 7:
             if (life[side] != 0) return fail() << "revive at life " << life[side];
             life[side] = 1;
@@ -84,21 +83,22 @@ DecodedFight readFightScript(ReadBuffer& in) {
             if (!last) return fail() << "death before the last message";
             if (life[side] != 0) return fail() << "death at life " << life[side];
             if (life[1 - side] <= 0) return fail() << "the winner has no life left";
-            if ((f.isLost != 0) != m.left) return fail() << "isLost " << f.isLost << " but the dead side is "
-                                                          << (m.left ? "left" : "right");
+            if ((f.isLost != 0) != m.left)
+                return fail() << "isLost " << f.isLost << " but the dead side is " << (m.left ? "left" : "right");
             return ::testing::AssertionSuccess();
-        default:
-            return fail() << "unknown kind";
+        default: return fail() << "unknown kind";
         }
         if (m.kind != 4 && m.kind != 5 && m.kind != 8 && life[side] == 0)
             return fail() << "a fighter at life 0 acts without reviving";
         if (life[0] == 0 && i + 1 < f.messages.size()) {
             int next = f.messages[i + 1].kind;
-            if (!f.messages[i + 1].left || (next != 7 && next != 8)) return fail() << "life 0 not followed by revive or death";
+            if (!f.messages[i + 1].left || (next != 7 && next != 8))
+                return fail() << "life 0 not followed by revive or death";
         }
         if (life[1] == 0 && i + 1 < f.messages.size()) {
             int next = f.messages[i + 1].kind;
-            if (f.messages[i + 1].left || (next != 7 && next != 8)) return fail() << "life 0 not followed by revive or death";
+            if (f.messages[i + 1].left || (next != 7 && next != 8))
+                return fail() << "life 0 not followed by revive or death";
         }
     }
     return ::testing::AssertionFailure() << "no death at the end";

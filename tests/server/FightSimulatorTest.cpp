@@ -105,9 +105,11 @@ TEST(FightSimulator, ScriptsAreConsistentOverManySeededFights) {
         {"newcomers with a fork and fire rain", fighter("1", 1, 200, 30, 9, 11, {{6, 1}}, {{1, 1}}),
          fighter("2", 1, 200, 30, 9, 11, {{6, 1}}, {{1, 1}})},
         {"bare hands", fighter("1", 5, 320, 54, 21, 15), fighter("2", 5, 320, 54, 21, 15)},
-        {"lopsided", fighter("1", 1, 200, 30, 9, 11), fighter("2", 100, 3170, 624, 306, 110, allSkills(), allWeapons())},
+        {"lopsided", fighter("1", 1, 200, 30, 9, 11),
+         fighter("2", 100, 3170, 624, 306, 110, allSkills(), allWeapons())},
         {"two walls that barely scratch", fighter("1", 1, 32767, 1, 500, 0), fighter("2", 1, 32767, 1, 500, 0)},
-        {"glass cannons", fighter("1", 50, 1, 5000, 0, 200, allSkills()), fighter("2", 50, 1, 5000, 0, 0, {}, allWeapons())},
+        {"glass cannons", fighter("1", 50, 1, 5000, 0, 200, allSkills()),
+         fighter("2", 50, 1, 5000, 0, 0, {}, allWeapons())},
     };
     std::map<int, int> kinds;
     std::set<int> skills, weaponSubs;
@@ -181,7 +183,7 @@ TEST(FightSimulator, TheRandomRulesHappenAtTheirRates) {
                     revived += m[i].kind == kFightRevive;
                 }
             }
-            if (m[i].kind != kFightPlainAttack || ++attacks > 30 || i + 1 >= m.size()) continue;  // before sudden death
+            if (m[i].kind != kFightPlainAttack || ++attacks > 30 || i + 1 >= m.size()) continue; // before sudden death
             ++blows;
             const bool isHeavy = m[i].value == 2;
             heavy += isHeavy;

@@ -53,13 +53,17 @@ TEST_F(Guard, MalformedRequestsGetErrorAnswers) {
         {"unknown command", Target::Account, asString(packet(999, {str("0"), str("0")}))},
         {"command 0", Target::Account, asString(packet(0, {}))},
         {"negative command", Target::Game, asString(packet(-120, {}))},
-        {"account command at the game server", Target::Game, asString(packet(9, {str("0"), str("0"), str("a"), str("b")}))},
-        {"game command at the account server", Target::Account, asString(packet(120, registrationFields(who, {i32(1)})))},
-        {"game command at the support server", Target::Support, asString(packet(120, registrationFields(who, {i32(1)})))},
+        {"account command at the game server", Target::Game,
+         asString(packet(9, {str("0"), str("0"), str("a"), str("b")}))},
+        {"game command at the account server", Target::Account,
+         asString(packet(120, registrationFields(who, {i32(1)})))},
+        {"game command at the support server", Target::Support,
+         asString(packet(120, registrationFields(who, {i32(1)})))},
         {"verify without its server id", Target::Game, asString(packet(120, registrationFields(who)))},
         {"verify with half a server id", Target::Game, asString(packet(120, registrationFields(who, {i16(1)})))},
         {"challenge without its opponent", Target::Game, asString(packet(114, sessionFields(who)))},
-        {"creation cut after the name", Target::Game, asString(packet(121, registrationFields(who, {i32(1), str("Cut")})))},
+        {"creation cut after the name", Target::Game,
+         asString(packet(121, registrationFields(who, {i32(1), str("Cut")})))},
     };
     for (const Case& c : cases) {
         HttpAnswer answer = postRaw(c.target, c.body);
@@ -118,15 +122,15 @@ TEST_F(Guard, MalformedRequestsAreLoggedInBoundedRateLimitedLines) {
     std::vector<std::string> later = malformedLines();
     ASSERT_EQ(later.size(), 7u);
     EXPECT_EQ(later[5], "8 more malformed requests not logged in the last 10 s");
-    std::string expected = "malformed request at the account server: " + std::to_string(cut.size()) + " bytes, command 3, ";
-    EXPECT_EQ(later[6].rfind(expected, 0), 0u)
-        << later[6] << ": the buffers' complaint is folded into the one line";
+    std::string expected =
+        "malformed request at the account server: " + std::to_string(cut.size()) + " bytes, command 3, ";
+    EXPECT_EQ(later[6].rfind(expected, 0), 0u) << later[6] << ": the buffers' complaint is folded into the one line";
 }
 
 TEST_F(Guard, OnlyPostsToTheEndpointPathsAreServed) {
     httplib::Client client("127.0.0.1", host->accountPort());
-    auto wrongPath = client.Post("/elsewhere", asString(packet(11, {str("0"), str("0"), str("c")})),
-                                 "application/octet-stream");
+    auto wrongPath =
+        client.Post("/elsewhere", asString(packet(11, {str("0"), str("0"), str("c")})), "application/octet-stream");
     ASSERT_TRUE(wrongPath);
     EXPECT_EQ(wrongPath->status, 404);
     auto get = client.Get(kAccountPath);

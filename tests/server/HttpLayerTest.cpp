@@ -39,7 +39,9 @@ public:
     RawConnection& operator=(const RawConnection&) = delete;
 
     bool connected() const { return connected_; }
-    bool sendText(const std::string& text) { return ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL) == ssize_t(text.size()); }
+    bool sendText(const std::string& text) {
+        return ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL) == ssize_t(text.size());
+    }
     // Whether the server still holds the connection open without having sent anything.
     bool heldOpenQuietly() {
         char c;
@@ -54,8 +56,9 @@ public:
     }
     // Sends `body` as one POST on this connection and reads the answer's HTTP status ("" if none).
     std::string post(const char* path, const std::string& body) {
-        std::string request = std::string("POST ") + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
-                              std::to_string(body.size()) + "\r\n\r\n" + body;
+        std::string request = std::string("POST ") + path +
+                              " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(body.size()) +
+                              "\r\n\r\n" + body;
         if (!sendText(request)) return "";
         std::string head;
         size_t length = std::string::npos;
@@ -128,8 +131,8 @@ TEST_F(HttpLayer, OneAddressCannotTakeEveryConnection) {
     }
     RawConnection oneTooMany("127.0.0.9", host->accountPort());
     ASSERT_TRUE(oneTooMany.connected());
-    oneTooMany.sendText("POST " + std::string(kAccountPath) + " HTTP/1.1\r\nHost: x\r\nContent-Length: " +
-                        std::to_string(check.size()) + "\r\n\r\n" + check);
+    oneTooMany.sendText("POST " + std::string(kAccountPath) +
+                        " HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(check.size()) + "\r\n\r\n" + check);
     EXPECT_TRUE(oneTooMany.closedWithoutAnswer());
 
     RawConnection elsewhere("127.0.0.10", host->accountPort());

@@ -67,14 +67,14 @@ TEST_F(HubNews, TheNewestNoticeInForceForThisServerIsSent) {
     } cases[] = {
         {"a newer notice for every server", [&](Database& db) { postNotice(db, 0, "Maintenance tonight.", now - 10); },
          "Maintenance tonight."},
-        {"a newer one for this server", [&](Database& db) { postNotice(db, config.serverId, "Double experience!", now - 5); },
-         "Double experience!"},
+        {"a newer one for this server",
+         [&](Database& db) { postNotice(db, config.serverId, "Double experience!", now - 5); }, "Double experience!"},
         {"one for another server is not ours",
          [&](Database& db) { postNotice(db, config.serverId + 1, "Elsewhere.", now - 1); }, "Double experience!"},
         {"one not yet posted waits", [&](Database& db) { postNotice(db, 0, "Tomorrow.", now + 3600); },
          "Double experience!"},
-        {"an expired one is over",
-         [&](Database& db) { postNotice(db, 0, "Short sale.", now - 2, now - 1); }, "Double experience!"},
+        {"an expired one is over", [&](Database& db) { postNotice(db, 0, "Short sale.", now - 2, now - 1); },
+         "Double experience!"},
         {"no notice at all is \"0\"", [&](Database& db) { clearNotices(db); }, "0"},
     };
     for (const Case& c : cases) {
@@ -110,7 +110,8 @@ TEST_F(HubNews, BroadcastLinesAreTheNewestOfTheLastDayAndIncludeFightResults) {
     ASSERT_EQ(fight->GetStatus(), 0);
     Broadcast second = broadcast(other);
     ASSERT_EQ(second.lines.size(), size_t(kBroadcastSlots));
-    EXPECT_TRUE(second.lines[0] == "Alpha won a fight against Beta!" || second.lines[0] == "Beta won a fight against Alpha!")
+    EXPECT_TRUE(second.lines[0] == "Alpha won a fight against Beta!" ||
+                second.lines[0] == "Beta won a fight against Alpha!")
         << second.lines[0];
     EXPECT_EQ(second.lines[1], "The tower opened its fiftieth floor.");
 
@@ -144,7 +145,8 @@ TEST_F(HubNews, TheNewestTournamentChampionIsNamedWithHisUserId) {
     createCharacter(me, "OldChamp");
     createCharacter(other, "NewChamp");
     withDatabase([&](Database& db) {
-        recordTournamentChampion(db, config.serverId, findCharacterByUserId(db, me.qelId, config.serverId)->id, now - 100);
+        recordTournamentChampion(db, config.serverId, findCharacterByUserId(db, me.qelId, config.serverId)->id,
+                                 now - 100);
         recordTournamentChampion(db, config.serverId, findCharacterByUserId(db, other.qelId, config.serverId)->id, now);
     });
     Broadcast b = broadcast(me);

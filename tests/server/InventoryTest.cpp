@@ -15,11 +15,13 @@ protected:
         db = Database::open(":memory:");
         migrateSchema(*db);
         Transaction tx(*db);
-        db->query("INSERT INTO accounts (id, user_id, user_name, password_hash, created_at) "
-                  "VALUES (1, '100000001', 'someone', 'x', 0)")
+        db->query(
+              "INSERT INTO accounts (id, user_id, user_name, password_hash, created_at) "
+              "VALUES (1, '100000001', 'someone', 'x', 0)")
             .run();
-        db->query("INSERT INTO characters (id, account_id, server_id, name, sex, head, level, experience, "
-                  "life, coins, gold, created_at) VALUES (7, 1, 1, 'Hero', 1, 0, 1, 0, 100, 50, 3, 0)")
+        db->query(
+              "INSERT INTO characters (id, account_id, server_id, name, sex, head, level, experience, "
+              "life, coins, gold, created_at) VALUES (7, 1, 1, 'Hero', 1, 0, 1, 0, 100, 50, 3, 0)")
             .run();
         tx.commit();
     }

@@ -13,7 +13,8 @@ TEST(LogLimiter, BoundsLinesAndCountsTheOnesLeftOut) {
     int64_t now = 100;
     std::vector<std::string> lines;
     {
-        LogLimiter log("odd packets", 3, 10, 20, [&] { return now; }, [&](std::string_view l) { lines.emplace_back(l); });
+        LogLimiter log(
+            "odd packets", 3, 10, 20, [&] { return now; }, [&](std::string_view l) { lines.emplace_back(l); });
         log.write(std::string(5000, 'a'));
         log.write("second");
         log.write("third");

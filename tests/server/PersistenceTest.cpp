@@ -29,7 +29,8 @@ TEST_F(Persistence, ARestartKeepsAccountsCharactersAndChosenCredentials) {
     auto verify = send(Target::Game, 120, registrationFields(quickAgain, {i32(1)}));
     ASSERT_EQ(verify->GetStatus(), 0);
     EXPECT_EQ(verify->GetBuffer()->GetChar(), 1) << "the character is still there";
-    auto sameName = send(Target::Game, 121, registrationFields(quickRegister(), {i32(1), str("keeper"), chr(1), i32(1)}));
+    auto sameName =
+        send(Target::Game, 121, registrationFields(quickRegister(), {i32(1), str("keeper"), chr(1), i32(1)}));
     EXPECT_EQ(sameName->GetStatus(), 4) << "and still owns its name";
 
     Login chosenAgain = login("chosen_one", "pass1234", &status);
@@ -90,7 +91,8 @@ TEST_F(Persistence, TheDatabaseIsInWalModeAtTheLatestSchema) {
     auto pragma = [db](const char* sql) {
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-        std::string value = sqlite3_step(stmt) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)) : "";
+        std::string value =
+            sqlite3_step(stmt) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)) : "";
         sqlite3_finalize(stmt);
         return value;
     };

@@ -63,7 +63,8 @@ TEST(ServerCommand, PrintsTheAccountUrlServesAndStopsOnSigterm) {
     httplib::Client client("127.0.0.1", port);
     auto res = client.Post(url.substr(pathAt), std::string(request.begin(), request.end()), "application/octet-stream");
     ASSERT_TRUE(res);
-    RecvPackage answer(reinterpret_cast<const unsigned char*>(res->body.data()), uint32_t(res->body.size()), kEndianBig);
+    RecvPackage answer(reinterpret_cast<const unsigned char*>(res->body.data()), uint32_t(res->body.size()),
+                       kEndianBig);
     EXPECT_EQ(answer.GetCommand(), 12);
     EXPECT_EQ(answer.GetBuffer()->GetInt(), 9);
 

@@ -88,11 +88,11 @@ protected:
     // The fields qelId, token of every other game command.
     static std::vector<Field> sessionFields(const Login& who, std::vector<Field> more = {});
 
-    ServerConfig config;                 // used by startServers; tests may change it first
+    ServerConfig config; // used by startServers; tests may change it first
     std::filesystem::path dataDir;
     std::atomic<int64_t> now{1'800'000'000};
     std::unique_ptr<ServerHost> host;
-    std::vector<std::string> logLines;   // what the servers logged
+    std::vector<std::string> logLines; // what the servers logged
 };
 
 } // namespace kav::server::testing

@@ -82,8 +82,12 @@ TEST_F(TournamentServer, TheScheduleGoesFromSignUpThroughFiveStagesToTheNextCycl
     struct Case {
         int64_t into;
         int state;
-    } cases[] = {{0, 0}, {s.registration - 1, 0}, {s.registration, 1}, {s.registration + s.waiting, 2},
-                 {s.registration + s.waiting + 4 * s.stage, 6}, {s.cycle, 0}};
+    } cases[] = {{0, 0},
+                 {s.registration - 1, 0},
+                 {s.registration, 1},
+                 {s.registration + s.waiting, 2},
+                 {s.registration + s.waiting + 4 * s.stage, 6},
+                 {s.cycle, 0}};
     for (const Case& c : cases) {
         TournamentPhase p = tournamentPhase(s, 3000 + c.into);
         EXPECT_EQ(p.state, c.state) << c.into;
@@ -161,7 +165,8 @@ TEST_F(TournamentServer, AfterTheFinalTheChampionIsInTheNewsAndTheBestPlayersHav
     ReadBuffer& b = *news->GetBuffer();
     const int lines = b.GetChar();
     bool announced = false;
-    for (int i = 0; i < lines; ++i) announced |= b.GetString().find("champion of the martial tournament") != std::string::npos;
+    for (int i = 0; i < lines; ++i)
+        announced |= b.GetString().find("champion of the martial tournament") != std::string::npos;
     b.GetChar();
     EXPECT_NE(b.GetString(), "0") << "a champion";
     EXPECT_TRUE(announced);

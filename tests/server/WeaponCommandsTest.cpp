@@ -112,9 +112,10 @@ protected:
         tx.commit();
     }
     void give(const Login& who, int itemId, int count) {
-        exec("INSERT INTO character_items (character_id, item_id, count) VALUES (?1, ?2, ?3) "
-             "ON CONFLICT (character_id, item_id) DO UPDATE SET count = excluded.count",
-             {character(who).id, itemId, count});
+        exec(
+            "INSERT INTO character_items (character_id, item_id, count) VALUES (?1, ?2, ?3) "
+            "ON CONFLICT (character_id, item_id) DO UPDATE SET count = excluded.count",
+            {character(who).id, itemId, count});
     }
     int stamina(const Login& who) {
         const int64_t id = character(who).id;
@@ -145,8 +146,8 @@ TEST_F(CharacterThings, ANewCharacterFindsTwoWeaponsStonesAndItemsOnce) {
 TEST_F(CharacterThings, ThePackListsOnlyKnownItemsWithinItsFieldWidths) {
     Login me = player("Hoard");
     pack(me);
-    give(me, 999, 4);       // not an item of the table
-    give(me, 16, 100000);   // more than a short shows
+    give(me, 999, 4);     // not an item of the table
+    give(me, 16, 100000); // more than a short shows
     std::map<int, int> items = pack(me);
     EXPECT_EQ(items.count(999), 0u);
     EXPECT_EQ(items[16], 32767);
@@ -206,14 +207,10 @@ TEST_F(CharacterThings, StonesGoOnlyIntoFreeSlotsOfOwnedWeaponsAndComeBackOut) {
         const char* what;
         int weaponId, stoneId, slot, status;
     } sets[] = {
-        {"a weapon he does not own", 3, 41, 1, 4},
-        {"an item that is no stone", 1, 4, 1, 3},
-        {"a stone he does not hold", 1, 47, 1, 6},
-        {"fire into slot 1", 1, 41, 1, 0},
-        {"into the same slot again", 1, 41, 1, 2},
-        {"a second fire stone", 1, 41, 2, 3},
-        {"earth into slot 2", 1, 54, 2, 0},
-        {"ice into the knife", 2, 44, 2, 0},
+        {"a weapon he does not own", 3, 41, 1, 4}, {"an item that is no stone", 1, 4, 1, 3},
+        {"a stone he does not hold", 1, 47, 1, 6}, {"fire into slot 1", 1, 41, 1, 0},
+        {"into the same slot again", 1, 41, 1, 2}, {"a second fire stone", 1, 41, 2, 3},
+        {"earth into slot 2", 1, 54, 2, 0},        {"ice into the knife", 2, 44, 2, 0},
         {"a stone he set already", 2, 54, 1, 6},
     };
     for (const auto& s : sets) {
@@ -281,9 +278,10 @@ TEST_F(CharacterThings, UsingAnItemTakesOnePieceAndAppliesItsEffect) {
     EXPECT_GT(c.level, 1) << "500 experience raise a new fighter";
     EXPECT_EQ(c.life, lifeForLevel(c.level));
 
-    exec("INSERT INTO character_stamina (character_id, points, updated_at) VALUES (?1, ?2, ?3) ON CONFLICT "
-         "(character_id) DO UPDATE SET points = excluded.points, updated_at = excluded.updated_at",
-         {c.id, 10, now.load()});
+    exec(
+        "INSERT INTO character_stamina (character_id, points, updated_at) VALUES (?1, ?2, ?3) ON CONFLICT "
+        "(character_id) DO UPDATE SET points = excluded.points, updated_at = excluded.updated_at",
+        {c.id, 10, now.load()});
     EXPECT_EQ(status(me, 41, {i32(2)}), 0);
     EXPECT_EQ(stamina(me), 60);
     EXPECT_EQ(pack(me).count(2), 0u);
@@ -292,7 +290,10 @@ TEST_F(CharacterThings, UsingAnItemTakesOnePieceAndAppliesItsEffect) {
         const char* what;
         int itemId, status;
     } refusals[] = {
-        {"a soul stone", 41, 2}, {"a medal", 14, 2}, {"an unknown id", 999, 2}, {"a double-exp card", 7, 2},
+        {"a soul stone", 41, 2},
+        {"a medal", 14, 2},
+        {"an unknown id", 999, 2},
+        {"a double-exp card", 7, 2},
     };
     give(me, 14, 1);
     give(me, 7, 1);
@@ -361,7 +362,8 @@ int64_t firstWeaponDamage(const FightOutcome& out) {
     for (size_t i = 0; i + 1 < out.messages.size(); ++i) {
         const FightMessage& blow = out.messages[i];
         const FightMessage& hurt = out.messages[i + 1];
-        if (blow.kind == kFightWeaponAttack && blow.leftSide && (hurt.kind == kFightHurt || hurt.kind == kFightCritHurt))
+        if (blow.kind == kFightWeaponAttack && blow.leftSide &&
+            (hurt.kind == kFightHurt || hurt.kind == kFightCritHurt))
             return hurt.value;
     }
     return 0;

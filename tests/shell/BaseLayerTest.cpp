@@ -24,8 +24,8 @@ public:
     static TestScreen* create() { return stage::createObject<TestScreen>(); }
     bool init() override {
         if (!BaseLayer::init()) return false;
-        stage::MenuItemSprite* item = stage::MenuItemSprite::create(
-            frameSpriteOrNull("btn_msgsuccess.png"), nullptr, this, stage::menuHandler(&TestScreen::onButton));
+        stage::MenuItemSprite* item = stage::MenuItemSprite::create(frameSpriteOrNull("btn_msgsuccess.png"), nullptr,
+                                                                    this, stage::menuHandler(&TestScreen::onButton));
         item->setPosition(240, 100);
         stage::Menu* menu = stage::Menu::create({item});
         menu->setPosition(0, 0);
@@ -38,10 +38,22 @@ public:
         BaseLayer::onBackKey();
     }
     void onButton(stage::Ref*) { ++buttonTaps; }
-    void okA(stage::Ref* sender) { calls.push_back("okA"); senders.push_back(sender); }
-    void okB(stage::Ref* sender) { calls.push_back("okB"); senders.push_back(sender); }
-    void cancelA(stage::Ref* sender) { calls.push_back("cancelA"); senders.push_back(sender); }
-    void timedOut(stage::Ref* sender) { calls.push_back("timedOut"); senders.push_back(sender); }
+    void okA(stage::Ref* sender) {
+        calls.push_back("okA");
+        senders.push_back(sender);
+    }
+    void okB(stage::Ref* sender) {
+        calls.push_back("okB");
+        senders.push_back(sender);
+    }
+    void cancelA(stage::Ref* sender) {
+        calls.push_back("cancelA");
+        senders.push_back(sender);
+    }
+    void timedOut(stage::Ref* sender) {
+        calls.push_back("timedOut");
+        senders.push_back(sender);
+    }
     void answered(int code, RecvPackage*) { calls.push_back("answered " + std::to_string(code)); }
     void located() { calls.push_back("located"); }
 
@@ -98,7 +110,7 @@ TEST_F(BaseLayerTest, ASecondBoxReplacesTheFirstAndItsOkCallsTheSecondSelector) 
 TEST_F(BaseLayerTest, BoxLayoutByType) {
     struct Case {
         MessageBoxType type;
-        std::vector<std::string> pictures;   // left to right
+        std::vector<std::string> pictures; // left to right
         std::vector<float> xs;
         bool pressedGrows;
     };

@@ -22,7 +22,7 @@ struct Seen {
     std::string session;
     size_t requests = 0;
     size_t hostCalls = 0;
-    std::string box;  // the message box's text
+    std::string box; // the message box's text
 
     bool operator==(const Seen&) const = default;
 };
@@ -54,9 +54,10 @@ protected:
     // overlay on top of it), or "" when none is shown.
     static std::string boxText() {
         stage::Scene* scene = stage::Director::instance().runningScene();
-        stage::Node* box = entrytest::FindNode(scene, [](stage::Node* n) { return n->tag() == BaseLayer::kMessageBoxTag; });
-        stage::Node* label = box ? entrytest::FindNode(box, [](stage::Node* n) { return dynamic_cast<stage::Label*>(n); })
-                                 : nullptr;
+        stage::Node* box =
+            entrytest::FindNode(scene, [](stage::Node* n) { return n->tag() == BaseLayer::kMessageBoxTag; });
+        stage::Node* label =
+            box ? entrytest::FindNode(box, [](stage::Node* n) { return dynamic_cast<stage::Label*>(n); }) : nullptr;
         return label ? label->inspectText() : std::string();
     }
     // A fresh run of the screen up to its waiting request, with a store as a returning player has it.
@@ -118,7 +119,7 @@ TEST_F(CutShortAnswersTest, EveryScreenFailsACutAnswerAndKeepsWhatItHad) {
                 EXPECT_EQ(after.hostCalls, waiting.hostCalls);
                 const std::string shown = boxText();
                 EXPECT_TRUE(shown == lost || (screen.failureText && shown == LoadText(screen.failureText))) << shown;
-                if (HasFailure()) return;  // one broken case says enough
+                if (HasFailure()) return; // one broken case says enough
             }
         }
     }

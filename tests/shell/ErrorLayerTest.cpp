@@ -17,8 +17,14 @@ ErrorLayer* errors() { return Singleton<ErrorLayer>::getInstance(); }
 
 // An answer packet of just the header.
 std::vector<uint8_t> header(int command, int status) {
-    return {0, 8, static_cast<uint8_t>(command >> 8), static_cast<uint8_t>(command), static_cast<uint8_t>(status >> 8),
-            static_cast<uint8_t>(status), 0, 0};
+    return {0,
+            8,
+            static_cast<uint8_t>(command >> 8),
+            static_cast<uint8_t>(command),
+            static_cast<uint8_t>(status >> 8),
+            static_cast<uint8_t>(status),
+            0,
+            0};
 }
 
 stage::MenuItemSprite* onlyButton(stage::Node* screen) {
@@ -50,9 +56,9 @@ TEST_F(ErrorLayerTest, ResultsAndTheBoxesTheyShow) {
     struct Case {
         const char* name;
         int code;
-        std::optional<std::pair<int, int>> answer;   // command, status
+        std::optional<std::pair<int, int>> answer; // command, status
         int handled;
-        const char* text;                            // null: no box
+        const char* text; // null: no box
     };
     const Case cases[] = {
         {"no response object", kResponseCodeEmpty, std::nullopt, 1, "text 156"},

@@ -67,7 +67,8 @@ TEST_F(PopupFramesTest, PanelPiecesSitOnItsEdges) {
     auto corners = spritesShowing(panel, "tankuang01.png");
     ASSERT_EQ(corners.size(), 4u);
     EXPECT_EQ(corners[3]->position(), stage::Vec2(440, 300));
-    EXPECT_TRUE(static_cast<stage::Sprite*>(corners[3])->isFlipX() && static_cast<stage::Sprite*>(corners[3])->isFlipY());
+    EXPECT_TRUE(static_cast<stage::Sprite*>(corners[3])->isFlipX() &&
+                static_cast<stage::Sprite*>(corners[3])->isFlipY());
     auto edges = spritesShowing(panel, "tankuang02.png");
     ASSERT_EQ(edges.size(), 2u);
     EXPECT_EQ(edges[1]->position(), stage::Vec2(240, 298));
@@ -81,7 +82,7 @@ TEST_F(PopupFramesTest, PanelPiecesSitOnItsEdges) {
 TEST_F(PopupFramesTest, PanelButtonsAreSpreadEvenlyAboutTheCentre) {
     struct Case {
         int count;
-        std::vector<float> offsets;   // from the panel centre, top first
+        std::vector<float> offsets; // from the panel centre, top first
     };
     const Case cases[] = {{3, {100, 0, -100}}, {2, {75, -75}}, {1, {0}}};
     for (const Case& c : cases) {

@@ -25,7 +25,8 @@ protected:
 
 TEST_F(SecretTest, SealedTextOpensBackAndDiffersEveryTime) {
     stage::KeyFileSecretStore store(keyPath);
-    const std::string passwords[] = {"", "hunter2", "密码很长的一个密码", std::string("a\0b", 3), std::string(300, 'p')};
+    const std::string passwords[] = {"", "hunter2", "密码很长的一个密码", std::string("a\0b", 3),
+                                     std::string(300, 'p')};
     for (const std::string& password : passwords) {
         auto sealed = store.seal(password);
         ASSERT_TRUE(sealed);
@@ -116,7 +117,7 @@ TEST_F(SecretTest, ARememberedAccountIsOldOrNewAfterAKillAtAnyPoint) {
         },
         [&](const killpoints::Point& point) {
             SCOPED_TRACE(point.what);
-            store.open(path);  // the next start
+            store.open(path); // the next start
             const std::string name = store.getString(StoredPassword::kUserNameKey);
             const std::string password = StoredPassword::load().value_or("(none)");
             const bool old = name == "alice" && password == "pw-alice";
@@ -134,6 +135,7 @@ TEST_F(SecretTest, ARememberedAccountIsOldOrNewAfterAKillAtAnyPoint) {
 TEST_F(SecretTest, Base64RoundTripsAnyBytes) {
     std::string all;
     for (int i = 0; i < 256; ++i) all.push_back(static_cast<char>(i));
-    for (size_t n : {0u, 1u, 2u, 3u, 256u}) EXPECT_EQ(stage::base64ToBytes(stage::bytesToBase64(all.substr(0, n))), all.substr(0, n));
+    for (size_t n : {0u, 1u, 2u, 3u, 256u})
+        EXPECT_EQ(stage::base64ToBytes(stage::bytesToBase64(all.substr(0, n))), all.substr(0, n));
     EXPECT_FALSE(stage::base64ToBytes("@@@"));
 }

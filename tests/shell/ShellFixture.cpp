@@ -25,7 +25,8 @@
 namespace {
 
 std::string makeTempFolder(const char* kind) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (std::string("kav-shell-") + kind + "-XXXXXX")).string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / (std::string("kav-shell-") + kind + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data())) return {};
     return pattern;
 }
@@ -43,9 +44,8 @@ void ShellTest::SetUp() {
     stage::Director::instance().startAnimation();
     stage::setLogToStderr(false);
     auto lines = log_;
-    stage::setLogSink([lines](stage::LogPriority, std::string_view, std::string_view message) {
-        lines->emplace_back(message);
-    });
+    stage::setLogSink(
+        [lines](stage::LogPriority, std::string_view, std::string_view message) { lines->emplace_back(message); });
     assetRoot_ = makeTempFolder("assets");
     scratch_ = makeTempFolder("data");
     ASSERT_FALSE(assetRoot_.empty());
@@ -127,8 +127,8 @@ void ShellTest::addFrame(const std::string& name, int w, int h) {
     ASSERT_NE(surface, nullptr);
     SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 200, 120, 40, 255));
     stage::RefPtr<stage::Texture> texture(stage::textureFromSurface(surface, name));
-    stage::SpriteFrame* frame =
-        stage::SpriteFrame::create(texture.get(), stage::Rect(0, 0, static_cast<float>(w), static_cast<float>(h)), name);
+    stage::SpriteFrame* frame = stage::SpriteFrame::create(
+        texture.get(), stage::Rect(0, 0, static_cast<float>(w), static_cast<float>(h)), name);
     stage::SpriteFrameCache::instance().addSpriteFrame(frame, name);
 }
 
@@ -162,19 +162,22 @@ stage::Scene* ShellTest::runScene(stage::Node* node) {
 
 std::vector<stage::Node*> nodesWithTag(stage::Node* root, int tag) {
     std::vector<stage::Node*> out;
-    collect(root, [tag](stage::Node* n) { return n->tag() == tag; }, out);
+    collect(
+        root, [tag](stage::Node* n) { return n->tag() == tag; }, out);
     return out;
 }
 
 std::vector<stage::Node*> nodesOfClass(stage::Node* root, const std::string& className) {
     std::vector<stage::Node*> out;
-    collect(root, [&](stage::Node* n) { return n->className() == className; }, out);
+    collect(
+        root, [&](stage::Node* n) { return n->className() == className; }, out);
     return out;
 }
 
 std::vector<std::string> textsUnder(stage::Node* root) {
     std::vector<stage::Node*> nodes;
-    collect(root, [](stage::Node* n) { return !n->inspectText().empty(); }, nodes);
+    collect(
+        root, [](stage::Node* n) { return !n->inspectText().empty(); }, nodes);
     std::vector<std::string> out;
     for (stage::Node* n : nodes) out.push_back(n->inspectText());
     return out;

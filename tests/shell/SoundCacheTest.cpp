@@ -78,7 +78,7 @@ TEST_F(SoundCacheTest, EffectsKeepTheirFirstIdAndStopOnlyWhenRemembered) {
 
     sound()->setOpenEffect(false);
     EXPECT_EQ(audio_->takeCalls(), std::vector<std::string>{"pauseAllEffects"});
-    sound()->playEffect("hit.ogg");   // plays whatever the switch says
+    sound()->playEffect("hit.ogg"); // plays whatever the switch says
     sound()->playEffect("hit.ogg");
     EXPECT_EQ(audio_->takeCalls(),
               (std::vector<std::string>{"playEffect hit.ogg loop=0 id=1", "playEffect hit.ogg loop=0 id=2"}));

@@ -19,7 +19,10 @@ namespace {
 class Tapped : public stage::Node {
 public:
     static Tapped* create() { return stage::createObject<Tapped>(); }
-    void onTap(stage::Ref* sender) { ++taps; lastSender = sender; }
+    void onTap(stage::Ref* sender) {
+        ++taps;
+        lastSender = sender;
+    }
     int taps = 0;
     stage::Ref* lastSender = nullptr;
 };
@@ -34,7 +37,10 @@ public:
         setTouchEnabled(true);
         return true;
     }
-    bool onTouchBegan(stage::Touch*) override { ++touches; return true; }
+    bool onTouchBegan(stage::Touch*) override {
+        ++touches;
+        return true;
+    }
     int touches = 0;
 };
 
@@ -121,8 +127,8 @@ TEST_F(WidgetsTest, MyMenuTapsWithinTenPointsAndIgnoresDrags) {
         int taps;
     };
     const Case cases[] = {{{9, 0}, 1}, {{0, 9}, 1}, {{-9, 9}, 1}, {{10, 0}, 0}, {{0, -10}, 0}, {{0, 30}, 0}};
-    stage::MenuItemSprite* item =
-        stage::MenuItemSprite::create(frameSpriteOrNull("row.png"), nullptr, target, stage::menuHandler(&Tapped::onTap));
+    stage::MenuItemSprite* item = stage::MenuItemSprite::create(frameSpriteOrNull("row.png"), nullptr, target,
+                                                                stage::menuHandler(&Tapped::onTap));
     item->setPosition(240, 400);
     MyMenu* menu = MyMenu::create({item});
     menu->setPosition(0, 0);
@@ -140,9 +146,9 @@ TEST_F(WidgetsTest, MyMenuTapsWithinTenPointsAndIgnoresDrags) {
 TEST_F(WidgetsTest, MyMenuTouchesOutsideTheVisibleRectReachWhatIsBeneath) {
     Beneath* beneath = Beneath::create();
     root->addChild(beneath);
-    stage::MenuItemSprite* hidden =
-        stage::MenuItemSprite::create(frameSpriteOrNull("row.png"), nullptr, target, stage::menuHandler(&Tapped::onTap));
-    hidden->setPosition(240, 100);   // a row scrolled below the list's window
+    stage::MenuItemSprite* hidden = stage::MenuItemSprite::create(frameSpriteOrNull("row.png"), nullptr, target,
+                                                                  stage::menuHandler(&Tapped::onTap));
+    hidden->setPosition(240, 100); // a row scrolled below the list's window
     MyMenu* menu = MyMenu::create({hidden});
     menu->setPosition(0, 0);
     root->addChild(menu);
@@ -161,7 +167,8 @@ TEST_F(WidgetsTest, MyMenuTouchesOutsideTheVisibleRectReachWhatIsBeneath) {
         SCOPED_TRACE(c.name);
         target->taps = 0;
         beneath->touches = 0;
-        menu->setVisibleRect(c.clip ? stage::Vec2(0, 200) : stage::Vec2(), c.clip ? stage::Size(480, 400) : stage::Size());
+        menu->setVisibleRect(c.clip ? stage::Vec2(0, 200) : stage::Vec2(),
+                             c.clip ? stage::Size(480, 400) : stage::Size());
         tap({240, 100});
         EXPECT_EQ(target->taps, c.taps);
         EXPECT_EQ(beneath->touches, c.beneathTouches);
@@ -196,7 +203,7 @@ TEST_F(WidgetsTest, AnimationFromNumberedFrames) {
 TEST_F(WidgetsTest, CheckedSpritesLeaveOutOrStandInForMissingFrames) {
     struct Case {
         std::string name;
-        const char* orNull;          // frame shown, or null
+        const char* orNull; // frame shown, or null
         const char* orPlaceholder;
     };
     const Case cases[] = {

@@ -99,9 +99,8 @@ protected:
         frames(1);
     }
     void press(int tag) {
-        stage::Node* button = FindNode(room(), [tag](stage::Node* n) {
-            return n->tag() == tag && dynamic_cast<stage::MenuItem*>(n) != nullptr;
-        });
+        stage::Node* button = FindNode(
+            room(), [tag](stage::Node* n) { return n->tag() == tag && dynamic_cast<stage::MenuItem*>(n) != nullptr; });
         ASSERT_NE(button, nullptr) << tag;
         tap(button);
         frames(1);
@@ -119,14 +118,16 @@ TEST_F(ChatTest, TheHallListsItsRoomsWithTheirPopulationWords) {
         int population, text;
     } cases[] = {{0, 331}, {1, 331}, {2, 332}, {10, 332}, {11, 333}};
     std::vector<RoomRow> rows;
-    for (const Case& c : cases) rows.push_back({int(rows.size()) + 1, c.population, "Room" + std::to_string(rows.size()), "0"});
+    for (const Case& c : cases)
+        rows.push_back({int(rows.size()) + 1, c.population, "Room" + std::to_string(rows.size()), "0"});
     answer(Hall(rows));
     ChatRoomLayer* hall = screen<ChatRoomLayer>();
     ASSERT_NE(hall->tableView(), nullptr);
     EXPECT_EQ(hall->tableView()->rowCount(), 5u);
     for (const Case& c : cases) EXPECT_EQ(ChatRoomLayer::populationText(c.population), c.text) << c.population;
     std::vector<stage::Node*> words;
-    entrytest::CollectNodes(hall->tableView(), [](stage::Node* n) { return n->inspectText() == LoadText(333); }, words);
+    entrytest::CollectNodes(
+        hall->tableView(), [](stage::Node* n) { return n->inspectText() == LoadText(333); }, words);
     EXPECT_EQ(words.size(), 1u);
     shoot("social-chat-hall");
 }
@@ -278,11 +279,13 @@ TEST_F(ChatTest, AVipWithABadgeAndALongNameHasTheNameScrolling) {
     ChatLayer* chat = enterRoom({longName, shortName});
     stage::TableView* table = chat->tableView();
     std::vector<stage::Node*> banners;
-    entrytest::CollectNodes(table, [](stage::Node* n) { return dynamic_cast<BroadcastMsg*>(n) != nullptr; }, banners);
+    entrytest::CollectNodes(
+        table, [](stage::Node* n) { return dynamic_cast<BroadcastMsg*>(n) != nullptr; }, banners);
     EXPECT_EQ(banners.size(), 1u) << "only the long name scrolls";
     EXPECT_NE(FindText(table, "N202"), nullptr);
     std::vector<stage::Node*> badges;
-    entrytest::CollectNodes(table, [](stage::Node* n) { return n->inspectFrame() == "qian002.png"; }, badges);
+    entrytest::CollectNodes(
+        table, [](stage::Node* n) { return n->inspectFrame() == "qian002.png"; }, badges);
     EXPECT_EQ(badges.size(), 2u);
 }
 

@@ -143,11 +143,13 @@ TEST_F(FriendsTest, ListFailuresAndCutAnswers) {
         {"status 1", AnswerBuilder(1002, 1).bytes(), text(28)},
         {"status 2", AnswerBuilder(1002, 2).bytes(), text(214)},
         {"a status with its own text", AnswerBuilder(1002, 7).str("%s%n closed").bytes(), "%s%n closed"},
-        {"a friend cut short", [] {
+        {"a friend cut short",
+         [] {
              std::vector<uint8_t> b = ListAnswer(3, ThreePals());
              b.resize(b.size() - 2);
              return b;
-         }(), text(156)},  // a read past the end is a lost answer
+         }(),
+         text(156)}, // a read past the end is a lost answer
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -168,7 +170,8 @@ TEST_F(FriendsTest, TouchingARowSelectsItAndOpensThePopupWhichATouchElsewhereClo
     EXPECT_EQ(f->selectedFriend(), 1);
     ASSERT_NE(f->popup(), nullptr);
     EXPECT_EQ(f->state(), FriendsLayer::kStatePopup);
-    for (const char* frame : {"friends_tiaozhan.png", "shoutu.png", "friends_chakan.png", "friends_shanchu.png", "shengli6.png"})
+    for (const char* frame :
+         {"friends_tiaozhan.png", "shoutu.png", "friends_chakan.png", "friends_shanchu.png", "shengli6.png"})
         EXPECT_NE(FindFrame(f->popup(), frame), nullptr) << frame;
     shoot("social-friends-popup");
     tapAt(30, 400);
@@ -219,7 +222,7 @@ TEST_F(FriendsTest, TheStudentFightShowsItsOutcomeUnderTheFight) {
         std::string box;
         bool fight;
     } cases[] = {
-        {0, 1, text(278), true}, {0, 0, text(277), true}, {1, 0, text(28), false}, {2, 0, text(161), false},
+        {0, 1, text(278), true},  {0, 0, text(277), true},  {1, 0, text(28), false},  {2, 0, text(161), false},
         {9, 0, text(164), false}, {5, 0, text(217), false}, {8, 0, text(220), false},
     };
     for (const Case& c : cases) {
@@ -237,7 +240,8 @@ TEST_F(FriendsTest, TheStudentFightShowsItsOutcomeUnderTheFight) {
         FightLayer* fight = child<FightLayer>(f);
         EXPECT_EQ(fight != nullptr, c.fight);
         if (fight) {
-            EXPECT_GT(fight->zOrder(), f->getChildByTag(BaseLayer::kMessageBoxTag)->zOrder()) << "the fight covers the box";
+            EXPECT_GT(fight->zOrder(), f->getChildByTag(BaseLayer::kMessageBoxTag)->zOrder())
+                << "the fight covers the box";
             EXPECT_EQ(Singleton<GameData>::getInstance()->getSource(), kFightSourceFriend);
         }
     }
@@ -301,7 +305,8 @@ TEST_F(AddFriendTest, TheRequestGoesOutOnEntryAndItsAnswerReachesThePopup) {
         std::string box;
     } cases[] = {
         {"sent", AnswerBuilder(1046, 0).i8(1).bytes(), text(261)},
-        {"refused with the server's reason", AnswerBuilder(1046, 0).i8(0).str("%d is not here").bytes(), "%d is not here"},
+        {"refused with the server's reason", AnswerBuilder(1046, 0).i8(0).str("%d is not here").bytes(),
+         "%d is not here"},
         {"a status is not looked at", AnswerBuilder(1046, 5).i8(1).bytes(), text(261)},
         // A read past the end is a lost answer.
         {"a cut answer is a lost one", AnswerBuilder(1046, 0).i8(0).bytes(), text(156)},

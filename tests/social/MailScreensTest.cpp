@@ -55,7 +55,9 @@ protected:
         field->attachWithIME();
         for (const std::string& k : keys) field->insertText(k);
     }
-    static std::vector<std::string> Keys(const std::string& key, int n) { return std::vector<std::string>(size_t(n), key); }
+    static std::vector<std::string> Keys(const std::string& key, int n) {
+        return std::vector<std::string>(size_t(n), key);
+    }
     void send(LeaveMessageLayer* form) {
         tap(FindFrame(form, "fasong.png"));
         frames(1);
@@ -65,7 +67,8 @@ protected:
 // ---- The inbox -------------------------------------------------------------------------------
 
 TEST_F(MailTest, TheInboxDrawsACardPerLetterWithTheServersTextAsItIs) {
-    InboxLayer* in = enterInbox({{"201", "Letter from Ann", "%s%n hello", "2027-01-15"}, {"0", "News", "Welcome", "today"}});
+    InboxLayer* in =
+        enterInbox({{"201", "Letter from Ann", "%s%n hello", "2027-01-15"}, {"0", "News", "Welcome", "today"}});
     ASSERT_NE(in->tableView(), nullptr);
     EXPECT_EQ(in->tableView()->rowCount(), 2u);
     EXPECT_NE(FindText(in->tableView(), "Letter from Ann 2027-01-15"), nullptr);
@@ -180,7 +183,8 @@ TEST_F(MailTest, AfterAnAnswerTheFormIsEmptyAgainUnderTheAnswersBox) {
     struct Case {
         int mode, status;
         std::string box;
-    } cases[] = {{1, 0, text(259)}, {1, 1, text(28)}, {1, 2, text(47)}, {2, 0, text(260)}, {2, 2, text(47)}, {1, 5, "<none>"}};
+    } cases[] = {{1, 0, text(259)}, {1, 1, text(28)}, {1, 2, text(47)},
+                 {2, 0, text(260)}, {2, 2, text(47)}, {1, 5, "<none>"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + "/" + std::to_string(c.status));
         LeaveMessageLayer* form = openForm(c.mode);

@@ -43,9 +43,10 @@ protected:
         tx.commit();
     }
     bool linked(const Login& student) {
-        return scalar("SELECT COUNT(*) FROM mentor_links WHERE student_id = (SELECT c.id FROM characters c JOIN accounts "
-                      "a ON a.id = c.account_id WHERE a.user_id = ?1)",
-                      student.qelId) == 1;
+        return scalar(
+                   "SELECT COUNT(*) FROM mentor_links WHERE student_id = (SELECT c.id FROM characters c JOIN accounts "
+                   "a ON a.id = c.account_id WHERE a.user_id = ?1)",
+                   student.qelId) == 1;
     }
     // Answer 1018: the mentor's id and the students' ids.
     std::pair<std::string, std::vector<std::string>> list(const Login& who) {

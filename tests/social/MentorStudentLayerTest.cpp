@@ -131,8 +131,7 @@ TEST_F(MentorTest, LeavingTheMentorIsAFightAndTheListIsAskedAgain) {
         int status, isLost;
         std::string box;
         bool fight;
-    } cases[] = {
-        {0, 0, text(279), true}, {0, 1, text(280), true}, {1, 0, text(28), false}, {3, 0, text(162), false}};
+    } cases[] = {{0, 0, text(279), true}, {0, 1, text(280), true}, {1, 0, text(28), false}, {3, 0, text(162), false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
         MentorStudentLayer* m = enterWith(&kMentor, kTwo);

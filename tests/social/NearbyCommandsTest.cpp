@@ -45,8 +45,9 @@ protected:
     void age(const std::string& name, int64_t seconds) {
         auto db = Database::open(databasePath(dataDir.string()));
         Transaction tx(*db);
-        db->query("UPDATE character_places SET seen_at = seen_at - ?2 WHERE character_id = (SELECT id FROM characters "
-                  "WHERE name = ?1)")
+        db->query(
+              "UPDATE character_places SET seen_at = seen_at - ?2 WHERE character_id = (SELECT id FROM characters "
+              "WHERE name = ?1)")
             .bind(1, name)
             .bind(2, seconds)
             .run();

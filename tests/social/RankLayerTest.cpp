@@ -52,9 +52,7 @@ protected:
         frames(1);
     }
     // The waiting overlay goes before the answer comes (its time ran out), so the player may act.
-    void timeOut() {
-        layer()->hideWaiting();
-    }
+    void timeOut() { layer()->hideWaiting(); }
     void touchRow(int i) {
         stage::TableView* table = layer()->tableView();
         ASSERT_NE(table, nullptr);
@@ -222,8 +220,9 @@ TEST_F(RankTest, APlayerRowsPopUpChallengesBefriendsAndShowsTheRoleSheet) {
     choose(RankLayer::kChallengeTag);
     EXPECT_EQ(lastBody(), RequestBytes(114, {kQelId, kToken, "u2"}));
     // The closed sheet's own request stays unanswered: the challenge's answer is the last one.
-    ASSERT_TRUE(net().respond(requestCount() - 1,
-                              stage::FakeHttpClient::ok(AnswerBuilder(1114, 0).raw(BuildFightScript(ScriptContent{})).bytes())));
+    ASSERT_TRUE(net().respond(
+        requestCount() - 1,
+        stage::FakeHttpClient::ok(AnswerBuilder(1114, 0).raw(BuildFightScript(ScriptContent{})).bytes())));
     frames(1);
     EXPECT_NE(child<FightLayer>(r), nullptr);
     EXPECT_EQ(Singleton<GameData>::getInstance()->getSource(), kFightSourceRank);

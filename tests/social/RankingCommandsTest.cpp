@@ -31,9 +31,10 @@ protected:
             db->query("INSERT INTO accounts (user_id, user_name, password_hash, created_at) VALUES (?1, ?1, 'x', 0)")
                 .bind(1, tag)
                 .run();
-            db->query("INSERT INTO characters (account_id, server_id, name, sex, head, level, experience, life, coins, "
-                      "gold, wins, fights, created_at) VALUES ((SELECT id FROM accounts WHERE user_id = ?1), 1, ?1, 1, "
-                      "0, ?2, 0, 100, 0, 0, ?3, ?3, 0)")
+            db->query(
+                  "INSERT INTO characters (account_id, server_id, name, sex, head, level, experience, life, coins, "
+                  "gold, wins, fights, created_at) VALUES ((SELECT id FROM accounts WHERE user_id = ?1), 1, ?1, 1, "
+                  "0, ?2, 0, 100, 0, 0, ?3, ?3, 0)")
                 .bind(1, tag)
                 .bind(2, level)
                 .bind(3, wins)

@@ -46,7 +46,8 @@ protected:
     void confirm(stage::Node* layer) {
         stage::Node* box = layer->getChildByTag(BaseLayer::kMessageBoxTag);
         ASSERT_NE(box, nullptr);
-        tap(FindFrame(box, "btn_msgsuccess.png") ? FindFrame(box, "btn_msgsuccess.png") : FindFrame(box, "btn_msgfail.png"));
+        tap(FindFrame(box, "btn_msgsuccess.png") ? FindFrame(box, "btn_msgsuccess.png")
+                                                 : FindFrame(box, "btn_msgfail.png"));
         frames(1);
     }
     static bool waiting(stage::Node* layer) { return layer->getChildByTag(BaseLayer::kWaitingTag) != nullptr; }

@@ -16,7 +16,9 @@ class NodeTreeTest : public stagetest::EngineTest {};
 
 TEST_F(NodeTreeTest, EqualZKeepsInsertionOrderAndLowerZComesFirst) {
     RefPtr<Node> root(Node::create());
-    struct Add { int z, tag; };
+    struct Add {
+        int z, tag;
+    };
     const Add adds[] = {{0, 1}, {5, 2}, {0, 3}, {-1, 4}, {5, 5}, {0, 6}};
     for (const Add& a : adds) root->addChild(Node::create(), a.z, a.tag);
     std::vector<int> order;
@@ -40,7 +42,7 @@ TEST_F(NodeTreeTest, RemovalWithCleanupStopsTimersAndActions) {
         n->removeFromParent(cleanup);
         EXPECT_EQ(n->numberOfRunningActions(), cleanup ? 0 : 1) << "cleanup=" << cleanup;
         frames(2);
-        EXPECT_EQ(n->position().x, 0.0f);  // off the stage: nothing moves it either way
+        EXPECT_EQ(n->position().x, 0.0f); // off the stage: nothing moves it either way
     }
 }
 
@@ -62,7 +64,7 @@ TEST_F(NodeTreeTest, TransformsPlaceTheAnchorAtThePosition) {
     // The child's lower-left corner sits at world (100, 190); world offsets shrink by the scale.
     EXPECT_NEAR(local.x, 5, 1e-4);
     EXPECT_NEAR(local.y, 10, 1e-4);
-    child->setRotationY(180);  // mirrored about its anchor: same hull
+    child->setRotationY(180); // mirrored about its anchor: same hull
     EXPECT_NEAR(child->worldBoundingBox().minX(), r.minX(), 1e-3);
 }
 

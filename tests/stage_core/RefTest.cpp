@@ -81,7 +81,7 @@ TEST_F(RefTest, HandlerPairSkipsATargetThatDied) {
     c->release();
     frames(1);
     EXPECT_FALSE(pair.valid());
-    EXPECT_FALSE(pair(nullptr));  // nothing is called, nothing crashes
+    EXPECT_FALSE(pair(nullptr)); // nothing is called, nothing crashes
 }
 
 } // namespace

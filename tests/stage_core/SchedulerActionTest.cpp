@@ -14,8 +14,14 @@ namespace {
 class Probe : public Node {
 public:
     static Probe* create() { return createObject<Probe>(); }
-    void tick(float) { ++ticks; firedAt.push_back(Director::instance().totalTime()); }
-    void called() { ++calls; calledAt = Director::instance().totalTime(); }
+    void tick(float) {
+        ++ticks;
+        firedAt.push_back(Director::instance().totalTime());
+    }
+    void called() {
+        ++calls;
+        calledAt = Director::instance().totalTime();
+    }
     void update(float) override { ++updates; }
     int ticks = 0, calls = 0, updates = 0;
     double calledAt = -1;
@@ -54,7 +60,7 @@ TEST_F(SchedulerActionTest, OneShotAndRepeatCounts) {
     EXPECT_EQ(probe->ticks, 1);
     Probe* other = Probe::create();
     scene->addChild(other);
-    other->schedule(timerHandler(&Probe::tick), 0.5f, 2, 0);  // first + two repeats
+    other->schedule(timerHandler(&Probe::tick), 0.5f, 2, 0); // first + two repeats
     advance(10);
     EXPECT_EQ(other->ticks, 3);
 }
@@ -80,12 +86,14 @@ TEST_F(SchedulerActionTest, FadeThenCallBackCallsOnceAtTwoSeconds) {
 }
 
 TEST_F(SchedulerActionTest, RepeatForeverKeepsGoingAndRepeatStops) {
-    probe->runAction(RepeatForever::create(Sequence::create({DelayTime::create(0.5f), CallFunc::create(probe, callHandler(&Probe::called))})));
+    probe->runAction(RepeatForever::create(
+        Sequence::create({DelayTime::create(0.5f), CallFunc::create(probe, callHandler(&Probe::called))})));
     advance(5);
     EXPECT_EQ(probe->calls, 10);
     Probe* other = Probe::create();
     scene->addChild(other);
-    other->runAction(Repeat::create(Sequence::create({DelayTime::create(0.25f), CallFunc::create(other, callHandler(&Probe::called))}), 3));
+    other->runAction(Repeat::create(
+        Sequence::create({DelayTime::create(0.25f), CallFunc::create(other, callHandler(&Probe::called))}), 3));
     advance(5);
     EXPECT_EQ(other->calls, 3);
     EXPECT_EQ(other->numberOfRunningActions(), 0);
@@ -107,16 +115,17 @@ TEST_F(SchedulerActionTest, TimersOfARemovedNodeStopAndADeadTargetIsNeverCalled)
     advance(0.5);
     int ticks = probe->ticks;
     EXPECT_GT(ticks, 0);
-    probe->removeFromParent();  // with clean-up; the probe dies at once
+    probe->removeFromParent(); // with clean-up; the probe dies at once
     EXPECT_EQ(Director::instance().scheduler().timerCount(), 0u);
-    advance(2);  // would crash under the sanitizer if anything reached the dead probe
+    advance(2); // would crash under the sanitizer if anything reached the dead probe
 
     // A call-back whose target died without clean-up is skipped.
     Probe* runner = Probe::create();
     scene->addChild(runner);
     Probe* victim = Probe::create();
     victim->retain();
-    runner->runAction(Sequence::create({DelayTime::create(0.5f), CallFunc::create(victim, callHandler(&Probe::called))}));
+    runner->runAction(
+        Sequence::create({DelayTime::create(0.5f), CallFunc::create(victim, callHandler(&Probe::called))}));
     victim->release();
     advance(1);
     EXPECT_EQ(runner->numberOfRunningActions(), 0);

@@ -18,7 +18,10 @@ std::vector<std::string> g_events;
 class Recorder : public TouchHandler {
 public:
     Recorder(std::string name, bool claims) : name_(std::move(name)), claims_(claims) {}
-    bool onTouchBegan(Touch*) override { g_events.push_back(name_ + ":began"); return claims_; }
+    bool onTouchBegan(Touch*) override {
+        g_events.push_back(name_ + ":began");
+        return claims_;
+    }
     void onTouchMoved(Touch*) override { g_events.push_back(name_ + ":moved"); }
     void onTouchEnded(Touch*) override { g_events.push_back(name_ + ":ended"); }
 
@@ -36,7 +39,7 @@ struct Registration {
 
 struct Case {
     const char* what;
-    std::vector<Registration> registrations;  // in registration order
+    std::vector<Registration> registrations; // in registration order
     std::vector<std::string> expected;
 };
 
@@ -44,15 +47,18 @@ class TouchDispatchTest : public stagetest::EngineTest {};
 
 TEST_F(TouchDispatchTest, OrderAndSwallowing) {
     const Case cases[] = {
-        {"lower priority first", {{"a", 0, false, true}, {"b", -128, false, true}},
+        {"lower priority first",
+         {{"a", 0, false, true}, {"b", -128, false, true}},
          {"b:began", "a:began", "b:ended", "a:ended"}},
-        {"equal priority: later registration first", {{"a", -128, false, true}, {"b", -128, false, true}},
+        {"equal priority: later registration first",
+         {{"a", -128, false, true}, {"b", -128, false, true}},
          {"b:began", "a:began", "b:ended", "a:ended"}},
-        {"swallowing claim stops the touch", {{"a", 0, false, true}, {"b", -128, true, true}},
-         {"b:began", "b:ended"}},
-        {"a swallowing handler that does not claim passes it on", {{"a", 0, false, true}, {"b", -128, true, false}},
+        {"swallowing claim stops the touch", {{"a", 0, false, true}, {"b", -128, true, true}}, {"b:began", "b:ended"}},
+        {"a swallowing handler that does not claim passes it on",
+         {{"a", 0, false, true}, {"b", -128, true, false}},
          {"b:began", "a:began", "a:ended"}},
-        {"overlay registered last at equal priority wins", {{"screen", -128, true, true}, {"overlay", -128, true, true}},
+        {"overlay registered last at equal priority wins",
+         {{"screen", -128, true, true}, {"overlay", -128, true, true}},
          {"overlay:began", "overlay:ended"}},
     };
     for (const Case& c : cases) {
@@ -109,12 +115,12 @@ TEST_F(TouchDispatchTest, LayerRemovedMidTouchIsSafe) {
     layer->setTouchEnabled(true);
     WeakRef<TouchLayer> weak(layer);
     scene->addChild(layer);
-    frames(1);  // the scene now owns it alone
+    frames(1); // the scene now owns it alone
     auto& d = Director::instance().touchDispatcher();
     d.touchBegan(0, {100, 100});
-    layer->removeFromParent();  // destroyed here
+    layer->removeFromParent(); // destroyed here
     EXPECT_FALSE(weak);
-    d.touchEnded(0, {100, 100});  // nothing left to call
+    d.touchEnded(0, {100, 100}); // nothing left to call
     SUCCEED();
 }
 

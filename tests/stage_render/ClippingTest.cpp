@@ -46,8 +46,12 @@ TEST_F(ClippingTest, NormalShowsOnlyInsideAndInvertedOnlyOutside) {
         std::vector<Probe> probes;
     };
     const Case cases[] = {
-        {"normal", false, {{150, 150, kRed}, {101, 101, kRed}, {198, 198, kRed}, {99, 150, kBlue}, {150, 201, kBlue}, {20, 20, kBlue}}},
-        {"inverted", true, {{150, 150, kBlue}, {101, 101, kBlue}, {99, 150, kRed}, {150, 201, kRed}, {20, 20, kRed}, {400, 700, kRed}}},
+        {"normal",
+         false,
+         {{150, 150, kRed}, {101, 101, kRed}, {198, 198, kRed}, {99, 150, kBlue}, {150, 201, kBlue}, {20, 20, kBlue}}},
+        {"inverted",
+         true,
+         {{150, 150, kBlue}, {101, 101, kBlue}, {99, 150, kRed}, {150, 201, kRed}, {20, 20, kRed}, {400, 700, kRed}}},
     };
     for (const Case& c : cases) {
         stage::Director::instance().reset();
@@ -55,7 +59,8 @@ TEST_F(ClippingTest, NormalShowsOnlyInsideAndInvertedOnlyOutside) {
         scene->addChild(ColorLayer::create({0, 0, 255, 255}));
         scene->addChild(clippedLayer(rectStencil(100, 100, 200, 200), c.inverted, {255, 0, 0, 255}));
         shoot();
-        for (const Probe& p : c.probes) EXPECT_TRUE(near(at(p.x, p.y), p.expected)) << c.name << " at " << p.x << "," << p.y;
+        for (const Probe& p : c.probes)
+            EXPECT_TRUE(near(at(p.x, p.y), p.expected)) << c.name << " at " << p.x << "," << p.y;
     }
 }
 
@@ -64,7 +69,7 @@ TEST_F(ClippingTest, NestedClipsShowTheIntersection) {
     scene->addChild(ColorLayer::create({0, 0, 255, 255}));
     ClippingNode* outer = ClippingNode::create(rectStencil(100, 100, 300, 300));
     ClippingNode* inner = clippedLayer(rectStencil(200, 200, 400, 400), false, {255, 0, 0, 255});
-    outer->addChild(ColorLayer::create({0, 255, 0, 255}));   // seen inside the outer clip only
+    outer->addChild(ColorLayer::create({0, 255, 0, 255})); // seen inside the outer clip only
     outer->addChild(inner);
     scene->addChild(outer);
     // An inverted clip inside a normal one: the outer rectangle minus a hole.
@@ -73,13 +78,12 @@ TEST_F(ClippingTest, NestedClipsShowTheIntersection) {
     scene->addChild(frame);
     shoot();
     const Probe probes[] = {
-        {250, 250, kRed},     // in both
-        {150, 150, kGreen},   // outer only
-        {350, 350, kBlue},    // inner only: outside the outer clip
-        {50, 50, kBlue},
-        {120, 520, kYellow},  // in the frame, outside the hole
-        {200, 600, kBlue},    // the hole
-        {350, 600, kBlue},    // outside the frame
+        {250, 250, kRed},                        // in both
+        {150, 150, kGreen},                      // outer only
+        {350, 350, kBlue},                       // inner only: outside the outer clip
+        {50, 50, kBlue},    {120, 520, kYellow}, // in the frame, outside the hole
+        {200, 600, kBlue},                       // the hole
+        {350, 600, kBlue},                       // outside the frame
     };
     for (const Probe& p : probes) EXPECT_TRUE(near(at(p.x, p.y), p.expected)) << p.x << "," << p.y;
 }
@@ -97,17 +101,20 @@ TEST_F(ClippingTest, OverlappingStencilShapesClipToTheirUnionExactly) {
     shoot();
     Color4B once = at(120, 120);
     EXPECT_TRUE(near(once, {128, 0, 127, 255}, 2));
-    EXPECT_TRUE(near(at(175, 175), once));   // the overlap
+    EXPECT_TRUE(near(at(175, 175), once)); // the overlap
     EXPECT_TRUE(near(at(230, 230), once));
-    EXPECT_TRUE(near(at(230, 120), kBlue));  // in neither
+    EXPECT_TRUE(near(at(230, 120), kBlue)); // in neither
 }
 
 TEST_F(ClippingTest, SeeThroughContentKeepsItsColourThroughTheClip) {
     // A see-through layer over white, through a clip that keeps it whole (normal: a stencil over
     // it; inverted: a stencil elsewhere), shows the colour of plain alpha blending.
-    const Color4B colours[] = {{255, 0, 0, 128}, {0, 200, 100, 64}, {10, 20, 30, 250}, {255, 255, 255, 1}, {0, 0, 0, 255}};
+    const Color4B colours[] = {
+        {255, 0, 0, 128}, {0, 200, 100, 64}, {10, 20, 30, 250}, {255, 255, 255, 1}, {0, 0, 0, 255}};
     for (Color4B colour : colours) {
-        auto over = [&](uint8_t c) { return static_cast<uint8_t>((c * colour.a + 255 * (255 - colour.a) + 127) / 255); };
+        auto over = [&](uint8_t c) {
+            return static_cast<uint8_t>((c * colour.a + 255 * (255 - colour.a) + 127) / 255);
+        };
         const Color4B expected{over(colour.r), over(colour.g), over(colour.b), 255};
         for (bool inverted : {false, true}) {
             stage::Director::instance().reset();
@@ -137,16 +144,16 @@ TEST_F(ClippingTest, StencilFollowsTheClippingNodesTransform) {
     scene->addChild(clip);
     shoot();
     EXPECT_TRUE(near(at(325, 325), kRed));
-    EXPECT_TRUE(near(at(375, 375), kBlue));   // content, but outside the moved stencil
+    EXPECT_TRUE(near(at(375, 375), kBlue)); // content, but outside the moved stencil
     EXPECT_TRUE(near(at(25, 25), kBlue));
 }
 
 TEST_F(ClippingTest, NonDrawNodeStencilClipsToItsContentRectangle) {
-    writePng("mask.png", 40, 20, [](int, int) { return kNone; });   // fully transparent: only its rectangle counts
+    writePng("mask.png", 40, 20, [](int, int) { return kNone; }); // fully transparent: only its rectangle counts
     stage::Scene* scene = runScene();
     scene->addChild(ColorLayer::create({0, 0, 255, 255}));
     stage::Sprite* mask = stage::Sprite::create("mask.png");
-    mask->setPosition(240, 400);   // covers 220..260 × 390..410
+    mask->setPosition(240, 400); // covers 220..260 × 390..410
     scene->addChild(clippedLayer(mask, false, {255, 0, 0, 255}));
     shoot();
     EXPECT_TRUE(near(at(221, 391), kRed));
@@ -190,7 +197,7 @@ TEST_F(ClippingTest, StencilEntersAndLeavesWithTheClippingNode) {
     EXPECT_FALSE(stencil->isRunning());
     scene->addChild(clip);
     EXPECT_TRUE(stencil->isRunning());
-    EXPECT_EQ(stencil->parent(), nullptr);   // never a child
+    EXPECT_EQ(stencil->parent(), nullptr); // never a child
     clip->removeFromParent();
     EXPECT_FALSE(stencil->isRunning());
 }

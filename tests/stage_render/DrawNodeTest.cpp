@@ -33,7 +33,19 @@ TEST(Triangulate, CoversSimplePolygonsExactly) {
         {"square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}},
         {"square clockwise", {{0, 0}, {0, 10}, {10, 10}, {10, 0}}},
         {"L shape", {{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 20}, {0, 20}}},
-        {"comb", {{0, 0}, {30, 0}, {30, 20}, {25, 20}, {25, 5}, {20, 5}, {20, 20}, {10, 20}, {10, 5}, {5, 5}, {5, 20}, {0, 20}}},
+        {"comb",
+         {{0, 0},
+          {30, 0},
+          {30, 20},
+          {25, 20},
+          {25, 5},
+          {20, 5},
+          {20, 20},
+          {10, 20},
+          {10, 5},
+          {5, 5},
+          {5, 20},
+          {0, 20}}},
         {"collinear point", {{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}}},
         {"repeated point", {{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}}},
     };
@@ -58,8 +70,8 @@ TEST(Triangulate, OddInputEndsWithoutHanging) {
     const std::vector<std::vector<Vec2>> inputs = {
         {},
         {{0, 0}, {1, 1}},
-        {{0, 0}, {10, 10}, {10, 0}, {0, 10}},   // crosses itself
-        {{0, 0}, {5, 0}, {10, 0}},              // a line
+        {{0, 0}, {10, 10}, {10, 0}, {0, 10}}, // crosses itself
+        {{0, 0}, {5, 0}, {10, 0}},            // a line
         {{1, 1}, {1, 1}, {1, 1}, {1, 1}},
         {{0, 0}, {nan, 0}, {0, 10}},
     };
@@ -116,7 +128,7 @@ TEST_F(DrawNodeTest, PolygonsAreKeptAndCleared) {
     ASSERT_EQ(d->polygons().size(), 1u);
     EXPECT_EQ(d->polygons()[0], std::vector<Vec2>(square, square + 4));
     d->drawPolygon(square, 4, Color4F{1, 1, 1, 1}, 1, Color4F{1, 1, 1, 1});
-    EXPECT_EQ(d->polygons().size(), 6u);   // the fill and one band per edge
+    EXPECT_EQ(d->polygons().size(), 6u); // the fill and one band per edge
     d->drawPolygon(square, 2, Color4F{}, 0, Color4F{});
     EXPECT_EQ(d->polygons().size(), 6u);
     scene->addChild(d);

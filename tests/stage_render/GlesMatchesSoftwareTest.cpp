@@ -104,7 +104,8 @@ protected:
         for (int y = 0; y < 800; ++y) {
             for (int x = 0; x < 480; ++x) {
                 if (near(software.pixel(x, y), gles.pixel(x, y), kTolerance)) continue;
-                if (!matchedNearby(gles, x, y, software.pixel(x, y)) || !matchedNearby(software, x, y, gles.pixel(x, y)))
+                if (!matchedNearby(gles, x, y, software.pixel(x, y)) ||
+                    !matchedNearby(software, x, y, gles.pixel(x, y)))
                     ++differing;
             }
         }
@@ -127,7 +128,8 @@ TEST_F(GlesMatchesSoftwareTest, SceneTableDrawsTheSamePixels) {
         void (*build)(stage::Scene* scene);
     };
     const Case cases[] = {
-        {"sprites tinted, faded and flipped", [](stage::Scene* scene) {
+        {"sprites tinted, faded and flipped",
+         [](stage::Scene* scene) {
              scene->addChild(ColorLayer::create({30, 30, 90, 255}));
              auto add = [&](float x, float y, bool fx, bool fy, stage::Color3B tint, uint8_t opacity, float scale) {
                  stage::Sprite* s = stage::Sprite::create("checker.png");
@@ -145,48 +147,56 @@ TEST_F(GlesMatchesSoftwareTest, SceneTableDrawsTheSamePixels) {
              add(300, 600, true, true, {255, 255, 255}, 100, 4);
              add(200, 500, false, false, {255, 255, 255}, 255, 1);
          }},
-        {"solid layers and a see-through layer", [](stage::Scene* scene) {
+        {"solid layers and a see-through layer",
+         [](stage::Scene* scene) {
              scene->addChild(ColorLayer::create({200, 40, 40, 255}));
              ColorLayer* half = ColorLayer::create({0, 0, 255, 128});
              half->setContentSize({240, 400});
              scene->addChild(half);
          }},
-        {"nine-slice stretched", [](stage::Scene* scene) {
+        {"nine-slice stretched",
+         [](stage::Scene* scene) {
              scene->addChild(ColorLayer::create({0, 0, 0, 255}));
              stage::Scale9Sprite* box = stage::Scale9Sprite::create("frame.png", {3, 3, 6, 6});
              box->setPreferredSize({200, 120});
              box->setPosition(240, 400);
              scene->addChild(box);
          }},
-        {"draw node polygon", [](stage::Scene* scene) {
+        {"draw node polygon",
+         [](stage::Scene* scene) {
              scene->addChild(ColorLayer::create({10, 10, 10, 255}));
              DrawNode* d = DrawNode::create();
              const Vec2 star[5] = {{240, 700}, {300, 500}, {420, 480}, {240, 300}, {80, 480}};
              d->drawPolygon(star, 5, {1, 0.5f, 0, 1}, 0, {1, 0.5f, 0, 1});
              scene->addChild(d);
          }},
-        {"label", [](stage::Scene* scene) {
+        {"label",
+         [](stage::Scene* scene) {
              scene->addChild(ColorLayer::create({0, 0, 0, 255}));
              stage::Label* label = stage::Label::create("Household Heroes 金币", "DroidSansFallback", 28);
              label->setPosition(240, 400);
              label->setColor({255, 220, 120});
              scene->addChild(label);
          }},
-        {"clip normal and inverted", [](stage::Scene* scene) {
+        {"clip normal and inverted",
+         [](stage::Scene* scene) {
              scene->addChild(ColorLayer::create({0, 0, 255, 255}));
              ClippingNode* clip = ClippingNode::create(polygonStencil({{100, 100}, {300, 120}, {200, 350}}));
              clip->addChild(ColorLayer::create({255, 0, 0, 255}));
              scene->addChild(clip);
-             ClippingNode* hole = ClippingNode::create(polygonStencil({{100, 500}, {300, 500}, {300, 700}, {100, 700}}));
+             ClippingNode* hole =
+                 ClippingNode::create(polygonStencil({{100, 500}, {300, 500}, {300, 700}, {100, 700}}));
              hole->setInverted(true);
              hole->addChild(ColorLayer::create({0, 255, 0, 90}));
              scene->addChild(hole);
          }},
-        {"nested clips with a sprite inside", [](stage::Scene* scene) {
+        {"nested clips with a sprite inside",
+         [](stage::Scene* scene) {
              scene->addChild(ColorLayer::create({50, 50, 50, 255}));
              ClippingNode* outer = ClippingNode::create(polygonStencil({{50, 50}, {400, 50}, {400, 600}, {50, 600}}));
              outer->addChild(ColorLayer::create({0, 120, 0, 255}));
-             ClippingNode* inner = ClippingNode::create(polygonStencil({{200, 200}, {460, 200}, {460, 780}, {200, 780}}));
+             ClippingNode* inner =
+                 ClippingNode::create(polygonStencil({{200, 200}, {460, 200}, {460, 780}, {200, 780}}));
              stage::Sprite* s = stage::Sprite::create("checker.png");
              s->setScale(4);
              s->setPosition(300, 400);
@@ -194,7 +204,8 @@ TEST_F(GlesMatchesSoftwareTest, SceneTableDrawsTheSamePixels) {
              outer->addChild(inner);
              scene->addChild(outer);
          }},
-        {"frames of a packed sheet, cut or whole, flipped and scaled", [](stage::Scene* scene) {
+        {"frames of a packed sheet, cut or whole, flipped and scaled",
+         [](stage::Scene* scene) {
              scene->addChild(ColorLayer::create({20, 60, 20, 255}));
              stage::SpriteFrameCache::instance().addSpriteFramesWithFile("sheets/cut.plist", "sheets/cut.png");
              int n = 0;
@@ -244,10 +255,10 @@ TEST_F(GlesMatchesSoftwareTest, AStretchedOutputKeepsTheLayout) {
         float x, y;
         Color4B expected;
     } probes[] = {
-        {240, 300, {255, 120, 0, 255}},   // inside the clip
-        {70, 650, {30, 30, 90, 255}},      // outside it
-        {430, 90, {30, 30, 90, 255}},      // beside its lower corner
-        {380, 700, {15, 143, 45, 255}},    // the half-green box over the background
+        {240, 300, {255, 120, 0, 255}}, // inside the clip
+        {70, 650, {30, 30, 90, 255}},   // outside it
+        {430, 90, {30, 30, 90, 255}},   // beside its lower corner
+        {380, 700, {15, 143, 45, 255}}, // the half-green box over the background
     };
     for (const auto& p : probes) EXPECT_TRUE(near(atDesign(p.x, p.y), p.expected, kTolerance)) << p.x << "," << p.y;
 }
@@ -259,7 +270,7 @@ TEST_F(GlesMatchesSoftwareTest, ASheetDrawnByBothRenderersIsLetGoOnce) {
     ASSERT_NE(sheet, nullptr);
     stage::Scene* scene = runScene();
     stage::Sprite* s = stage::Sprite::createWithFrameName("cut.png");
-    s->setAnchorPoint({0, 0});   // on whole pixels, where both renderers cover the same ones
+    s->setAnchorPoint({0, 0}); // on whole pixels, where both renderers cover the same ones
     s->setScale(3);
     s->setPosition(240, 400);
     scene->addChild(s);

@@ -73,7 +73,8 @@ TEST_F(LabelTest, SizesComeFromTheFont) {
         EXPECT_EQ(label->contentSize(), Size(float(reference_.width(text)), float(reference_.height()))) << text;
         EXPECT_EQ(label->inspectText(), text);
     }
-    EXPECT_GT(Label::create("aaaa", kFont, 24)->contentSize().width, Label::create("a", kFont, 24)->contentSize().width);
+    EXPECT_GT(Label::create("aaaa", kFont, 24)->contentSize().width,
+              Label::create("a", kFont, 24)->contentSize().width);
     EXPECT_GT(Label::create("a", kFont, 40)->contentSize().height, Label::create("a", kFont, 20)->contentSize().height);
 }
 
@@ -86,7 +87,7 @@ TEST_F(LabelTest, SizesAreTheSameWithAWindowSystem) {
 }
 
 TEST_F(LabelTest, LinesBreakAtNewlinesAndToFitTheBox) {
-    const std::string cjk4 = "\xe4\xbd\xa0\xe5\xa5\xbd\xe4\xb8\x96\xe7\x95\x8c";   // four CJK characters
+    const std::string cjk4 = "\xe4\xbd\xa0\xe5\xa5\xbd\xe4\xb8\x96\xe7\x95\x8c"; // four CJK characters
     struct Case {
         const char* name;
         std::string text;
@@ -133,8 +134,8 @@ TEST_F(LabelTest, BoxWrapAddsLines) {
 }
 
 TEST_F(LabelTest, BrokenTextSurvives) {
-    for (std::string text : {std::string("\xff\xfe abc"), std::string("a\0b", 3), std::string("\xe4\xbd"),
-                             std::string(3000, 'w')}) {
+    for (std::string text :
+         {std::string("\xff\xfe abc"), std::string("a\0b", 3), std::string("\xe4\xbd"), std::string(3000, 'w')}) {
         stage::Scene* scene = runScene();
         Label* label = Label::create(text, kFont, 24, Size(100, 0));
         ASSERT_NE(label, nullptr);
@@ -166,7 +167,7 @@ TEST_F(LabelTest, AlignmentMovesThePixels) {
     struct Case {
         TextHAlign h;
         TextVAlign v;
-        float left, right, bottom, top;   // where the lit pixels must lie (design points)
+        float left, right, bottom, top; // where the lit pixels must lie (design points)
     };
     const Case cases[] = {
         {TextHAlign::Left, TextVAlign::Top, 90, 150, 360, 400},

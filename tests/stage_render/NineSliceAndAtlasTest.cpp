@@ -29,11 +29,11 @@ TEST_F(NineSliceTest, CornersKeepTheirSizeAndTheMiddleStretches) {
     stage::Scene* scene = runScene();
     Scale9Sprite* panel = Scale9Sprite::create("panel.png");
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->capInsets(), Rect(10, 10, 10, 10));   // the middle third
+    EXPECT_EQ(panel->capInsets(), Rect(10, 10, 10, 10)); // the middle third
     EXPECT_EQ(panel->contentSize(), Size(30, 30));
     panel->setPreferredSize(Size(200, 100));
     panel->setAnchorPoint({0, 0});
-    panel->setPosition(100, 300);   // covers 100..300 × 300..400
+    panel->setPosition(100, 300); // covers 100..300 × 300..400
     scene->addChild(panel);
     shoot();
     struct Probe {
@@ -41,9 +41,9 @@ TEST_F(NineSliceTest, CornersKeepTheirSizeAndTheMiddleStretches) {
         int cell;
     };
     const Probe probes[] = {
-        {100, 399, 0}, {109, 390, 0}, {110, 399, 1}, {289, 399, 1}, {290, 399, 2}, {299, 390, 2},   // top row
-        {100, 389, 3}, {105, 310, 3}, {200, 350, 4}, {111, 311, 4}, {288, 388, 4}, {295, 350, 5},   // middle
-        {100, 300, 6}, {109, 309, 6}, {150, 305, 7}, {290, 300, 8}, {299, 309, 8},                  // bottom
+        {100, 399, 0}, {109, 390, 0}, {110, 399, 1}, {289, 399, 1}, {290, 399, 2}, {299, 390, 2}, // top row
+        {100, 389, 3}, {105, 310, 3}, {200, 350, 4}, {111, 311, 4}, {288, 388, 4}, {295, 350, 5}, // middle
+        {100, 300, 6}, {109, 309, 6}, {150, 305, 7}, {290, 300, 8}, {299, 309, 8},                // bottom
     };
     for (const Probe& p : probes) EXPECT_TRUE(near(at(p.x, p.y), kCells[p.cell])) << p.x << "," << p.y;
     EXPECT_TRUE(near(at(301, 350), kBlack));
@@ -65,7 +65,7 @@ TEST_F(NineSliceTest, CustomInsetsAndShrinking) {
     scene->addChild(tiny);
     shoot();
     EXPECT_TRUE(near(at(5, 95), kCells[0]));
-    EXPECT_TRUE(near(at(12, 95), kCells[1]));   // the top edge starts after 10 points
+    EXPECT_TRUE(near(at(12, 95), kCells[1])); // the top edge starts after 10 points
     EXPECT_TRUE(near(at(5, 85), kCells[3]));
     EXPECT_TRUE(near(at(301, 8), kCells[0]));
     EXPECT_TRUE(near(at(308, 1), kCells[8]));
@@ -98,11 +98,10 @@ TEST_F(LabelAtlasTest, GlyphsComeFromTheirCells) {
         std::vector<int> glyphs;
     };
     const Case cases[] = {
-        {"digits.png", "0123", {0, 1, 2, 3}},
-        {"digits.png", ":905", {10, 9, 0, 5}},
-        {"digits.png", "1x2 ", {1, 2}},          // characters without a glyph take no room
-        {"digits3.png", "5709", {5, 7, 0, 9}},  // 5 is row 1 column 2, 9 is row 3 column 0
-        {"digits3.png", ":<", {10}},             // 3 × 4 cells: '<' (index 12) lies beyond the picture
+        {"digits.png", "0123", {0, 1, 2, 3}},  {"digits.png", ":905", {10, 9, 0, 5}},
+        {"digits.png", "1x2 ", {1, 2}},        // characters without a glyph take no room
+        {"digits3.png", "5709", {5, 7, 0, 9}}, // 5 is row 1 column 2, 9 is row 3 column 0
+        {"digits3.png", ":<", {10}},           // 3 × 4 cells: '<' (index 12) lies beyond the picture
     };
     for (const Case& c : cases) {
         stage::Director::instance().reset();
@@ -127,7 +126,7 @@ TEST_F(LabelAtlasTest, TextChangesAndBadMaps) {
     writePng("digits.png", 80, 12, [](int x, int) { return glyphColour(x / 8); });
     LabelAtlas* label = LabelAtlas::create("1000", "digits.png", 8, 12, '0');
     EXPECT_EQ(label->glyphCount(), 4);
-    label->setString(":" + std::to_string(35));   // no ':' glyph in a ten-digit map
+    label->setString(":" + std::to_string(35)); // no ':' glyph in a ten-digit map
     EXPECT_EQ(label->glyphCount(), 2);
     EXPECT_EQ(label->contentSize(), Size(16, 12));
     label->setString("");

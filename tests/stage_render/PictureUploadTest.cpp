@@ -102,7 +102,7 @@ TEST_F(PictureUploadTest, TheTextureHoldsThePicturesPixelsHoweverItIsFilled) {
 }
 
 TEST_F(PictureUploadTest, PicturesLetGoOfTogetherLeaveAFewMegabytesAFrame) {
-    auto picture = [](const char* name) {   // 4 MB of pixels
+    auto picture = [](const char* name) { // 4 MB of pixels
         return RefPtr<Texture>(Texture::createFromImage(stage::Image::filled(1024, 1024, kGreen), name));
     };
     RefPtr<Texture> shown(Texture::createFromImage(stage::Image::filled(4, 4, kRed), "still shown"));

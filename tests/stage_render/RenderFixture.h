@@ -111,9 +111,7 @@ protected:
     // Draws the running scene on the canvas (black background).
     void shoot(Color4B background = kBlack) { canvas_.render(stage::Director::instance(), background); }
     // The canvas pixel covering design [x, x+1] × [y, y+1] (origin bottom left).
-    Color4B at(float x, float y) const {
-        return canvas_.pixel(static_cast<int>(x), static_cast<int>(800 - y) - 1);
-    }
+    Color4B at(float x, float y) const { return canvas_.pixel(static_cast<int>(x), static_cast<int>(800 - y) - 1); }
     bool logged(const std::string& part) const {
         for (const auto& line : log_) {
             if (line.find(part) != std::string::npos) return true;

@@ -28,7 +28,7 @@ TEST_F(ScreenshotTest, PixelsShowTheSceneAsDrawn) {
 
     Sprite* plain = Sprite::create("half.png");
     ASSERT_NE(plain, nullptr);
-    plain->setPosition(100, 700);   // covers x 90..110, y 695..705
+    plain->setPosition(100, 700); // covers x 90..110, y 695..705
     scene->addChild(plain);
 
     Sprite* flipped = Sprite::create("half.png");
@@ -47,7 +47,7 @@ TEST_F(ScreenshotTest, PixelsShowTheSceneAsDrawn) {
     turned->setRotation(90);
     turned->setScale(2);
     Sprite* child = Sprite::create("half.png");
-    turned->addChild(child);   // centred on the parent's origin: 40 × 20 after scaling, then upright 20 × 40
+    turned->addChild(child); // centred on the parent's origin: 40 × 20 after scaling, then upright 20 × 40
     scene->addChild(turned);
 
     Sprite* hidden = Sprite::create("half.png");
@@ -90,7 +90,10 @@ TEST_F(ScreenshotTest, TurnedSpritesKeepTheirPicture) {
         float redX, redY, greenX, greenY;
     };
     const Case cases[] = {
-        {0, 235, 400, 245, 400}, {90, 240, 405, 240, 395}, {180, 245, 400, 235, 400}, {270, 240, 395, 240, 405},
+        {0, 235, 400, 245, 400},
+        {90, 240, 405, 240, 395},
+        {180, 245, 400, 235, 400},
+        {270, 240, 395, 240, 405},
     };
     for (const Case& c : cases) {
         stage::Director::instance().reset();
@@ -150,12 +153,12 @@ TEST_F(ScreenshotTest, CanvasStretchesTheDesignArea) {
     s->setAnchorPoint({0, 0});
     s->setPosition(0, 0);
     scene->addChild(s);
-    stage::OffscreenCanvas small(240, 400);   // half the design size each way
+    stage::OffscreenCanvas small(240, 400); // half the design size each way
     small.render(stage::Director::instance());
-    EXPECT_TRUE(near(small.pixel(2, 397), kRed));     // design (5, 5)
-    EXPECT_TRUE(near(small.pixel(7, 397), kGreen));   // design (15, 5)
-    EXPECT_TRUE(near(small.pixel(12, 397), kBlack));  // design (25, 5)
-    EXPECT_TRUE(near(small.pixel(2, 392), kBlack));   // design (5, 15)
+    EXPECT_TRUE(near(small.pixel(2, 397), kRed));    // design (5, 5)
+    EXPECT_TRUE(near(small.pixel(7, 397), kGreen));  // design (15, 5)
+    EXPECT_TRUE(near(small.pixel(12, 397), kBlack)); // design (25, 5)
+    EXPECT_TRUE(near(small.pixel(2, 392), kBlack));  // design (5, 15)
 }
 
 TEST_F(ScreenshotTest, SavedPngIsTheCanvas) {

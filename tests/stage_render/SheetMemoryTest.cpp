@@ -34,12 +34,13 @@ protected:
             if (x >= 20) return wholeFrame(x - 20 + 3, y + 2);
             return kNone;
         });
-        writeFile("sheets/both.plist",
-                  "stage-sheet 1\nframe whole.png 0 0 16 16\nframe cut.png 20 0 4 6 3 2 16 16\n");
+        writeFile("sheets/both.plist", "stage-sheet 1\nframe whole.png 0 0 16 16\nframe cut.png 20 0 4 6 3 2 16 16\n");
         writePng("sheets/plain.png", 8, 8, [](int, int) { return kGreen; });
         writeFile("sheets/plain.plist", "stage-sheet 1\nframe plain.png 0 0 8 8\n");
     }
-    bool loadBoth() { return SpriteFrameCache::instance().addSpriteFramesWithFile("sheets/both.plist", "sheets/both.png"); }
+    bool loadBoth() {
+        return SpriteFrameCache::instance().addSpriteFramesWithFile("sheets/both.plist", "sheets/both.png");
+    }
     bool loadPlain() {
         return SpriteFrameCache::instance().addSpriteFramesWithFile("sheets/plain.plist", "sheets/plain.png");
     }
@@ -52,7 +53,9 @@ TEST_F(SheetMemoryTest, ACutFrameDrawsAsTheWholeFrameWouldFlippedOrNot) {
         bool flipX, flipY;
         float scale;
     };
-    const Case cases[] = {{"upright", false, false, 1}, {"mirrored", true, false, 1}, {"upside down", false, true, 1},
+    const Case cases[] = {{"upright", false, false, 1},
+                          {"mirrored", true, false, 1},
+                          {"upside down", false, true, 1},
                           {"both flips, twice the size", true, true, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,9 +94,9 @@ TEST_F(SheetMemoryTest, CutFrameLinesMustFitTheirFrame) {
     };
     const Case cases[] = {
         {"frame a.png 0 0 4 6 3 2 16 16", true},
-        {"frame a.png 0 0 4 6 12 10 16 16", true},   // touching the frame's far corner
-        {"frame a.png 0 0 4 6 13 2 16 16", false},   // sticks out on the right
-        {"frame a.png 0 0 4 6 3 11 16 16", false},   // and below
+        {"frame a.png 0 0 4 6 12 10 16 16", true}, // touching the frame's far corner
+        {"frame a.png 0 0 4 6 13 2 16 16", false}, // sticks out on the right
+        {"frame a.png 0 0 4 6 3 11 16 16", false}, // and below
         {"frame a.png 0 0 4 6 -1 2 16 16", false},
         {"frame a.png 0 0 4 6 3 2 16", false},
         {"frame a.png 0 0 4 6 3 2 16 16 1", false},
@@ -177,11 +180,11 @@ TEST_F(SheetMemoryTest, TheLoaderDecodesAheadAndLatePixelsAreDropped) {
     const size_t before = Texture::pixelBytesHeld();
     PictureLoader::instance().load(plain);
     PictureLoader::instance().load(both);
-    PictureLoader::instance().load(plain);   // asked twice, decoded once
+    PictureLoader::instance().load(plain); // asked twice, decoded once
     // One of them is wanted before the loader is through: it is decoded on the spot.
     EXPECT_EQ(both->pixel(21, 0), kRed);
     PictureLoader::instance().finish();
-    frames(1);   // late pixels that were posted are handed over (and dropped) here
+    frames(1); // late pixels that were posted are handed over (and dropped) here
     EXPECT_EQ(PictureLoader::instance().pending(), 0u);
     EXPECT_TRUE(plain->hasPixels());
     EXPECT_TRUE(both->hasPixels());

@@ -12,8 +12,8 @@ namespace {
 
 using stage::Animate;
 using stage::Animation;
-using stage::SpriteFrameCache;
 using stage::Sprite;
+using stage::SpriteFrameCache;
 
 constexpr Color4B kQuarter[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
 
@@ -32,7 +32,9 @@ protected:
                   "frame cell3.png 32 0 16 16\r\n"
                   "frame cell4.png 48 0 16 16\n");
     }
-    bool loadCells() { return SpriteFrameCache::instance().addSpriteFramesWithFile("sheets/cells.plist", "sheets/cells.png"); }
+    bool loadCells() {
+        return SpriteFrameCache::instance().addSpriteFramesWithFile("sheets/cells.plist", "sheets/cells.png");
+    }
 };
 
 TEST_F(SpriteSheetTest, FramesByNameShowTheirCell) {
@@ -53,7 +55,7 @@ TEST_F(SpriteSheetTest, FramesByNameShowTheirCell) {
     shoot();
     for (int i = 0; i < 4; ++i) {
         EXPECT_TRUE(near(at(50.0f + 40 * i, 50), kQuarter[i])) << i;
-        EXPECT_TRUE(near(at(43.0f + 40 * i, 43), kQuarter[i])) << i;   // the cell's corner, no bleeding
+        EXPECT_TRUE(near(at(43.0f + 40 * i, 43), kQuarter[i])) << i; // the cell's corner, no bleeding
         EXPECT_TRUE(near(at(57.0f + 40 * i, 57), kQuarter[i])) << i;
     }
     EXPECT_EQ(Sprite::createWithFrameName("cell2.png")->inspectFrame(), "cell2.png");
@@ -84,12 +86,21 @@ TEST_F(SpriteSheetTest, DamagedListsKeepWhatIsSound) {
         {"other version", "stage-sheet 2\nframe a.png 0 0 4 4\n", false, {}},
         {"empty", "", false, {}},
         {"random bytes", std::string("\x89PNG\r\n\x1a\n\0\0\xff", 11), false, {}},
-        {"bad lines skipped", "stage-sheet 1\nframe a.png 0 0 4 4\nframe b.png -1 0 4 4\nframe c.png 0 0 0 4\n"
-                              "frame d.png x 0 4 4\nframe e.png 0 0 4\nframe f.png 0 0 4 4 9\nsprite g.png 0 0 4 4\n"
-                              "frame h.png 0 0 99999999999 4\nframe i.png 1 1 4 4\n", true, {"a.png", "i.png"}},
-        {"outside the picture", "stage-sheet 1\nframe a.png 60 0 16 16\nframe b.png 0 10 4 7\nframe c.png 48 0 16 16\n"
-                                "frame d.png 2147483647 2147483647 2147483647 2147483647\n", true, {"c.png"}},
-        {"control bytes in a name", std::string("stage-sheet 1\nframe a\x01.png 0 0 4 4\nframe b.png 0 0 4 4\n"), true, {"b.png"}},
+        {"bad lines skipped",
+         "stage-sheet 1\nframe a.png 0 0 4 4\nframe b.png -1 0 4 4\nframe c.png 0 0 0 4\n"
+         "frame d.png x 0 4 4\nframe e.png 0 0 4\nframe f.png 0 0 4 4 9\nsprite g.png 0 0 4 4\n"
+         "frame h.png 0 0 99999999999 4\nframe i.png 1 1 4 4\n",
+         true,
+         {"a.png", "i.png"}},
+        {"outside the picture",
+         "stage-sheet 1\nframe a.png 60 0 16 16\nframe b.png 0 10 4 7\nframe c.png 48 0 16 16\n"
+         "frame d.png 2147483647 2147483647 2147483647 2147483647\n",
+         true,
+         {"c.png"}},
+        {"control bytes in a name",
+         std::string("stage-sheet 1\nframe a\x01.png 0 0 4 4\nframe b.png 0 0 4 4\n"),
+         true,
+         {"b.png"}},
         {"no final newline", "stage-sheet 1\nframe a.png 0 0 4 4", true, {"a.png"}},
     };
     int n = 0;
@@ -99,7 +110,8 @@ TEST_F(SpriteSheetTest, DamagedListsKeepWhatIsSound) {
         writeFile(list, c.bytes);
         EXPECT_EQ(SpriteFrameCache::instance().addSpriteFramesWithFile(list, "sheets/cells.png"), c.loads) << c.name;
         EXPECT_EQ(SpriteFrameCache::instance().frameCount(), c.frames.size()) << c.name;
-        for (const std::string& f : c.frames) EXPECT_TRUE(SpriteFrameCache::instance().hasFrame(f)) << c.name << " " << f;
+        for (const std::string& f : c.frames)
+            EXPECT_TRUE(SpriteFrameCache::instance().hasFrame(f)) << c.name << " " << f;
     }
 }
 
@@ -117,7 +129,8 @@ class AnimateTest : public SpriteSheetTest {
 protected:
     Animation* cellsAnimation(float delay, unsigned loops = 1) {
         std::vector<stage::SpriteFrame*> frames;
-        for (int i = 1; i <= 3; ++i) frames.push_back(SpriteFrameCache::instance().frameByName("cell" + std::to_string(i) + ".png"));
+        for (int i = 1; i <= 3; ++i)
+            frames.push_back(SpriteFrameCache::instance().frameByName("cell" + std::to_string(i) + ".png"));
         return Animation::create(frames, delay, loops);
     }
 };
@@ -130,7 +143,7 @@ TEST_F(AnimateTest, FramesChangeOnTheVirtualClock) {
     Animate* play = Animate::create(cellsAnimation(0.1f));
     EXPECT_FLOAT_EQ(play->duration(), 0.3f);
     s->runAction(play);
-    EXPECT_EQ(s->inspectFrame(), "cell1.png");   // the first frame shows at once
+    EXPECT_EQ(s->inspectFrame(), "cell1.png"); // the first frame shows at once
     // Frame i from i × 0.1 s: six 1/60 s frames per picture.
     const char* expected[] = {"cell1.png", "cell1.png", "cell1.png", "cell1.png", "cell1.png", "cell2.png",
                               "cell2.png", "cell2.png", "cell2.png", "cell2.png", "cell2.png", "cell3.png"};
@@ -139,7 +152,7 @@ TEST_F(AnimateTest, FramesChangeOnTheVirtualClock) {
         EXPECT_EQ(s->inspectFrame(), expected[f]) << "after frame " << f + 1;
     }
     frames(12);
-    EXPECT_EQ(s->inspectFrame(), "cell3.png");   // stays on the last frame
+    EXPECT_EQ(s->inspectFrame(), "cell3.png"); // stays on the last frame
     EXPECT_EQ(s->numberOfRunningActions(), 0);
 }
 
@@ -155,7 +168,7 @@ TEST_F(AnimateTest, RestoresTheOriginalFrameAndLoops) {
         frames(1);
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"cell1.png", "cell2.png", "cell3.png", "cell1.png", "cell2.png",
-                                               "cell3.png", "cell4.png"}));
+                                              "cell3.png", "cell4.png"}));
 }
 
 TEST_F(AnimateTest, SequenceCallsBackWhenTheAnimationEnds) {
@@ -164,10 +177,11 @@ TEST_F(AnimateTest, SequenceCallsBackWhenTheAnimationEnds) {
     Sprite* s = Sprite::createWithFrameName("cell4.png");
     scene->addChild(s);
     int calls = 0;
-    s->runAction(stage::Sequence::create({Animate::create(cellsAnimation(0.1f)), stage::CallFunc::create([&] { ++calls; })}));
+    s->runAction(
+        stage::Sequence::create({Animate::create(cellsAnimation(0.1f)), stage::CallFunc::create([&] { ++calls; })}));
     frames(17);
     EXPECT_EQ(calls, 0);
-    frames(1);   // 18 frames = 0.3 s
+    frames(1); // 18 frames = 0.3 s
     EXPECT_EQ(calls, 1);
     frames(30);
     EXPECT_EQ(calls, 1);
@@ -204,7 +218,7 @@ TEST_F(SpriteSheetTest, AChildAtZeroDrawsOverItsParentAndBelowZeroUnderIt) {
         ASSERT_NE(parent, nullptr);
         parent->setPosition(100, 100);
         Sprite* child = Sprite::create("child.png");
-        child->setPosition(10, 10);  // the parent's middle, in its own space
+        child->setPosition(10, 10); // the parent's middle, in its own space
         parent->addChild(child, c.z);
         scene->addChild(parent);
         shoot();

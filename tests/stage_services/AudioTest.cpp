@@ -24,17 +24,21 @@ TEST(RecordingAudio, MusicStateMachine) {
         State state;
         const char* current;
     } steps[] = {
-        {[](auto& a) { a.pauseMusic(); }, "pauseMusic", State::Stopped, ""},     // nothing to pause
-        {[](auto& a) { a.resumeMusic(); }, "resumeMusic", State::Stopped, ""},   // nor to resume
-        {[](auto& a) { a.preloadMusic("Sound/BackgroundMusic.ogg"); }, "preloadMusic Sound/BackgroundMusic.ogg", State::Stopped, ""},
-        {[](auto& a) { a.playMusic("Sound/BackgroundMusic.ogg", true); }, "playMusic Sound/BackgroundMusic.ogg loop=1", State::Playing, "Sound/BackgroundMusic.ogg"},
+        {[](auto& a) { a.pauseMusic(); }, "pauseMusic", State::Stopped, ""},   // nothing to pause
+        {[](auto& a) { a.resumeMusic(); }, "resumeMusic", State::Stopped, ""}, // nor to resume
+        {[](auto& a) { a.preloadMusic("Sound/BackgroundMusic.ogg"); }, "preloadMusic Sound/BackgroundMusic.ogg",
+         State::Stopped, ""},
+        {[](auto& a) { a.playMusic("Sound/BackgroundMusic.ogg", true); }, "playMusic Sound/BackgroundMusic.ogg loop=1",
+         State::Playing, "Sound/BackgroundMusic.ogg"},
         {[](auto& a) { a.pauseMusic(); }, "pauseMusic", State::Paused, "Sound/BackgroundMusic.ogg"},
         {[](auto& a) { a.pauseMusic(); }, "pauseMusic", State::Paused, "Sound/BackgroundMusic.ogg"},
         {[](auto& a) { a.resumeMusic(); }, "resumeMusic", State::Playing, "Sound/BackgroundMusic.ogg"},
-        {[](auto& a) { a.playMusic("Sound/FightBackgroundMusic.ogg", true); }, "playMusic Sound/FightBackgroundMusic.ogg loop=1", State::Playing, "Sound/FightBackgroundMusic.ogg"},
+        {[](auto& a) { a.playMusic("Sound/FightBackgroundMusic.ogg", true); },
+         "playMusic Sound/FightBackgroundMusic.ogg loop=1", State::Playing, "Sound/FightBackgroundMusic.ogg"},
         {[](auto& a) { a.stopMusic(false); }, "stopMusic release=0", State::Stopped, ""},
-        {[](auto& a) { a.resumeMusic(); }, "resumeMusic", State::Stopped, ""},   // a stopped track stays stopped
-        {[](auto& a) { a.playMusic("Sound/BackgroundMusic.ogg", false); }, "playMusic Sound/BackgroundMusic.ogg loop=0", State::Playing, "Sound/BackgroundMusic.ogg"},
+        {[](auto& a) { a.resumeMusic(); }, "resumeMusic", State::Stopped, ""}, // a stopped track stays stopped
+        {[](auto& a) { a.playMusic("Sound/BackgroundMusic.ogg", false); }, "playMusic Sound/BackgroundMusic.ogg loop=0",
+         State::Playing, "Sound/BackgroundMusic.ogg"},
         {[](auto& a) { a.stopMusic(true); }, "stopMusic release=1", State::Stopped, ""},
     };
     RecordingAudio audio;
@@ -47,7 +51,7 @@ TEST(RecordingAudio, MusicStateMachine) {
         EXPECT_EQ(audio.isMusicPlaying(), steps[i].state == State::Playing);
         EXPECT_EQ(audio.currentMusic(), steps[i].current);
     }
-    EXPECT_TRUE(audio.preloadedMusic().empty());  // released by the last stop
+    EXPECT_TRUE(audio.preloadedMusic().empty()); // released by the last stop
     EXPECT_EQ(audio.takeCalls().size(), std::size(steps));
     EXPECT_TRUE(audio.calls().empty());
 }
@@ -64,21 +68,20 @@ TEST(RecordingAudio, EffectsAndVolumes) {
     EXPECT_FALSE(audio.effects().at(wind).paused);
     EXPECT_TRUE(audio.effects().at(wind).loop);
     audio.stopEffect(hit);
-    audio.stopEffect(12345);  // never played: nothing happens
+    audio.stopEffect(12345); // never played: nothing happens
     EXPECT_EQ(audio.effects().size(), 1u);
     audio.stopAllEffects();
     EXPECT_TRUE(audio.effects().empty());
 
     audio.setMusicVolume(0.5f);
-    audio.setEffectsVolume(3.0f);  // clamped
+    audio.setEffectsVolume(3.0f); // clamped
     EXPECT_FLOAT_EQ(audio.musicVolume(), 0.5f);
     EXPECT_FLOAT_EQ(audio.effectsVolume(), 1.0f);
-    EXPECT_EQ(audio.calls(), (std::vector<std::string>{
-                                 "playEffect Sound/hit.ogg loop=0 id=" + std::to_string(hit),
-                                 "playEffect Sound/wind.ogg loop=1 id=" + std::to_string(wind),
-                                 "pauseAllEffects", "resumeAllEffects",
-                                 "stopEffect " + std::to_string(hit), "stopEffect 12345",
-                                 "stopAllEffects", "setMusicVolume 0.5", "setEffectsVolume 1"}));
+    EXPECT_EQ(audio.calls(), (std::vector<std::string>{"playEffect Sound/hit.ogg loop=0 id=" + std::to_string(hit),
+                                                       "playEffect Sound/wind.ogg loop=1 id=" + std::to_string(wind),
+                                                       "pauseAllEffects", "resumeAllEffects",
+                                                       "stopEffect " + std::to_string(hit), "stopEffect 12345",
+                                                       "stopAllEffects", "setMusicVolume 0.5", "setEffectsVolume 1"}));
 }
 
 TEST(AudioEngine, SharedIsARecordingEngineUntilReplaced) {
@@ -147,9 +150,9 @@ TEST_F(SdlMixerAudioTest, PlaysPausesAndStopsWithAndWithoutADevice) {
         EXPECT_TRUE(audio.isMusicPlaying());
         audio.stopMusic(true);
         EXPECT_FALSE(audio.isMusicPlaying());
-        audio.resumeMusic();  // a stopped track stays stopped
+        audio.resumeMusic(); // a stopped track stays stopped
         EXPECT_FALSE(audio.isMusicPlaying());
-        audio.playMusic("Sound/tune.wav", true);  // released above: loads again
+        audio.playMusic("Sound/tune.wav", true); // released above: loads again
         EXPECT_TRUE(audio.isMusicPlaying());
 
         // Missing or escaping names play nothing on a device, and break nothing.
@@ -176,8 +179,10 @@ TEST_F(SdlMixerAudioTest, PlaysPausesAndStopsWithAndWithoutADevice) {
         EXPECT_FLOAT_EQ(audio.musicVolume(), 0.0f);
         EXPECT_FLOAT_EQ(audio.effectsVolume(), 0.25f);
     }
-    if (runnerDriver) ::setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-    else ::unsetenv("SDL_AUDIODRIVER");
+    if (runnerDriver)
+        ::setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        ::unsetenv("SDL_AUDIODRIVER");
 }
 
 // Opened later, the engine keeps what it is told until its device opens (volumes, music to
@@ -195,7 +200,7 @@ TEST_F(SdlMixerAudioTest, OpenedLaterAppliesWhatWasAskedBefore) {
         EXPECT_FALSE(audio.deviceOpen());
         audio.openDevice();
         ASSERT_TRUE(audio.deviceOpen());
-        audio.openDevice();  // once
+        audio.openDevice(); // once
         EXPECT_FLOAT_EQ(audio.musicVolume(), 0.5f);
         audio.playMusic("Sound/tune.wav", true);
         EXPECT_TRUE(audio.isMusicPlaying());
@@ -205,8 +210,10 @@ TEST_F(SdlMixerAudioTest, OpenedLaterAppliesWhatWasAskedBefore) {
         EXPECT_NE(audio.playEffect("Sound/hit.wav", false), 0u);
         EXPECT_TRUE(audio.deviceOpen());
     }
-    if (runnerDriver) ::setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-    else ::unsetenv("SDL_AUDIODRIVER");
+    if (runnerDriver)
+        ::setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        ::unsetenv("SDL_AUDIODRIVER");
 }
 
 } // namespace

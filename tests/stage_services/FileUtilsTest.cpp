@@ -29,7 +29,7 @@ TEST_F(FileUtilsTest, NamesThatClimbOutOfTheRootAreRefused) {
     } cases[] = {
         {"Sound/a.ogg", true},
         {"./Sound/a.ogg", true},
-        {"Sound/..a.ogg", true},       // dots inside a name are fine
+        {"Sound/..a.ogg", true}, // dots inside a name are fine
         {"../outside.txt", false},
         {"Sound/../../outside.txt", false},
         {"Sound/..", false},
@@ -60,7 +60,7 @@ TEST_F(FileUtilsTest, ReadsWholeFilesAndNothingElse) {
     EXPECT_TRUE(files.assetExists("Sound/a.ogg"));
 
     EXPECT_FALSE(files.readAsset("Sound/missing.ogg").has_value());
-    EXPECT_FALSE(files.readAsset("Sound").has_value());  // a folder is not an asset
+    EXPECT_FALSE(files.readAsset("Sound").has_value()); // a folder is not an asset
     EXPECT_FALSE(files.assetExists("Sound"));
 
     files.setAssetRoot(folder_.file("assets") + "/");

@@ -32,7 +32,7 @@ bool drainUntil(const std::function<bool()>& done, std::chrono::seconds limit = 
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         stage::MainQueue::instance().drain();
-        std::this_thread::sleep_for(1ms);  // poll interval while the worker talks to the server
+        std::this_thread::sleep_for(1ms); // poll interval while the worker talks to the server
     }
     return true;
 }
@@ -110,7 +110,7 @@ protected:
             ++calls;
             answer = r;
         });
-        EXPECT_FALSE(answer.has_value());  // never inside post()
+        EXPECT_FALSE(answer.has_value()); // never inside post()
         EXPECT_TRUE(drainUntil([&] { return client.pending() == 0; }));
         EXPECT_EQ(calls, 1);
         return answer.value_or(stage::HttpResponse{});
@@ -136,7 +136,8 @@ TEST_F(HttpClientTest, OutcomesOfAnExchange) {
         std::string body;
         std::string errorContains;
     } cases[] = {
-        {"ok answer", url("/echo"), 10, true, 200, std::string("got:\x00\x0d\x00\xc8 ab", 11) + std::string("\0\xff", 2), ""},
+        {"ok answer", url("/echo"), 10, true, 200,
+         std::string("got:\x00\x0d\x00\xc8 ab", 11) + std::string("\0\xff", 2), ""},
         {"server error", url("/fail"), 10, false, 500, "broken", "HTTP 500"},
         {"redirect is not followed", url("/moved"), 10, false, 302, "", "HTTP 302"},
         {"connection refused", "http://127.0.0.1:" + std::to_string(closedPort()) + "/x", 10, false, 0, "", "onnect"},
@@ -197,7 +198,7 @@ TEST_F(HttpClientTest, PendingCountsUntilTheCompletionHasRun) {
 
     stage::MainQueue::instance().drain();
     EXPECT_EQ(completions, 1);
-    EXPECT_EQ(pendingInside, 1);  // the running completion still counts
+    EXPECT_EQ(pendingInside, 1); // the running completion still counts
     EXPECT_EQ(client.pending(), 0);
 }
 
@@ -228,8 +229,8 @@ TEST_F(HttpClientTest, DestroyingTheClientIsSafeWithWorkInFlight) {
         while (stage::MainQueue::instance().pending() == 0 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(1ms);
         client.post({url("/slow"), {}, "dropped", 30}, [&](const stage::HttpResponse&) { ++completions; });
-    }  // joins the worker without waiting for the slow server
-    stage::MainQueue::instance().drain();  // the posted completion still runs, touching nothing freed
+    }                                     // joins the worker without waiting for the slow server
+    stage::MainQueue::instance().drain(); // the posted completion still runs, touching nothing freed
     EXPECT_EQ(completions, 1);
 }
 
@@ -241,7 +242,7 @@ TEST_F(HttpClientTest, AClientOpenedLaterSendsWhatWaitedOnlyOnceOpened) {
         stage::CurlHttpClient never(stage::CurlHttpClient::Opening::Later);
         never.post({url("/echo"), {9}, "never", 10}, [&](const stage::HttpResponse&) { ++completions; });
         EXPECT_EQ(never.pending(), 1);
-    }  // nothing was sent, and nothing hangs
+    } // nothing was sent, and nothing hangs
     stage::MainQueue::instance().drain();
     EXPECT_EQ(completions, 0);
 
@@ -256,7 +257,7 @@ TEST_F(HttpClientTest, AClientOpenedLaterSendsWhatWaitedOnlyOnceOpened) {
     EXPECT_EQ(client.pending(), 1);
 
     client.open();
-    client.open();  // once is enough
+    client.open(); // once is enough
     client.post({url("/echo"), {3}, "second", 10}, [&](const stage::HttpResponse& r) { tags.push_back(r.tag); });
     ASSERT_TRUE(drainUntil([&] { return client.pending() == 0; }));
     std::sort(tags.begin(), tags.end());

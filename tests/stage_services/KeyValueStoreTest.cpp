@@ -39,7 +39,7 @@ TEST_F(KeyValueStoreTest, EveryValueSurvivesAReload) {
         "back\\slash \\n not a newline",
         std::string("nul\0byte", 8),
         "\x01\x1f\x7f\t",
-        "\xe5\xbc\xa0\xe4\xb8\x89 \xff\xfe",  // UTF-8 name and stray high bytes
+        "\xe5\xbc\xa0\xe4\xb8\x89 \xff\xfe", // UTF-8 name and stray high bytes
         "# looks like a comment",
     };
     {
@@ -47,7 +47,7 @@ TEST_F(KeyValueStoreTest, EveryValueSurvivesAReload) {
         store.open(storePath());
         for (size_t i = 0; i < std::size(awkward); ++i) {
             store.setString("s" + std::to_string(i), awkward[i]);
-            store.setString(awkward[i] + "=key", awkward[i]);  // the same bytes as keys
+            store.setString(awkward[i] + "=key", awkward[i]); // the same bytes as keys
         }
         store.setBool("isNewbie", true);
         store.setBool("off", false);
@@ -105,7 +105,7 @@ TEST_F(KeyValueStoreTest, AWriteCutShortBeforeTheRenameKeepsTheOldFile) {
 
     EXPECT_EQ(TempFolder::read(storePath()), before);
     ASSERT_FALSE(tempSeen.empty());
-    EXPECT_NE(TempFolder::read(tempSeen).find("bob"), std::string::npos);  // the stray temp is left
+    EXPECT_NE(TempFolder::read(tempSeen).find("bob"), std::string::npos); // the stray temp is left
 
     KeyValueStore afterCrash;
     afterCrash.open(storePath());
@@ -155,7 +155,8 @@ TEST_F(KeyValueStoreTest, DamagedFilesLoadWhatParses) {
 
 TEST_F(KeyValueStoreTest, AFailedSaveIsLoggedWithoutTheValues) {
     std::vector<std::string> lines;
-    stage::setLogSink([&](stage::LogPriority, std::string_view, std::string_view message) { lines.emplace_back(message); });
+    stage::setLogSink(
+        [&](stage::LogPriority, std::string_view, std::string_view message) { lines.emplace_back(message); });
     // A folder where the file should be: the rename cannot replace it.
     std::filesystem::create_directories(folder_.file("blocked.kv/inner"));
     KeyValueStore store;
@@ -163,7 +164,7 @@ TEST_F(KeyValueStoreTest, AFailedSaveIsLoggedWithoutTheValues) {
     store.setString("userpassword", "protected-form");
     stage::setLogSink(nullptr);
 
-    EXPECT_EQ(store.getString("userpassword"), "protected-form");  // still usable in memory
+    EXPECT_EQ(store.getString("userpassword"), "protected-form"); // still usable in memory
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("not saved"), std::string::npos);
     EXPECT_EQ(lines[0].find("protected-form"), std::string::npos);
@@ -175,10 +176,16 @@ TEST_F(KeyValueStoreTest, KeysAppliedTogetherAreAllOldOrAllNewAfterAKillAtAnyPoi
     struct Case {
         const char* what;
         std::vector<Change> changes;
-        std::string newName, newPassword;  // "" for the password: removed
+        std::string newName, newPassword; // "" for the password: removed
     } cases[] = {
-        {"both replaced", {{"username", std::string("bob")}, {"userpassword", std::string("sealed-b")}}, "bob", "sealed-b"},
-        {"name replaced, password removed", {{"username", std::string("bob")}, {"userpassword", std::nullopt}}, "bob", ""},
+        {"both replaced",
+         {{"username", std::string("bob")}, {"userpassword", std::string("sealed-b")}},
+         "bob",
+         "sealed-b"},
+        {"name replaced, password removed",
+         {{"username", std::string("bob")}, {"userpassword", std::nullopt}},
+         "bob",
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -189,7 +196,8 @@ TEST_F(KeyValueStoreTest, KeysAppliedTogetherAreAllOldOrAllNewAfterAKillAtAnyPoi
                 std::filesystem::remove(storePath() + ".tmp");
                 KeyValueStore before;
                 before.open(storePath());
-                before.apply({{"username", std::string("alice")}, {"userpassword", std::string("sealed-a")}, {"userSex", 2}});
+                before.apply(
+                    {{"username", std::string("alice")}, {"userpassword", std::string("sealed-a")}, {"userSex", 2}});
             },
             [&] {
                 KeyValueStore store;
@@ -198,12 +206,13 @@ TEST_F(KeyValueStoreTest, KeysAppliedTogetherAreAllOldOrAllNewAfterAKillAtAnyPoi
             },
             [&](const killpoints::Point& point) {
                 SCOPED_TRACE(point.what);
-                KeyValueStore next;  // the next start of the program
+                KeyValueStore next; // the next start of the program
                 next.open(storePath());
                 const std::string name = next.getString("username");
                 const std::string password = next.getString("userpassword");
                 const bool old = name == "alice" && password == "sealed-a";
-                const bool fresh = name == c.newName && password == c.newPassword && next.has("userpassword") == !c.newPassword.empty();
+                const bool fresh = name == c.newName && password == c.newPassword &&
+                                   next.has("userpassword") == !c.newPassword.empty();
                 EXPECT_TRUE(old || fresh) << "name " << name << ", password " << password;
                 EXPECT_EQ(next.getInt("userSex"), 2) << "a key left out of the change is kept";
                 sawOld = sawOld || old;

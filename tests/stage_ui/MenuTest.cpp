@@ -178,7 +178,7 @@ TEST_F(MenuTest, TouchReachesHandlersByPriorityAndRegistrationOrder) {
 TEST_F(MenuTest, TheItemUnderTheFingerWhenLiftedIsActivated) {
     struct Case {
         const char* what;
-        std::vector<Vec2> path;  // began, moves..., ended
+        std::vector<Vec2> path; // began, moves..., ended
         std::vector<int> activated;
     };
     // Items 1 at (100, 100) and 2 at (250, 100), each 100 × 50.
@@ -260,15 +260,15 @@ TEST_F(MenuTest, TouchesBeginOnlyOnShownEnabledItems) {
 TEST_F(MenuTest, HitTestFollowsTheItemsTransform) {
     RefPtr<Presses> p(Presses::create());
     MenuItem* item = button(p.get(), {100, 100}, 1);
-    item->setAnchorPoint({0, 1});  // the item's top-left corner sits at (100, 100)
+    item->setAnchorPoint({0, 1}); // the item's top-left corner sits at (100, 100)
     Menu* menu = menuAtOrigin({item});
     Node* holder = Node::create();
     holder->setPosition(20, 30);
     holder->addChild(menu);
     scene->addChild(holder);
     tap({20 + 100 + 5, 30 + 100 - 5});
-    tap({20 + 100 - 5, 30 + 100 - 5});  // left of it
-    tap({20 + 100 + 5, 30 + 100 + 5});  // above it
+    tap({20 + 100 - 5, 30 + 100 - 5}); // left of it
+    tap({20 + 100 + 5, 30 + 100 + 5}); // above it
     EXPECT_EQ(p->tags, std::vector<int>{1});
 }
 
@@ -296,7 +296,7 @@ TEST_F(MenuTest, ACallbackMayRemoveTheMenusParent) {
     WeakRef<MenuItem> weakItem(item);
     screen->addChild(menu.get());
     scene->addChild(screen);
-    frames(1);  // the scene alone owns the screen now
+    frames(1); // the scene alone owns the screen now
     tap({100, 100});
     EXPECT_EQ(r->calls, 1);
     EXPECT_FALSE(menu) << "the menu goes with its screen once the activation is over";
@@ -313,7 +313,7 @@ TEST_F(MenuTest, AMenuRemovedMidTouchActivatesNothing) {
     frames(1);
     touches().touchBegan(0, {100, 100});
     EXPECT_EQ(menu.get()->state(), Menu::State::Tracking);
-    screen->removeFromParent();  // destroys screen, menu and item
+    screen->removeFromParent(); // destroys screen, menu and item
     EXPECT_FALSE(menu);
     touches().touchMoved(0, {105, 100});
     touches().touchEnded(0, {100, 100});
@@ -359,7 +359,7 @@ TEST_F(MenuTest, AnActivationWhoseTargetDiedIsSkipped) {
     }
     EXPECT_FALSE(target);
     EXPECT_FALSE(item->targetHandler().valid());
-    tap({100, 100});  // must not call into the dead target
+    tap({100, 100}); // must not call into the dead target
     item->activate();
     SUCCEED();
 }
@@ -459,7 +459,7 @@ TEST_F(MenuTest, SpriteItemShowsTheImageOfItsState) {
     struct Case {
         const char* what;
         bool withSelected, withDisabled, enabled, selected;
-        const char* shown;  // "normal", "selected", "disabled"
+        const char* shown; // "normal", "selected", "disabled"
     };
     const Case cases[] = {
         {"rest", true, true, true, false, "normal"},

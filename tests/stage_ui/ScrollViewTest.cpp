@@ -182,7 +182,7 @@ TEST_F(ScrollViewTest, OnlyTouchesThatBeginInsideAShownViewAreClaimed) {
         ScrollView* v = ScrollView::create({200, 300});
         v->setPosition(50, 100);
         v->setContainerSize({200, 900});
-        v->setContentOffset({0, -300});  // content now spans below the view
+        v->setContentOffset({0, -300}); // content now spans below the view
         parent->addChild(v);
         scene->addChild(parent);
         parent->setVisible(!c.hideParent);
@@ -198,7 +198,7 @@ TEST_F(ScrollViewTest, TouchesSwitchedOffMidDragDoNotLockTheView) {
     ScrollView* v = makeView({200, 900});
     touches().touchBegan(0, {150, 150});
     touches().touchMoved(0, {150, 200});
-    v->setTouchEnabled(false);  // as a screen does while its pop-up takes a touch
+    v->setTouchEnabled(false); // as a screen does while its pop-up takes a touch
     touches().touchEnded(0, {150, 200});
     v->setTouchEnabled(true);
     float before = v->contentOffset().y;
@@ -280,14 +280,14 @@ TEST_F(ScrollViewTest, TheDelegateHearsOfEveryMoveAndNotAfterItDied) {
         RefPtr<Watcher> w(Watcher::create());
         v->setDelegate(w.get());
         v->setContentOffset({0, -10});
-        v->setContentOffset({0, -10});  // no change, no news
+        v->setContentOffset({0, -10}); // no change, no news
         EXPECT_EQ(w->scrolls, 1);
         drag({150, 150}, {150, 200}, 5);
         EXPECT_GE(w->scrolls, 2);
         frames(1);
     }
     EXPECT_EQ(v->delegate(), nullptr);
-    v->setContentOffset({0, -20});  // must not reach the dead watcher
+    v->setContentOffset({0, -20}); // must not reach the dead watcher
     drag({150, 150}, {150, 200}, 5);
     advance(2);
 }

@@ -32,7 +32,7 @@ public:
             cell = TableViewCell::create();
             ++made;
         }
-        cell->setTag(static_cast<int>(idx));  // what the row shows
+        cell->setTag(static_cast<int>(idx)); // what the row shows
         return cell;
     }
     void cellTouched(TableView* table, TableViewCell* cell) override {
@@ -90,7 +90,7 @@ TEST_F(TableViewTest, FillOrderDecidesWhichRowIsAtTheTop) {
         const char* what;
         VerticalFillOrder order;
         unsigned rows;
-        int topRow, bottomRow;  // under points just inside the view's top and bottom edges
+        int topRow, bottomRow; // under points just inside the view's top and bottom edges
     };
     // 50-point rows in a 250-point view: five rows show at a time.
     const Case cases[] = {
@@ -129,7 +129,7 @@ TEST_F(TableViewTest, RowsOfDifferentHeightsStackInOrder) {
 
 TEST_F(TableViewTest, AHorizontalTableRunsLeftToRight) {
     RefPtr<Rows> rows(Rows::create(0, 0));
-    rows->heights.assign(30, 0);  // the width comes from cellSizeAt: 300 each
+    rows->heights.assign(30, 0); // the width comes from cellSizeAt: 300 each
     TableView* t = TableView::create(rows.get(), {450, 100});
     t->setDirection(ScrollDirection::Horizontal);
     scene->addChild(t);
@@ -138,14 +138,14 @@ TEST_F(TableViewTest, AHorizontalTableRunsLeftToRight) {
     EXPECT_EQ(t->offsetFromIndex(2), Vec2(600, 0));
     EXPECT_EQ(t->indicesInView(), (std::vector<unsigned>{0, 1}));
     t->setContentOffset({-4000, 0});
-    EXPECT_EQ(t->indicesInView(), (std::vector<unsigned>{13, 14}));  // x 4000..4450
+    EXPECT_EQ(t->indicesInView(), (std::vector<unsigned>{13, 14})); // x 4000..4450
     expectConsistent(t, "horizontal");
 }
 
 TEST_F(TableViewTest, OnlyRowsInViewHaveCellsAndCellsAreReused) {
     RefPtr<Rows> rows(Rows::create(1000, 50));
     TableView* t = makeTable(rows.get());
-    EXPECT_EQ(t->indicesInView(), (std::vector<unsigned>{0, 1, 2, 3, 4, 5}));  // row 5 touches the edge
+    EXPECT_EQ(t->indicesInView(), (std::vector<unsigned>{0, 1, 2, 3, 4, 5})); // row 5 touches the edge
     int madeAtStart = rows->made;
     // Scroll through the whole list in steps of 37 points.
     for (float y = t->minContentOffset().y; y <= 0; y += 37) {
@@ -165,8 +165,8 @@ TEST_F(TableViewTest, OnlyRowsInViewHaveCellsAndCellsAreReused) {
 TEST_F(TableViewTest, FingerScrollingBringsNewRowsIntoView) {
     RefPtr<Rows> rows(Rows::create(40, 50));
     TableView* t = makeTable(rows.get());
-    drag({150, 150}, {150, 330}, 9);  // the content moves up 180 points
-    advance(3);                        // and coasts on
+    drag({150, 150}, {150, 330}, 9); // the content moves up 180 points
+    advance(3);                      // and coasts on
     std::vector<unsigned> shown = t->indicesInView();
     ASSERT_FALSE(shown.empty());
     EXPECT_GT(shown.front(), 3u);
@@ -183,7 +183,9 @@ TEST_F(TableViewTest, ATapTouchesTheRowAndADragDoesNot) {
     // Row 1 spans y 250..300 in the world (top-down, 50-point rows, view top at 350).
     const Case cases[] = {
         {"tap on row 1", {{100, 270}, {100, 270}}, {"highlight 1", "unhighlight 1", "touched 1"}},
-        {"small wobble stays a tap", {{100, 270}, {103, 272}, {103, 272}}, {"highlight 1", "unhighlight 1", "touched 1"}},
+        {"small wobble stays a tap",
+         {{100, 270}, {103, 272}, {103, 272}},
+         {"highlight 1", "unhighlight 1", "touched 1"}},
         {"a drag", {{100, 270}, {100, 290}, {100, 320}, {100, 320}}, {"highlight 1", "unhighlight 1"}},
         {"outside the view", {{100, 360}, {100, 360}}, {}},
     };
@@ -207,7 +209,7 @@ TEST_F(TableViewTest, ATouchedRowMayRemoveTheTable) {
     tap({100, 270});
     EXPECT_EQ(rows->events.back(), "touched 1");
     EXPECT_FALSE(weak);
-    tap({100, 270});  // nothing left to reach
+    tap({100, 270}); // nothing left to reach
 }
 
 TEST_F(TableViewTest, InsertRemoveAndUpdateKeepRowsInOrder) {
@@ -233,7 +235,7 @@ TEST_F(TableViewTest, InsertRemoveAndUpdateKeepRowsInOrder) {
     t->updateCellAtIndex(2);
     EXPECT_EQ(rows->asked, asked + 1);
     expectConsistent(t, "after update");
-    t->updateCellAtIndex(500);  // beyond the end: ignored
+    t->updateCellAtIndex(500); // beyond the end: ignored
     EXPECT_EQ(rows->asked, asked + 1);
 }
 

@@ -60,13 +60,21 @@ TEST(Utf8Input, CharactersOfValidAndInvalidText) {
     };
     const Case cases[] = {
         {"ASCII", "ab", {"a", "b"}},
-        {"two, three and four bytes", "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80", {"\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80"}},
-        {"stray continuation byte", "a\x80" "b", {"a", "b"}},
+        {"two, three and four bytes",
+         "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80",
+         {"\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80"}},
+        {"stray continuation byte",
+         "a\x80"
+         "b",
+         {"a", "b"}},
         {"truncated sequence at the end", "a\xE4\xB8", {"a"}},
         {"overlong slash", "\xC0\xAF", {}},
         {"surrogate", "\xED\xA0\x80", {}},
         {"beyond U+10FFFF", "\xF4\x90\x80\x80", {}},
-        {"lead byte followed by ASCII", "\xE4" "a", {"a"}},
+        {"lead byte followed by ASCII",
+         "\xE4"
+         "a",
+         {"a"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(utf8Characters(c.text), c.characters) << c.what;
@@ -98,7 +106,7 @@ TEST_F(TextEntryTest, OneTargetHoldsTheFocusAtATime) {
     TextInput::insertText("y");
     TextInput::deleteBackward();
     TextInput::submit();
-    TextInput::unfocus(&a);  // not a's to give away
+    TextInput::unfocus(&a); // not a's to give away
     EXPECT_EQ(TextInput::focused(), &b);
     TextInput::clear();
     EXPECT_EQ(TextInput::focused(), nullptr);
@@ -120,12 +128,20 @@ TEST_F(TextEntryTest, TypingStopsAtTheMaximumLengthInCharacters) {
     };
     const Case cases[] = {
         {"ASCII cut", 5, "", "abcdefg", "abcde"},
-        {"three-byte characters count once", 3, "", "\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97\xE5\x90\x8D", "\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97"},
-        {"mixed with emoji", 3, "a", "\xF0\x9F\x98\x80" "bc", "a\xF0\x9F\x98\x80" "b"},
+        {"three-byte characters count once", 3, "", "\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97\xE5\x90\x8D",
+         "\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97"},
+        {"mixed with emoji", 3, "a",
+         "\xF0\x9F\x98\x80"
+         "bc",
+         "a\xF0\x9F\x98\x80"
+         "b"},
         {"already full", 2, "xy", "z", "xy"},
         {"no limit", 0, "", "a long text of many characters", "a long text of many characters"},
         {"a text set longer than the limit stays, typing adds nothing", 2, "abcd", "e", "abcd"},
-        {"invalid bytes are dropped, not counted", 3, "", "a\xFF\xFE" "bcd", "abc"},
+        {"invalid bytes are dropped, not counted", 3, "",
+         "a\xFF\xFE"
+         "bcd",
+         "abc"},
     };
     for (const Case& c : cases) {
         EditBox* box = makeBox({240, 400}, 1);
@@ -140,7 +156,7 @@ TEST_F(TextEntryTest, TypingOneCharacterAtATimeStopsAtTheLimitToo) {
     EditBox* box = makeBox({240, 400}, 1);
     box->setMaxLength(16);
     box->beginEditing();
-    for (int i = 0; i < 40; ++i) TextInput::insertText("\xC3\xA9");  // é
+    for (int i = 0; i < 40; ++i) TextInput::insertText("\xC3\xA9"); // é
     EXPECT_EQ(utf8Length(box->text()), 16u);
     EXPECT_EQ(box->text().size(), 32u);
 }
@@ -177,11 +193,18 @@ TEST_F(TextEntryTest, InputModeAndFlagShapeWhatIsTyped) {
         {"phone", EditBoxInputMode::PhoneNumber, EditBoxInputFlag::None, "+1 (555) x#*", "+1 (555) #*"},
         {"single line has no breaks", EditBoxInputMode::SingleLine, EditBoxInputFlag::None, "a\nb\rc", "abc"},
         {"any keeps line breaks", EditBoxInputMode::Any, EditBoxInputFlag::None, "a\nb", "a\nb"},
-        {"control characters never", EditBoxInputMode::Any, EditBoxInputFlag::None, "a\x01\x1b\x7f" "b", "ab"},
-        {"url keeps everything printable", EditBoxInputMode::Url, EditBoxInputFlag::None, "http://x.y/?a=1", "http://x.y/?a=1"},
-        {"all capitals", EditBoxInputMode::Any, EditBoxInputFlag::InitialCapsAllCharacters, "abc \xC3\xA9", "ABC \xC3\xA9"},
-        {"capital words", EditBoxInputMode::Any, EditBoxInputFlag::InitialCapsWord, "hello big world", "Hello Big World"},
-        {"capital sentences", EditBoxInputMode::Any, EditBoxInputFlag::InitialCapsSentence, "one. two! three", "One. Two! Three"},
+        {"control characters never", EditBoxInputMode::Any, EditBoxInputFlag::None,
+         "a\x01\x1b\x7f"
+         "b",
+         "ab"},
+        {"url keeps everything printable", EditBoxInputMode::Url, EditBoxInputFlag::None, "http://x.y/?a=1",
+         "http://x.y/?a=1"},
+        {"all capitals", EditBoxInputMode::Any, EditBoxInputFlag::InitialCapsAllCharacters, "abc \xC3\xA9",
+         "ABC \xC3\xA9"},
+        {"capital words", EditBoxInputMode::Any, EditBoxInputFlag::InitialCapsWord, "hello big world",
+         "Hello Big World"},
+        {"capital sentences", EditBoxInputMode::Any, EditBoxInputFlag::InitialCapsSentence, "one. two! three",
+         "One. Two! Three"},
     };
     for (const Case& c : cases) {
         EditBox* box = makeBox({240, 400}, 1);
@@ -198,7 +221,7 @@ TEST_F(TextEntryTest, ATapFocusesAndReturnEndsEditing) {
     box->setDelegate(d.get());
     box->setReturnType(EditBoxReturnType::Done);
 
-    tap({240 + 120, 400});  // just outside the right edge
+    tap({240 + 120, 400}); // just outside the right edge
     EXPECT_FALSE(box->isEditing());
     tap({240 + 100, 400 + 10});
     EXPECT_TRUE(box->isEditing());
@@ -311,7 +334,7 @@ TEST_F(TextEntryTest, HiddenDisabledOrRemovedBoxes) {
 
     WeakRef<EditBox> weak(box);
     frames(1);
-    box->removeFromParent();  // destroyed while focused
+    box->removeFromParent(); // destroyed while focused
     EXPECT_FALSE(weak);
     EXPECT_EQ(TextInput::focused(), nullptr);
     EXPECT_FALSE(TextInput::insertText("x"));
@@ -370,8 +393,12 @@ public:
     static FieldRules* create() { return createObject<FieldRules>(); }
     bool textFieldShouldAttach(TextField*) override { return log += "attach ", allowAttach; }
     bool textFieldShouldDetach(TextField*) override { return log += "detach ", allowDetach; }
-    bool textFieldShouldInsert(TextField*, const std::string& t) override { return log += "insert " + t + " ", allowInsert; }
-    bool textFieldShouldDelete(TextField*, const std::string& t) override { return log += "delete " + t + " ", allowDelete; }
+    bool textFieldShouldInsert(TextField*, const std::string& t) override {
+        return log += "insert " + t + " ", allowInsert;
+    }
+    bool textFieldShouldDelete(TextField*, const std::string& t) override {
+        return log += "delete " + t + " ", allowDelete;
+    }
     bool allowAttach = true, allowDetach = true, allowInsert = true, allowDelete = true;
     std::string log;
 };
@@ -407,7 +434,7 @@ TEST_F(TextEntryTest, TextFieldDelegateMayRefuse) {
     struct Case {
         const char* what;
         bool attach, detach, insert, del;
-        std::string text;   // after typing "ab", one delete, Return
+        std::string text; // after typing "ab", one delete, Return
         bool attachedAtEnd;
     };
     const Case cases[] = {

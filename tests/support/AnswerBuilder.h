@@ -15,10 +15,22 @@ public:
         package_.SetCommand(command);
         package_.SetStatus(status);
     }
-    AnswerBuilder& str(const std::string& s) { package_.GetBuffer()->Write(s.c_str()); return *this; }
-    AnswerBuilder& i8(int v) { package_.GetBuffer()->Write(static_cast<char>(v)); return *this; }
-    AnswerBuilder& i16(int v) { package_.GetBuffer()->Write(static_cast<short>(v)); return *this; }
-    AnswerBuilder& i32(int v) { package_.GetBuffer()->Write(static_cast<int>(v)); return *this; }
+    AnswerBuilder& str(const std::string& s) {
+        package_.GetBuffer()->Write(s.c_str());
+        return *this;
+    }
+    AnswerBuilder& i8(int v) {
+        package_.GetBuffer()->Write(static_cast<char>(v));
+        return *this;
+    }
+    AnswerBuilder& i16(int v) {
+        package_.GetBuffer()->Write(static_cast<short>(v));
+        return *this;
+    }
+    AnswerBuilder& i32(int v) {
+        package_.GetBuffer()->Write(static_cast<int>(v));
+        return *this;
+    }
     AnswerBuilder& raw(const std::vector<uint8_t>& bytes) {
         for (uint8_t b : bytes) package_.GetBuffer()->Write(static_cast<unsigned char>(b));
         return *this;

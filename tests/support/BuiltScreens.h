@@ -105,7 +105,8 @@ inline bool RunAndWait(ScreenRig& rig, stage::Layer* layer) {
 
 // The server list every entry answer ends with.
 inline Answer& WithServers(Answer& a) {
-    return a.servers({1, "Last", "127.0.0.1", 8080, 0}, {{1, "Last", "127.0.0.1", 8080, 0}, {2, "Other", "127.0.0.2", 8081, 1}});
+    return a.servers({1, "Last", "127.0.0.1", 8080, 0},
+                     {{1, "Last", "127.0.0.1", 8080, 0}, {2, "Other", "127.0.0.2", 8081, 1}});
 }
 
 inline std::vector<uint8_t> FightAnswer() {
@@ -180,8 +181,7 @@ inline bool RunOverAScreen(ScreenRig& rig, const std::function<stage::Layer*()>&
 
 inline const std::vector<BuiltScreen>& AllBuiltScreens() {
     static const std::vector<BuiltScreen> screens = {
-        {"logo: update check",
-         [](ScreenRig& rig) { return RunAndWait(rig, KavLogoLayer::create()); },
+        {"logo: update check", [](ScreenRig& rig) { return RunAndWait(rig, KavLogoLayer::create()); },
          [] { return Answers{Answer(12, 0).i32(9).str("https://dl.example/kav.apk").str("News").bytes()}; }},
         {"login: quick registration",
          [](ScreenRig& rig) {
@@ -201,12 +201,14 @@ inline const std::vector<BuiltScreen>& AllBuiltScreens() {
              LogIn();
              return RunAndWait(rig, UserRegisterLayer::create());
          },
-         [] { return Answers{Answer(1120, 0).i8(0).i8(2).i32(8124).bytes(), Answer(1121, 0).i32(8125).bytes()}; }},
+         [] {
+             return Answers{Answer(1120, 0).i8(0).i8(2).i32(8124).bytes(), Answer(1121, 0).i32(8125).bytes()};
+         }},
         {"register: proposed name on the character form",
          [](ScreenRig& rig) {
              LogIn();
              if (!RunAndWait(rig, UserRegisterLayer::create())) return false;
-             rig.answer(Answer(1120, 0).i8(0).i8(2).i32(8124).bytes());  // no character yet: the form asks for a name
+             rig.answer(Answer(1120, 0).i8(0).i8(2).i32(8124).bytes()); // no character yet: the form asks for a name
              return Waiting(rig);
          },
          [] { return Answers{Answer(1122, 0).str("Brave Pan").bytes()}; }},
@@ -222,7 +224,7 @@ inline const std::vector<BuiltScreen>& AllBuiltScreens() {
          },
          [] {
              return Answers{Answer(1019, 0).str("Maintenance tonight.").bytes(),
-                                Answer(1006, 0).i8(2).str("first").str("second").i8(1).str("u-1").str("Winner").bytes()};
+                            Answer(1006, 0).i8(2).str("first").str("second").i8(1).str("u-1").str("Winner").bytes()};
          }},
         {"settings: account and password",
          [](ScreenRig& rig) {
@@ -230,7 +232,10 @@ inline const std::vector<BuiltScreen>& AllBuiltScreens() {
              rig.run(SetUpLayer::create());
              return TapItem(rig, SetUpLayer::kSendTag) && Waiting(rig);
          },
-         [] { return Answers{Answer(6, 0).str("brave_pan").str("pw-9").bytes(), Answer(10, 0).str("brave_pan").str("pw-10").bytes()}; },
+         [] {
+             return Answers{Answer(6, 0).str("brave_pan").str("pw-9").bytes(),
+                            Answer(10, 0).str("brave_pan").str("pw-10").bytes()};
+         },
          302},
         {"notice: daily reward",
          [](ScreenRig& rig) {
@@ -287,7 +292,19 @@ inline const std::vector<BuiltScreen>& AllBuiltScreens() {
          },
          [] {
              contesttest::AnswerBuilder list(1250, 0);
-             list.i8(2).i32(1).str("Hero").i32(0).str("Free").i32(3).i8(0).i32(2).str("Warlord").i32(30).str("Paid").i32(0).i8(1);
+             list.i8(2)
+                 .i32(1)
+                 .str("Hero")
+                 .i32(0)
+                 .str("Free")
+                 .i32(3)
+                 .i8(0)
+                 .i32(2)
+                 .str("Warlord")
+                 .i32(30)
+                 .str("Paid")
+                 .i32(0)
+                 .i8(1);
              contesttest::AnswerBuilder refused(1250, 2);
              refused.str("No towers today.");
              return Answers{list.bytes(), refused.bytes()};
@@ -318,8 +335,8 @@ inline const std::vector<BuiltScreen>& AllBuiltScreens() {
              signUp.i8(1).i8(0).str("Sign up!").i8(0).i32(10).i32(3);
              contesttest::AnswerBuilder records(1503, 0);
              records.i8(1).str("5").str("Beat Ann");
-             return Answers{stage.bytes(), signUp.bytes(), Answer(1502, 0).str("Rules.").bytes(), records.bytes(),
-                            FightAnswerOf(1114), FightAnswerOf(1505)};
+             return Answers{stage.bytes(),   signUp.bytes(),      Answer(1502, 0).str("Rules.").bytes(),
+                            records.bytes(), FightAnswerOf(1114), FightAnswerOf(1505)};
          }},
         {"settlement: claim and friend request",
          [](ScreenRig& rig) {
@@ -335,7 +352,7 @@ inline const std::vector<BuiltScreen>& AllBuiltScreens() {
          },
          [] {
              return Answers{Answer(1048, 0).str("You claimed 20 coins.").bytes(),
-                                Answer(1046, 0).i8(0).str("Request sent.").bytes()};
+                            Answer(1046, 0).i8(0).str("Request sent.").bytes()};
          }},
         {"boss: list and fight",
          [](ScreenRig& rig) {
@@ -462,7 +479,18 @@ inline const std::vector<BuiltScreen>& AllBuiltScreens() {
          },
          [] {
              Fields hall(1301, 0);
-             hall.i16(0).i16(2).i16(1).i16(30).i16(4).str("Tea House").str("999").i16(2).i16(30).i16(0).str("Dojo").str("0");
+             hall.i16(0)
+                 .i16(2)
+                 .i16(1)
+                 .i16(30)
+                 .i16(4)
+                 .str("Tea House")
+                 .str("999")
+                 .i16(2)
+                 .i16(30)
+                 .i16(0)
+                 .str("Dojo")
+                 .str("0");
              return Answers{hall.bytes()};
          }},
         {"chat room: messages and a challenge",
@@ -501,7 +529,9 @@ inline const std::vector<BuiltScreen>& AllBuiltScreens() {
              LogIn();
              return RunOverAScreen(rig, [] { return AddFriend::create("777"); });
          },
-         [] { return Answers{Fields(1046, 0).i8(1).bytes(), Fields(1046, 0).i8(0).str("777 is not here.").bytes()}; }},
+         [] {
+             return Answers{Fields(1046, 0).i8(1).bytes(), Fields(1046, 0).i8(0).str("777 is not here.").bytes()};
+         }},
         {"inbox: letters",
          [](ScreenRig& rig) {
              LogIn();
@@ -538,7 +568,10 @@ inline const std::vector<BuiltScreen>& AllBuiltScreens() {
              LogIn();
              return RunAndWait(rig, FactionListLayer::create());
          },
-         [] { return Answers{Answer(1020, 0).i32(12).i8(2).i32(1).str("Iron").i8(2).i32(5).i32(2).str("Jade").i8(1).i32(3).bytes()}; }},
+         [] {
+             return Answers{
+                 Answer(1020, 0).i32(12).i8(2).i32(1).str("Iron").i8(2).i32(5).i32(2).str("Jade").i8(1).i32(3).bytes()};
+         }},
         {"faction hall: the faction",
          [](ScreenRig& rig) {
              LogIn();
@@ -565,7 +598,8 @@ inline const std::vector<BuiltScreen>& AllBuiltScreens() {
              return RunAndWait(rig, members);
          },
          [] {
-             return Answers{Answer(1028, 0).i32(1).i8(1).str("u-9").str("Bert").i8(4).i32(50).i8(0).bytes(), FightAnswer()};
+             return Answers{Answer(1028, 0).i32(1).i8(1).str("u-9").str("Bert").i8(4).i32(50).i8(0).bytes(),
+                            FightAnswer()};
          }},
         {"rankings: a page and a challenge",
          [](ScreenRig& rig) {
@@ -605,7 +639,8 @@ inline const std::vector<BuiltScreen>& AllBuiltScreens() {
              Fields list(1081, 0);
              list.i8(1).str("n-1").str("Ann").i8(7).i8(0).i16(1).i16(2).i16(3).i16(4).i32(3).i32(4).str("Clan");
              std::vector<uint8_t> fight = FightAnswer();
-             return Answers{Answer(1080, 0).bytes(), list.bytes(), fight, Answer(1046, 0).i8(0).str("Why not.").bytes()};
+             return Answers{Answer(1080, 0).bytes(), list.bytes(), fight,
+                            Answer(1046, 0).i8(0).str("Why not.").bytes()};
          }},
     };
     return screens;

@@ -14,8 +14,8 @@
 namespace killpoints {
 
 struct Point {
-    int index = 0;          // 0, 1, 2 ... in the order the operation meets them
-    std::string what;       // "replacement 2, after TempSynced" or "replacement 1, temp cut at 17 bytes"
+    int index = 0;    // 0, 1, 2 ... in the order the operation meets them
+    std::string what; // "replacement 2, after TempSynced" or "replacement 1, temp cut at 17 bytes"
 };
 
 inline const char* StepName(stage::ReplaceStep step) {
@@ -42,7 +42,7 @@ inline int ForEveryKillPoint(const std::function<void()>& prepare, const std::fu
         bool killed = false;
         Point point{target, {}};
         stage::setReplaceStepHookForTesting([&](stage::ReplaceStep step, const std::string& temp) {
-            if (killed) return false;  // a dead process writes nothing more
+            if (killed) return false; // a dead process writes nothing more
             if (step == stage::ReplaceStep::TempOpened) ++replacement;
             const std::string where = "replacement " + std::to_string(replacement);
             if (step == stage::ReplaceStep::TempWritten) {

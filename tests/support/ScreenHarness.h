@@ -20,7 +20,9 @@ protected:
     // A tap at the centre of the node's world rectangle.
     static void tap(const stage::Node* node) { ASSERT_TRUE(ScreenRig::tap(node)) << "no node to tap"; }
     // Answers the oldest waiting request with these bytes and runs the frame that delivers it.
-    void answer(std::vector<uint8_t> bytes) { ASSERT_TRUE(ScreenRig::answer(std::move(bytes))) << "no request is waiting"; }
+    void answer(std::vector<uint8_t> bytes) {
+        ASSERT_TRUE(ScreenRig::answer(std::move(bytes))) << "no request is waiting";
+    }
     void answer(Answer& a) { answer(a.bytes()); }
     void answer(Answer&& a) { answer(a.bytes()); }
     void failTransport() { ASSERT_TRUE(ScreenRig::failTransport()) << "no request is waiting"; }

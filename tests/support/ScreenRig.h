@@ -49,9 +49,18 @@ public:
         package_.SetCommand(command);
         package_.SetStatus(status);
     }
-    Answer& str(const std::string& s) { package_.GetBuffer()->Write(s.c_str()); return *this; }
-    Answer& i32(int v) { package_.GetBuffer()->Write(v); return *this; }
-    Answer& i8(int v) { package_.GetBuffer()->Write(static_cast<char>(v)); return *this; }
+    Answer& str(const std::string& s) {
+        package_.GetBuffer()->Write(s.c_str());
+        return *this;
+    }
+    Answer& i32(int v) {
+        package_.GetBuffer()->Write(v);
+        return *this;
+    }
+    Answer& i8(int v) {
+        package_.GetBuffer()->Write(static_cast<char>(v));
+        return *this;
+    }
     // The server list: last server (id 0: none), then every server.
     struct Server {
         int id;
@@ -87,7 +96,8 @@ inline std::string Hex(const std::vector<uint8_t>& bytes) {
 }
 
 // The bytes of a request packet written field by field (strings and ints as the client writes them).
-inline std::vector<uint8_t> Request(short command, const std::vector<std::string>& strings, std::vector<int> ints = {}) {
+inline std::vector<uint8_t> Request(short command, const std::vector<std::string>& strings,
+                                    std::vector<int> ints = {}) {
     SendPackage p(64, kEndianBig);
     p.SetCommand(command);
     for (const std::string& s : strings) p.GetBuffer()->Write(s.c_str());

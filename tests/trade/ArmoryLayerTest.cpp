@@ -101,7 +101,8 @@ TEST_F(ArmoryTest, UnloadAsksFirstSendsTheDataIndexAndReloads) {
     EXPECT_EQ(message(armory), LoadText(236));
     EXPECT_EQ(requestCount(), before);
     confirm(armory);
-    EXPECT_EQ(lastBody(), RequestWith(216, [](WriteBuffer& b) { b.Write(static_cast<char>(6)); }, 64));
+    EXPECT_EQ(lastBody(), RequestWith(
+                              216, [](WriteBuffer& b) { b.Write(static_cast<char>(6)); }, 64));
     answer(AnswerBuilder(1216, 0).bytes());
     EXPECT_EQ(message(armory), LoadText(237));
     EXPECT_EQ(lastBody(), RequestBytes(210, {kQelId, kToken}));
@@ -121,7 +122,8 @@ TEST_F(ArmoryTest, AnAnswerWithoutSlotsDrawsSevenEmptySlotsAndStillTheBonuses) {
     EXPECT_TRUE(armory->slots().empty());
     stage::Node* drawn = armory->getChildByTag(ArmoryLayer::kArmoryLayerTag);
     std::vector<stage::Node*> pieces;
-    CollectNodes(drawn, [](stage::Node* n) { return n->inspectFrame().rfind("zhuangbei_0", 0) == 0; }, pieces);
+    CollectNodes(
+        drawn, [](stage::Node* n) { return n->inspectFrame().rfind("zhuangbei_0", 0) == 0; }, pieces);
     EXPECT_TRUE(pieces.empty());
     EXPECT_NE(FindText(drawn, "+15"), nullptr);
     const size_t before = requestCount();
@@ -171,7 +173,9 @@ protected:
             return dynamic_cast<stage::MenuItem*>(n) && n->tag() == k && n->position().y == y;
         });
     }
-    stage::Node* popup(ArmoryStorageLayer* storage) { return storage->getChildByTag(ArmoryStorageLayer::kFunctionLayerTag); }
+    stage::Node* popup(ArmoryStorageLayer* storage) {
+        return storage->getChildByTag(ArmoryStorageLayer::kFunctionLayerTag);
+    }
     void function(ArmoryStorageLayer* storage, const char* frame) {
         ASSERT_NE(popup(storage), nullptr);
         tap(FindFrame(popup(storage), frame));
@@ -199,7 +203,8 @@ TEST_F(StorageTest, AnEmptyPlaceIsSelectedAndItsFunctionsAskForAPieceFirst) {
     const struct {
         const char* frame;
         int text;
-    } cases[] = {{"arm_chuandai.png", 247}, {"arm_xiuli.png", 248}, {"arm_ronghua.png", 249}, {"arm_shangjia.png", 250}};
+    } cases[] = {
+        {"arm_chuandai.png", 247}, {"arm_xiuli.png", 248}, {"arm_ronghua.png", 249}, {"arm_shangjia.png", 250}};
     for (const auto& c : cases) {
         ArmoryStorageLayer* storage = enter(10, {{"p1", "Hat", 6}});
         tap(place(storage, 0, 3));
@@ -256,7 +261,7 @@ TEST_F(StorageTest, ThePriceMustBeOneToSixDigitsOfAtLeast100) {
     struct Case {
         std::string text;
         int sent; // -1: refused with text 255
-    } cases[] = {{"100", 100}, {" 250 ", 250}, {"999999", 999999}, {"99", -1}, {"", -1},
+    } cases[] = {{"100", 100}, {" 250 ", 250}, {"999999", 999999},  {"99", -1},     {"", -1},
                  {"-5", -1},   {"1e5", -1},    {"12345678901", -1}, {"1000000", -1}};
     for (const Case& c : cases) {
         ArmoryStorageLayer* storage = enter(10, {{"p1", "Hat", 6}});
@@ -274,10 +279,12 @@ TEST_F(StorageTest, ThePriceMustBeOneToSixDigitsOfAtLeast100) {
             EXPECT_NE(storage->getChildByTag(ArmoryStorageLayer::kPriceDialogTag), nullptr) << c.text;
             EXPECT_EQ(requestCount(), before) << c.text;
         } else {
-            EXPECT_EQ(lastBody(), RequestWith(611, [&](WriteBuffer& b) {
-                          b.Write("p1");
-                          b.Write(c.sent);
-                      })) << c.text;
+            EXPECT_EQ(lastBody(), RequestWith(611,
+                                              [&](WriteBuffer& b) {
+                                                  b.Write("p1");
+                                                  b.Write(c.sent);
+                                              }))
+                << c.text;
             frames(1);
             EXPECT_EQ(storage->getChildByTag(ArmoryStorageLayer::kPriceDialogTag), nullptr);
             answer(AnswerBuilder(1611, 0).bytes());
@@ -287,9 +294,7 @@ TEST_F(StorageTest, ThePriceMustBeOneToSixDigitsOfAtLeast100) {
 }
 
 TEST_F(StorageTest, SaleRefusalsShowTheirTexts) {
-    const struct {
-        int status, text;
-    } cases[] = {{1, 28}, {2, 255}, {3, 252}, {4, 254}, {5, 441}, {6, -1}};
+    const struct { int status, text; } cases[] = {{1, 28}, {2, 255}, {3, 252}, {4, 254}, {5, 441}, {6, -1}};
     for (const auto& c : cases) {
         ArmoryStorageLayer* storage = enter(10, {{"p1", "Hat", 6}});
         tap(place(storage, 0, 0));

@@ -58,7 +58,8 @@ TEST_F(LotteryTest, FromFiveToTwoTheFrameFinishesItsLapThenRunsTheExtraLaps) {
     std::vector<int> twice = LotteryLayer::wheelPath(5, 2, 1);
     ASSERT_EQ(twice.size(), 22u);
     EXPECT_EQ(twice.front(), 5);
-    EXPECT_EQ(std::vector<int>(twice.begin() + 7, twice.begin() + 19), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(std::vector<int>(twice.begin() + 7, twice.begin() + 19),
+              (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
     EXPECT_EQ(std::vector<int>(twice.end() - 3, twice.end()), (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(LotteryLayer::wheelPath(2, 2, 0).size(), 13u) << "the same place is a full lap away";
     EXPECT_EQ(LotteryLayer::wheelPath(0, 12, 0).back(), 0) << "a place past the ring ends on 0";
@@ -83,7 +84,8 @@ TEST_F(LotteryTest, ARunOfThirtyStepsTakesItsPausesAndThenShowsThePrize) {
     // From 0 to place 5 with one extra lap: 0..11, 0..11, 0..5 — 30 steps.
     laps = 1;
     start(lottery);
-    EXPECT_EQ(lastBody(), RequestWith(206, [](WriteBuffer& b) { b.Write(static_cast<char>(1)); }, 64));
+    EXPECT_EQ(lastBody(), RequestWith(
+                              206, [](WriteBuffer& b) { b.Write(static_cast<char>(1)); }, 64));
     answer(Draw(105, "You won 60 gold!"));
     ASSERT_EQ(LotteryLayer::wheelPath(0, 5, 1).size(), 30u);
     EXPECT_TRUE(lottery->running());

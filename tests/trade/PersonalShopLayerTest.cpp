@@ -147,9 +147,7 @@ TEST_F(PersonalShopTest, AVisitorBuysTheSelectedPieceAndAnEmptyPlaceSendsNothing
     EXPECT_EQ(lastBody(), RequestWith(610, [](WriteBuffer& b) { b.Write("777"); }));
     answer(ShopAnswer(6, {}));
     confirm(shop);
-    const struct {
-        int status, text;
-    } refusals[] = {{1, 28}, {3, 253}, {4, 33}, {2, -1}};
+    const struct { int status, text; } refusals[] = {{1, 28}, {3, 253}, {4, 33}, {2, -1}};
     for (const auto& r : refusals) {
         shop->sendEntShopReq();
         answer(ShopAnswer(6, {{"b", "Belt", 100, 4}}));
@@ -184,7 +182,13 @@ TEST_F(PersonalShopTest, TheSalesRecordShowsItsEntriesAndAnEmptyOneSaysSo) {
     confirm(shop);
 
     tap(FindFrame(shop, "pershop_jilu.png"));
-    answer(AnswerBuilder(1614, 0).i8(2).i8(1).str("Bo bought your Hat for 300 gold.").i8(2).str("You bought a Belt.").bytes());
+    answer(AnswerBuilder(1614, 0)
+               .i8(2)
+               .i8(1)
+               .str("Bo bought your Hat for 300 gold.")
+               .i8(2)
+               .str("You bought a Belt.")
+               .bytes());
     EXPECT_EQ(shop->scrollView(), nullptr);
     EXPECT_NE(FindText(shop, LoadText(186)), nullptr);
     EXPECT_NE(FindText(shop, "Bo bought your Hat for 300 gold."), nullptr);

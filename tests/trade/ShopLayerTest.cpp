@@ -34,7 +34,13 @@ std::vector<uint8_t> EquipList(int n, int currency = 1) {
     AnswerBuilder a(1218, 0);
     a.i16(n);
     for (int i = 0; i < n; ++i)
-        a.i16(100 + i).i16(1).str("Piece " + std::to_string(i)).i16(10 * (i + 1)).i8(currency).str("About " + std::to_string(i)).i8(i % 7 + 1);
+        a.i16(100 + i)
+            .i16(1)
+            .str("Piece " + std::to_string(i))
+            .i16(10 * (i + 1))
+            .i8(currency)
+            .str("About " + std::to_string(i))
+            .i8(i % 7 + 1);
     return a.bytes();
 }
 
@@ -111,9 +117,13 @@ TEST_F(ShopTest, RowsOfFiveAndTheShortTablesTopEdgeStaysPut) {
         EXPECT_EQ(shop->tableView()->position().y + shop->tableView()->viewSize().height, 0.4f * 800 + 30 + 330);
         // Every row has five frames; goods beyond the list leave theirs empty.
         std::vector<stage::Node*> frames, pieces;
-        entrytest::CollectNodes(shop->tableView()->container(), [](stage::Node* n) { return dynamic_cast<stage::MenuItem*>(n) != nullptr; }, frames);
+        entrytest::CollectNodes(
+            shop->tableView()->container(), [](stage::Node* n) { return dynamic_cast<stage::MenuItem*>(n) != nullptr; },
+            frames);
         EXPECT_EQ(frames.size(), size_t(5 * c.rows));
-        entrytest::CollectNodes(shop->tableView()->container(), [](stage::Node* n) { return n->inspectFrame().rfind("zhuangbei_0", 0) == 0; }, pieces);
+        entrytest::CollectNodes(
+            shop->tableView()->container(),
+            [](stage::Node* n) { return n->inspectFrame().rfind("zhuangbei_0", 0) == 0; }, pieces);
         EXPECT_EQ(pieces.size(), size_t(c.goods));
         answer(Balances(1, 2));
     }
@@ -187,9 +197,12 @@ TEST_F(ShopTest, PurchaseAnswersShowTheirTexts) {
         short status;
         std::string text; // "" shows nothing
     } cases[] = {
-        {1040, 1, LoadText(28)}, {1040, 2, LoadText(31)}, {1040, 3, LoadText(30)}, {1040, 4, LoadText(32)},
-        {1040, 5, LoadText(33)}, {1040, 6, LoadText(32)}, {1040, 7, LoadText(35)}, {1040, 8, ""},
-        {1219, 2, ""},           {1219, 1, "Your storage is full."}, {1219, 5, "%s%n plain"},
+        {1040, 1, LoadText(28)}, {1040, 2, LoadText(31)},
+        {1040, 3, LoadText(30)}, {1040, 4, LoadText(32)},
+        {1040, 5, LoadText(33)}, {1040, 6, LoadText(32)},
+        {1040, 7, LoadText(35)}, {1040, 8, ""},
+        {1219, 2, ""},           {1219, 1, "Your storage is full."},
+        {1219, 5, "%s%n plain"},
     };
     for (const Case& c : cases) {
         ShopLayer* shop = enter(c.command == 1040 ? 3 : 1);

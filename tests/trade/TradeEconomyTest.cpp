@@ -47,7 +47,10 @@ protected:
         auto db = open();
         Transaction tx(*db);
         db->query("UPDATE characters SET coins = ?2, gold = ?3 WHERE id = ?1")
-            .bind(1, characterId(*db, who)).bind(2, coins).bind(3, gold).run();
+            .bind(1, characterId(*db, who))
+            .bind(2, coins)
+            .bind(3, gold)
+            .run();
         tx.commit();
     }
     void setLevel(const Login& who, int level) {
@@ -60,7 +63,9 @@ protected:
         auto db = open();
         Transaction tx(*db);
         db->query("UPDATE equipment_pieces SET durability = ?2 WHERE id = ?1")
-            .bind(1, std::stoll(pieceId)).bind(2, durability).run();
+            .bind(1, std::stoll(pieceId))
+            .bind(2, durability)
+            .run();
         tx.commit();
     }
     int64_t items(const Login& who, int itemId) {

@@ -50,11 +50,13 @@ protected:
     void confirm(stage::Node* layer) {
         stage::Node* box = layer->getChildByTag(BaseLayer::kMessageBoxTag);
         ASSERT_NE(box, nullptr);
-        tap(FindFrame(box, "btn_msgsuccess.png") ? FindFrame(box, "btn_msgsuccess.png") : FindFrame(box, "btn_msgfail.png"));
+        tap(FindFrame(box, "btn_msgsuccess.png") ? FindFrame(box, "btn_msgsuccess.png")
+                                                 : FindFrame(box, "btn_msgfail.png"));
     }
     static std::vector<stage::Node*> nodesWithFrame(stage::Node* root, const std::string& frame) {
         std::vector<stage::Node*> out;
-        CollectNodes(root, [&](stage::Node* n) { return n->inspectFrame() == frame; }, out);
+        CollectNodes(
+            root, [&](stage::Node* n) { return n->inspectFrame() == frame; }, out);
         return out;
     }
 };

@@ -14,4 +14,4 @@ void drawFighterFrame(Canvas& c, const kavtools::ArtItem& item, Fonts& fonts);
 // One frame of the hub walker (frames 1..123: walk, speak, walk back, speak, walk on).
 void drawWalkerFrame(Canvas& c, const kavtools::ArtItem& item);
 
-}  // namespace kavart
+} // namespace kavart

@@ -6,12 +6,12 @@
 namespace kavart {
 
 struct PackInput {
-  std::string name;
-  int w = 0, h = 0;
+    std::string name;
+    int w = 0, h = 0;
 };
 
 struct PackPlace {
-  int x = 0, y = 0;
+    int x = 0, y = 0;
 };
 
 // Places the frames (2 pixels apart) on shelves sorted by height, tallest first. Every width from
@@ -20,4 +20,4 @@ struct PackPlace {
 // the frames alone. Returns the places in input order and the texture size.
 std::vector<PackPlace> shelfPack(const std::vector<PackInput>& frames, int* texW, int* texH);
 
-}  // namespace kavart
+} // namespace kavart

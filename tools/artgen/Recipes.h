@@ -14,4 +14,4 @@ bool drawRecipe(Canvas& c, const kavtools::ArtItem& item, Fonts& fonts, std::str
 // Number parameter of an item, or `fallback`.
 float numParam(const kavtools::ArtItem& item, const std::string& key, float fallback);
 
-}  // namespace kavart
+} // namespace kavart

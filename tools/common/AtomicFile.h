@@ -12,4 +12,4 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, std::s
 // Reads a whole file; false when it cannot be read.
 bool readWholeFile(const std::string& path, std::string* bytes);
 
-}  // namespace kavtools
+} // namespace kavtools

@@ -7,19 +7,19 @@
 namespace kavtools {
 
 class DataWriter {
- public:
-  // Appends a signed 16-bit big-endian number.
-  void putShort(int16_t v);
-  // Appends a signed 32-bit big-endian number.
-  void putInt(int32_t v);
-  // Appends a string field: one length byte 0..127, or 0xFF and a 16-bit length; no terminator.
-  // False (nothing written) for strings of 65536 bytes or more.
-  bool putString(std::string_view s);
-  // The bytes written so far.
-  const std::string& bytes() const { return bytes_; }
+public:
+    // Appends a signed 16-bit big-endian number.
+    void putShort(int16_t v);
+    // Appends a signed 32-bit big-endian number.
+    void putInt(int32_t v);
+    // Appends a string field: one length byte 0..127, or 0xFF and a 16-bit length; no terminator.
+    // False (nothing written) for strings of 65536 bytes or more.
+    bool putString(std::string_view s);
+    // The bytes written so far.
+    const std::string& bytes() const { return bytes_; }
 
- private:
-  std::string bytes_;
+private:
+    std::string bytes_;
 };
 
-}  // namespace kavtools
+} // namespace kavtools

@@ -14,4 +14,4 @@ std::vector<std::string> printfConversions(std::string_view text);
 // Joins conversions with spaces ("%d %s"), or "-" for none.
 std::string describeConversions(const std::vector<std::string>& conversions);
 
-}  // namespace kavtools
+} // namespace kavtools

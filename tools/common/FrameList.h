@@ -9,9 +9,9 @@
 namespace kavtools {
 
 struct SheetFrame {
-  std::string name;
-  int x = 0, y = 0, w = 0, h = 0;
-  int ox = 0, oy = 0, ow = 0, oh = 0;   // ow == 0: not cut (the frame is w x h)
+    std::string name;
+    int x = 0, y = 0, w = 0, h = 0;
+    int ox = 0, oy = 0, ow = 0, oh = 0; // ow == 0: not cut (the frame is w x h)
 };
 
 // Writes a frame list.
@@ -20,4 +20,4 @@ std::string writeFrameList(const std::vector<SheetFrame>& frames);
 // Parses a frame list; false and `error` on a bad header or line.
 bool parseFrameList(const std::string& text, std::vector<SheetFrame>* frames, std::string* error);
 
-}  // namespace kavtools
+} // namespace kavtools

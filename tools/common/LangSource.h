@@ -7,8 +7,8 @@
 
 namespace kavtools {
 
-constexpr int kTextCount = 449;      // texts 0..448
-constexpr int kTextAreaStart = 898;  // 449 two-byte offsets precede the texts
+constexpr int kTextCount = 449;     // texts 0..448
+constexpr int kTextAreaStart = 898; // 449 two-byte offsets precede the texts
 
 // Parses the text source: lines `<id> "<text>"` with the escapes \n \t \" \\; blank lines and
 // '#' comments are skipped. Every id must be in range and appear once.
@@ -16,8 +16,7 @@ bool parseLangSource(const std::string& source, std::map<int, std::string>* text
 
 // Parses the placeholder table: lines `<id> <conversion>...` (for example `221 %d`). Ids not in
 // the table must carry no conversion at all.
-bool parseFormatTable(const std::string& source, std::map<int, std::vector<std::string>>* formats,
-                      std::string* error);
+bool parseFormatTable(const std::string& source, std::map<int, std::vector<std::string>>* formats, std::string* error);
 
 // Checks all 449 texts: present, non-empty, and carrying exactly the conversions of the table.
 // Returns one message per problem.
@@ -31,4 +30,4 @@ bool buildLanguageFile(const std::map<int, std::string>& texts, std::string* fil
 // outside the file, or a text without its zero byte).
 bool decodeLanguageFile(const std::string& file, std::vector<std::string>* texts, std::string* error);
 
-}  // namespace kavtools
+} // namespace kavtools

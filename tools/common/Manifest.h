@@ -21,19 +21,19 @@ namespace kavtools {
 enum class ArtKind { Frame, Picture, Atlas };
 
 struct ArtItem {
-  ArtKind kind = ArtKind::Frame;
-  std::string name;    // frame name, or file path below the asset folder
-  std::string sheet;   // frames: the sheet path without extension
-  int w = 0, h = 0;    // frame or picture size; atlases: one glyph
-  std::string recipe;
-  std::map<std::string, std::string> params;
-  int number = 0, step = 0, steps = 1;  // place within an expanded pattern
-  int line = 0;                         // manifest line
+    ArtKind kind = ArtKind::Frame;
+    std::string name;  // frame name, or file path below the asset folder
+    std::string sheet; // frames: the sheet path without extension
+    int w = 0, h = 0;  // frame or picture size; atlases: one glyph
+    std::string recipe;
+    std::map<std::string, std::string> params;
+    int number = 0, step = 0, steps = 1; // place within an expanded pattern
+    int line = 0;                        // manifest line
 };
 
 struct Manifest {
-  std::vector<std::string> sheets;  // in manifest order
-  std::vector<ArtItem> items;
+    std::vector<std::string> sheets; // in manifest order
+    std::vector<ArtItem> items;
 };
 
 // The glyphs of every digit atlas, in order.
@@ -49,4 +49,4 @@ bool parseManifest(const std::string& text, Manifest* manifest, std::string* err
 // A parameter of an item, or `fallback`.
 std::string param(const ArtItem& item, const std::string& key, const std::string& fallback = "");
 
-}  // namespace kavtools
+} // namespace kavtools

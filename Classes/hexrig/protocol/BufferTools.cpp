@@ -14,9 +14,7 @@ short BufferTools::BigShortSwap(short value) {
     return static_cast<short>(static_cast<uint16_t>((v >> 8) | (v << 8)));
 }
 
-float BufferTools::BigFloatSwap(float value) {
-    return std::bit_cast<float>(BigIntSwap(std::bit_cast<int>(value)));
-}
+float BufferTools::BigFloatSwap(float value) { return std::bit_cast<float>(BigIntSwap(std::bit_cast<int>(value))); }
 
 int BufferTools::BigIntRead(const unsigned char* b) {
     return static_cast<int>((uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | uint32_t(b[3]));

@@ -35,9 +35,7 @@ bool IsAcceptableHost(const std::string& host) {
 
 } // namespace
 
-std::string GameServerURL() {
-    return "http://" + UserInfo::serverIP + ":" + UserInfo::serverPost + kGameServerPath;
-}
+std::string GameServerURL() { return "http://" + UserInfo::serverIP + ":" + UserInfo::serverPost + kGameServerPath; }
 
 std::string SupportServerURL() {
     return "http://" + UserInfo::serverIP + ":" + UserInfo::chatServerPost + kSupportServerPath;

@@ -3,8 +3,7 @@
 
 #include <algorithm>
 
-SendPackage::SendPackage(uint32_t capacity, IO_Endian endian)
-    : m_buffer(std::max(capacity, kHeaderSize), endian) {
+SendPackage::SendPackage(uint32_t capacity, IO_Endian endian) : m_buffer(std::max(capacity, kHeaderSize), endian) {
     m_buffer.SetGrowLimit(kMaxPacketSize);
     if (m_buffer.GetData()) m_buffer.SetPos(kHeaderSize);
 }

@@ -117,7 +117,9 @@ void WriteBuffer::Write(const char* text) {
 }
 
 void WriteBuffer::Write(uint32_t pos, unsigned char value) { Patch8(pos, value, __func__, __LINE__); }
-void WriteBuffer::Write(uint32_t pos, char value) { Patch8(pos, static_cast<unsigned char>(value), __func__, __LINE__); }
+void WriteBuffer::Write(uint32_t pos, char value) {
+    Patch8(pos, static_cast<unsigned char>(value), __func__, __LINE__);
+}
 void WriteBuffer::Write(uint32_t pos, short value) { Patch16(pos, static_cast<uint16_t>(value), __func__, __LINE__); }
 void WriteBuffer::Write(uint32_t pos, unsigned short value) { Patch16(pos, value, __func__, __LINE__); }
 void WriteBuffer::Write(uint32_t pos, int value) { Patch32(pos, static_cast<uint32_t>(value), __func__, __LINE__); }

@@ -76,8 +76,8 @@ private:
     std::string speakerName_;
     float usedHeight_ = 0;
     bool touchActive_ = true;
-    typewriteNode* typewriter_ = nullptr;   // a child; not owned here
-    MaskLayer* giftMask_ = nullptr;         // a child (tag 1100)
+    typewriteNode* typewriter_ = nullptr; // a child; not owned here
+    MaskLayer* giftMask_ = nullptr;       // a child (tag 1100)
     bool built_ = false;
     bool ending_ = false;
 };

@@ -14,7 +14,7 @@
 
 namespace {
 constexpr uint8_t kOverlayOpacity = 90;
-constexpr float kHandSwing = 10;        // points the hand moves right and back
+constexpr float kHandSwing = 10; // points the hand moves right and back
 constexpr float kHandSwingSeconds = 0.2f;
 constexpr int kHandZ = 3;
 } // namespace

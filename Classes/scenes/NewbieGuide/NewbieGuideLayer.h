@@ -57,9 +57,9 @@ private:
     int m_dialogue = 0;
     stage::TargetHandler<stage::MenuHandler> m_call;
     int m_guideTag = 0;
-    stage::Node* m_overlay = nullptr;   // a child; null until built and once cleared
+    stage::Node* m_overlay = nullptr; // a child; null until built and once cleared
     bool m_dialogueOpened = false;
-    bool m_used = false;                // the touch inside has been taken
+    bool m_used = false; // the touch inside has been taken
 };
 
 // True while the player is in the newbie guide (GameData's isNewbie).

@@ -51,17 +51,17 @@ private:
     void advance();
     void drawShape(const stage::Vec2* corners);
 
-    stage::Label* m_label = nullptr;           // child of the clipper
+    stage::Label* m_label = nullptr; // child of the clipper
     std::string m_content;
-    stage::DrawNode* m_stencil = nullptr;      // the clipper's stencil (held by it)
+    stage::DrawNode* m_stencil = nullptr; // the clipper's stencil (held by it)
     float m_revealedWidth = 0;
-    stage::ClippingNode* m_clipper = nullptr;  // child
+    stage::ClippingNode* m_clipper = nullptr; // child
     float m_lineHeight = 0;
     int m_lineCount = 0;
     int m_currentLine = 0;
     float m_width = 0;
     float m_height = 0;
-    std::vector<stage::Vec2> m_shownRects;     // four corners per line shown in full
+    std::vector<stage::Vec2> m_shownRects; // four corners per line shown in full
     bool m_allShown = false;
     float m_speed = 0;
 };

@@ -137,7 +137,8 @@ void HunShiLayer::loadGameResource() {
         {"it_weap029.png", {w - 130, 155}, kCombineButtonTag, stage::menuHandler(&HunShiLayer::menuHeHunShiCallback)},
     };
     for (const Button& b : list) {
-        stage::MenuItemImage* item = stage::MenuItemImage::createWithFrameNames(b.picture, b.picture, "", this, b.handler);
+        stage::MenuItemImage* item =
+            stage::MenuItemImage::createWithFrameNames(b.picture, b.picture, "", this, b.handler);
         if (!item) continue;
         item->setTag(b.tag);
         item->setPosition(b.at);
@@ -145,7 +146,8 @@ void HunShiLayer::loadGameResource() {
     }
     addChild(buttons, 1);
     addChild(BackGroundLayer::m_addmenu("Bg_button1.png", "fanhui.png", {w - 100, 36}, this,
-                                        stage::menuHandler(&HunShiLayer::menubreakCallback), kBackButtonTag, true, 1, 1));
+                                        stage::menuHandler(&HunShiLayer::menubreakCallback), kBackButtonTag, true, 1,
+                                        1));
 
     Singleton<GameData>::getInstance()->setWitchHelp(kHelpSkillWeapon);
     if (stage::Node* help = CreateContextHelp()) addChild(help);
@@ -205,9 +207,11 @@ void HunShiLayer::menubreakCallback(stage::Ref*) { Singleton<App>::getInstance()
 // ---- Commands ----------------------------------------------------------------------------------
 
 void HunShiLayer::send(short command, bool withWeapon) {
-    auto* package = NewRequest(command, SessionFieldsBytes() + (command == kListCommand ? 0
-                                                  : sizeof m_list[static_cast<size_t>(m_selected)].itemId +
-                                                        (withWeapon ? sizeof m_weaponId + 1 : 0)));
+    auto* package =
+        NewRequest(command, SessionFieldsBytes() + (command == kListCommand
+                                                        ? 0
+                                                        : sizeof m_list[static_cast<size_t>(m_selected)].itemId +
+                                                              (withWeapon ? sizeof m_weaponId + 1 : 0)));
     WriteBuffer* out = package->GetBuffer();
     WriteSessionFields(out);
     if (command != kListCommand) {

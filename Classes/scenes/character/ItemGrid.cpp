@@ -75,11 +75,12 @@ void ItemGrid::build(stage::ScrollView* view, int containerTag, int places, cons
         const Entry* entry = i < static_cast<int>(entries.size()) && entries[static_cast<size_t>(i)].record
                                  ? &entries[static_cast<size_t>(i)]
                                  : nullptr;
-        stage::Sprite* icon = entry ? frameSpriteOrPlaceholder(entry->record->icon) : frameSpriteOrPlaceholder("wenhao.png");
+        stage::Sprite* icon =
+            entry ? frameSpriteOrPlaceholder(entry->record->icon) : frameSpriteOrPlaceholder("wenhao.png");
         if (icon) {
             if (entry) {
-                if (stage::LabelAtlas* quantity = stage::LabelAtlas::create(std::to_string(entry->quantity), "it_weap075.png",
-                                                                            kGlyphWidth, kGlyphHeight, '0')) {
+                if (stage::LabelAtlas* quantity = stage::LabelAtlas::create(
+                        std::to_string(entry->quantity), "it_weap075.png", kGlyphWidth, kGlyphHeight, '0')) {
                     quantity->setScale(kQuantityScale);
                     quantity->setAnchorPoint({1, 1});
                     quantity->setPosition(icon->contentSize().width, icon->contentSize().height);

@@ -6,7 +6,7 @@
 class ReadBuffer;
 
 struct PackInfo {
-    int itemId = 0;    // key into the item table
+    int itemId = 0; // key into the item table
     int quantity = 0;
 };
 

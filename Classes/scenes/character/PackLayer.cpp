@@ -160,15 +160,17 @@ void PackLayer::msgUseGoodsCallback(stage::Ref*) {
     if (!isItem(m_selected)) return;
     const PackRecord* record = itemRecord(m_list[static_cast<size_t>(m_selected)].itemId);
     if (record->usable == 0) return;
-    const std::string question =
-        LoadText(kUseQuestionStartText) + (m_nameLabel ? m_nameLabel->string() : std::string()) + LoadText(kUseQuestionEndText);
-    showMessage(question.c_str(), kMessageBoxChoice, this, stage::menuHandler(&PackLayer::menuUseGoodsCallback), nullptr);
+    const std::string question = LoadText(kUseQuestionStartText) +
+                                 (m_nameLabel ? m_nameLabel->string() : std::string()) + LoadText(kUseQuestionEndText);
+    showMessage(question.c_str(), kMessageBoxChoice, this, stage::menuHandler(&PackLayer::menuUseGoodsCallback),
+                nullptr);
 }
 
 void PackLayer::menuUseGoodsCallback(stage::Ref*) {
     if (!isItem(m_selected)) return;
     showWaiting(kRequestTimeout, nullptr, nullptr);
-    auto* package = NewRequest(kUseCommand, SessionFieldsBytes() + sizeof m_list[static_cast<size_t>(m_selected)].itemId);
+    auto* package =
+        NewRequest(kUseCommand, SessionFieldsBytes() + sizeof m_list[static_cast<size_t>(m_selected)].itemId);
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(m_list[static_cast<size_t>(m_selected)].itemId);
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&PackLayer::httpResponseCallback));

@@ -37,7 +37,7 @@ constexpr int kLevelSuffixText = 0;
 constexpr int kMaleText = 1;
 constexpr int kFemaleText = 2;
 constexpr int kOwnIdText = 3;
-constexpr int kFirstCaptionText = 4;   // captions of icons 0 .. 5 are texts 4 .. 9
+constexpr int kFirstCaptionText = 4; // captions of icons 0 .. 5 are texts 4 .. 9
 constexpr int kNoVipCaptionText = 10;
 constexpr int kVipCaptionText = 11;
 constexpr int kFirstAttributeText = 12; // the eleven row labels are texts 12 .. 22
@@ -156,8 +156,8 @@ stage::Vec2 RoleLayer::attributeValuePosition(int i) {
 // ---- Frame -------------------------------------------------------------------------------------
 
 void RoleLayer::addButton(const char* caption, stage::Vec2 at, int tag) {
-    addChild(BackGroundLayer::m_addmenu("Bg_button1.png", caption, at, this, stage::menuHandler(&RoleLayer::roleLayerMenu),
-                                        tag, true, 1, 1));
+    addChild(BackGroundLayer::m_addmenu("Bg_button1.png", caption, at, this,
+                                        stage::menuHandler(&RoleLayer::roleLayerMenu), tag, true, 1, 1));
 }
 
 void RoleLayer::loadGameResource() {
@@ -215,7 +215,8 @@ void RoleLayer::loadGameResource() {
 // ---- Command 10 --------------------------------------------------------------------------------
 
 void RoleLayer::sendRoleReq() {
-    auto* package = NewRequest(kRoleCommand, StringFieldBytes(showsOwnRole() ? UserInfo::qelId : otherUserID) + StringFieldBytes(UserInfo::token));
+    auto* package = NewRequest(kRoleCommand, StringFieldBytes(showsOwnRole() ? UserInfo::qelId : otherUserID) +
+                                                 StringFieldBytes(UserInfo::token));
     WriteBuffer* out = package->GetBuffer();
     out->Write((showsOwnRole() ? UserInfo::qelId : otherUserID).c_str());
     out->Write(UserInfo::token.c_str());
@@ -277,8 +278,8 @@ void RoleLayer::printfRoleInf() {
         for (stage::Node* item : icons->children()) item->setPosition(statusIconPosition(item->tag()));
     }
     m_selectFrame = addPicture(sheet, "icon_kuang01.png", statusIconPosition(0));
-    if (stage::Label* caption = stage::Label::create(LoadText(kFirstCaptionText), kFont, kCaptionFontSize,
-                                                     stage::Size(0.8f * w, 0))) {
+    if (stage::Label* caption =
+            stage::Label::create(LoadText(kFirstCaptionText), kFont, kCaptionFontSize, stage::Size(0.8f * w, 0))) {
         caption->setAnchorPoint({0, 0.5f});
         caption->setPosition(0.1f * w, 0.8f * h - 115);
         sheet->addChild(caption);
@@ -298,15 +299,17 @@ void RoleLayer::printfRoleInf() {
         std::to_string(u.baseValue) + LoadText(kFightsUnitText),
         std::to_string(u.pairCurrent) + "/" + std::to_string(u.pairLimit),
     };
-    for (int i = 0; i < kAttributeRows; ++i) addLabel(sheet, values[i], kGridFontSize, attributeValuePosition(i), {0, 0.5f});
+    for (int i = 0; i < kAttributeRows; ++i)
+        addLabel(sheet, values[i], kGridFontSize, attributeValuePosition(i), {0, 0.5f});
 
     if (stage::Sprite* vip = addPicture(sheet, "vip.png", {0.14f * w, 0.9f * h + 5})) vip->setVisible(u.vip);
 
-    const bool flags[kStatusIconCount] = {u.statusFlag[0], u.statusFlag[1], u.statusFlag[2], u.statusFlag[3],
-                                          u.statusFlag[4], u.statusFlag6,   u.vip};
+    const bool flags[kStatusIconCount] = {
+        u.statusFlag[0], u.statusFlag[1], u.statusFlag[2], u.statusFlag[3], u.statusFlag[4], u.statusFlag6, u.vip};
     for (int k = 1; k <= kStatusIconCount; ++k) {
         if (!flags[k - 1]) continue;
-        if (stage::Sprite* icon = addPicture(sheet, frameNameWithNumber("zt_icon_0%d.png", k), statusIconPosition(k - 1)))
+        if (stage::Sprite* icon =
+                addPicture(sheet, frameNameWithNumber("zt_icon_0%d.png", k), statusIconPosition(k - 1)))
             icon->setScale(kStatusPictureScale);
     }
 }
@@ -338,12 +341,16 @@ void RoleLayer::roleLayerMenu(stage::Ref* sender) {
     switch (item->tag()) {
     case kBackTag: closeRole(); break;
     case kMessageTag:
-        if (stage::Layer* form = CreateLeaveMessageForm(otherUserID)) addChild(form, kShopZ);
-        else showComingSoon();
+        if (stage::Layer* form = CreateLeaveMessageForm(otherUserID))
+            addChild(form, kShopZ);
+        else
+            showComingSoon();
         break;
     case kArmoryTag:
-        if (stage::Layer* armory = CreateOtherArmory(otherUserID)) addChild(armory, kShopZ);
-        else showComingSoon();
+        if (stage::Layer* armory = CreateOtherArmory(otherUserID))
+            addChild(armory, kShopZ);
+        else
+            showComingSoon();
         break;
     case kShopTag: openPersonalShop(); break;
     default: break;
@@ -352,8 +359,10 @@ void RoleLayer::roleLayerMenu(stage::Ref* sender) {
 
 void RoleLayer::openPersonalShop() {
     if (otherUserID != UserInfo::qelId) {
-        if (stage::Layer* shop = CreatePersonalShop(kVisitShopFunction, otherUserID)) addChild(shop, kShopZ);
-        else showComingSoon();
+        if (stage::Layer* shop = CreatePersonalShop(kVisitShopFunction, otherUserID))
+            addChild(shop, kShopZ);
+        else
+            showComingSoon();
         return;
     }
     stage::Layer* shop = CreatePersonalShop(kOwnShopFunction, UserInfo::qelId);

@@ -67,7 +67,9 @@ stage::Label* leftLabel(float size, stage::Vec2 at) {
 
 std::string levelText(int level) { return "LV" + std::to_string(level); }
 
-bool isRoleSkill(int id) { return id >= SkillLayer::kFirstRoleSkill && id < SkillLayer::kFirstRoleSkill + SkillLayer::kRolePlaces; }
+bool isRoleSkill(int id) {
+    return id >= SkillLayer::kFirstRoleSkill && id < SkillLayer::kFirstRoleSkill + SkillLayer::kRolePlaces;
+}
 bool isFactionSkill(int id) {
     return id >= SkillLayer::kFirstFactionSkill && id < SkillLayer::kFirstFactionSkill + SkillLayer::kFactionPlaces;
 }
@@ -112,7 +114,8 @@ void SkillLayer::loadGameResource() {
         const char* band;
         float y;
     };
-    for (const Section& s : {Section{"juesejineng.png", "hengtiao01.png", 650}, Section{"bangpaijineng.png", "hengtiao02.png", 395}}) {
+    for (const Section& s :
+         {Section{"juesejineng.png", "hengtiao01.png", 650}, Section{"bangpaijineng.png", "hengtiao02.png", 395}}) {
         addFrameSprite(this, s.band, {0.5f * w - 160, s.y});
         addFrameSprite(this, s.band, {0.5f * w + 160, s.y});
         addFrameSprite(this, s.picture, {0.5f * w, s.y});
@@ -137,8 +140,9 @@ void SkillLayer::loadGameResource() {
 
     stage::Menu* buttons = stage::Menu::create();
     buttons->setPosition(0, 0);
-    if (stage::MenuItemSprite* upgrade = stage::MenuItemSprite::create(
-            frameSpriteOrPlaceholder("upgrade.png"), nullptr, this, stage::menuHandler(&SkillLayer::menuUpgradeCallback))) {
+    if (stage::MenuItemSprite* upgrade =
+            stage::MenuItemSprite::create(frameSpriteOrPlaceholder("upgrade.png"), nullptr, this,
+                                          stage::menuHandler(&SkillLayer::menuUpgradeCallback))) {
         upgrade->setPosition(w - 130, 155);
         buttons->addItem(upgrade);
     }
@@ -303,7 +307,8 @@ void SkillLayer::menuSkillSelectCallback(stage::Ref* sender) {
     showEffect(id, level);
 
     if (NewbieGuideRunning() && NewbieGuideLayer::newGuideStep == 15)
-        AddNewbieGuideLayer(this, kGuideUpgrade, false, 0, this, stage::menuHandler(&SkillLayer::menuUpgradeCallback), 0);
+        AddNewbieGuideLayer(this, kGuideUpgrade, false, 0, this, stage::menuHandler(&SkillLayer::menuUpgradeCallback),
+                            0);
 }
 
 void SkillLayer::menuUpgradeCallback(stage::Ref*) {
@@ -315,7 +320,8 @@ void SkillLayer::menuUpgradeCallback(stage::Ref*) {
         return;
     }
     const std::string question = SafeFormat(LoadString(kConfirmText), {skill.level + 1});
-    showMessage(question.c_str(), kMessageBoxChoice, this, stage::menuHandler(&SkillLayer::msgUpgradeCallback), nullptr);
+    showMessage(question.c_str(), kMessageBoxChoice, this, stage::menuHandler(&SkillLayer::msgUpgradeCallback),
+                nullptr);
 
     if (NewbieGuideRunning() && NewbieGuideLayer::newGuideStep == 16)
         AddNewbieGuideLayer(this, kGuideConfirm, false, 0, this, stage::menuHandler(&SkillLayer::msgUpgradeCallback), 0,
@@ -369,7 +375,8 @@ void SkillLayer::httpResponseCallback(int code, RecvPackage* package) {
             m_upgraded = true;
             DataReset();
             const std::string text = SafeFormat(LoadString(kUpgradedText), {skill.level});
-            showMessage(text.c_str(), kMessageBoxSuccess, this, stage::menuHandler(&SkillLayer::isNewbieCallback), nullptr);
+            showMessage(text.c_str(), kMessageBoxSuccess, this, stage::menuHandler(&SkillLayer::isNewbieCallback),
+                        nullptr);
         } else if (status >= 1 && status <= static_cast<short>(std::size(kRefusalTexts))) {
             showMessage(LoadString(kRefusalTexts[status - 1]), kMessageBoxSuccess, nullptr, nullptr, nullptr);
         }

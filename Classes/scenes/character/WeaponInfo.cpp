@@ -21,8 +21,10 @@ WeaponInfo ReadOne(ReadBuffer& in) {
 } // namespace
 
 void WeaponInfo::setStoneInSlot(int slot, int itemId) {
-    if (slot == 1) slot1Stone = itemId;
-    else if (slot == 2) slot2Stone = itemId;
+    if (slot == 1)
+        slot1Stone = itemId;
+    else if (slot == 2)
+        slot2Stone = itemId;
 }
 
 int ReadWeaponList(ReadBuffer& in, std::vector<WeaponInfo>& out) {

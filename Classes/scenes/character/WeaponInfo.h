@@ -7,13 +7,13 @@
 class ReadBuffer;
 
 struct WeaponInfo {
-    int weaponId = 0;      // key into the weapon table
-    std::string name;      // the server's name for it; the table's name is the one shown
+    int weaponId = 0; // key into the weapon table
+    std::string name; // the server's name for it; the table's name is the one shown
     int level = 0;
-    int slot1Stone = 0;    // item id of the soul stone in slot 1, 0 = empty
-    int byte3 = 0;         // kept, not used
-    int slot2Stone = 0;    // item id of the soul stone in slot 2, 0 = empty
-    int extra[4] = {};     // bytes 5 to 8: kept, not used
+    int slot1Stone = 0; // item id of the soul stone in slot 1, 0 = empty
+    int byte3 = 0;      // kept, not used
+    int slot2Stone = 0; // item id of the soul stone in slot 2, 0 = empty
+    int extra[4] = {};  // bytes 5 to 8: kept, not used
 
     // The stone in slot 1 or 2 (0 for an empty slot or any other slot number).
     int stoneInSlot(int slot) const { return slot == 1 ? slot1Stone : (slot == 2 ? slot2Stone : 0); }

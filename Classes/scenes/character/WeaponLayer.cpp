@@ -133,7 +133,8 @@ void WeaponLayer::loadGameResource() {
     addFrameSprite(this, "Bg_weapon.png", {0.5f * w, 560});
     // The arrow picture points left; the right one is its mirror.
     addFrameSprite(this, "jiantou.png", {kListX - 22, kListY + kListHeight / 2});
-    if (stage::Sprite* right = addFrameSprite(this, "jiantou.png", {kListX + kListWidth + 22, kListY + kListHeight / 2}))
+    if (stage::Sprite* right =
+            addFrameSprite(this, "jiantou.png", {kListX + kListWidth + 22, kListY + kListHeight / 2}))
         right->setFlipX(true);
 
     m_nameLabel = addLabel(w / 20, {100, 550}, 0);
@@ -153,8 +154,8 @@ void WeaponLayer::loadGameResource() {
     for (int s = 0; s < 2; ++s) {
         stage::Sprite* image = frameSpriteOrPlaceholder(kEmptyPlace);
         if (!image) image = stage::Sprite::create();
-        stage::MenuItemSprite* slot =
-            stage::MenuItemSprite::create(image, nullptr, this, stage::menuHandler(&WeaponLayer::menuWeaponSelectCallback));
+        stage::MenuItemSprite* slot = stage::MenuItemSprite::create(
+            image, nullptr, this, stage::menuHandler(&WeaponLayer::menuWeaponSelectCallback));
         slot->setTag(kSlot1Tag + s);
         slot->setPosition(kSlotAt[s]);
         m_slotMenu->addItem(slot);
@@ -173,9 +174,11 @@ void WeaponLayer::loadGameResource() {
     if (m_count > 0) showWeapon(0);
 
     addChild(BackGroundLayer::m_addmenu("Bg_button1.png", "fanhui.png", {w - 100, 36}, this,
-                                        stage::menuHandler(&WeaponLayer::menubreakCallback), kBackButtonTag, true, 1, 1));
+                                        stage::menuHandler(&WeaponLayer::menubreakCallback), kBackButtonTag, true, 1,
+                                        1));
     addChild(BackGroundLayer::m_addmenu("Bg_button1.png", "caidan.png", {100, 36}, this,
-                                        stage::menuHandler(&WeaponLayer::menustorageCallback), kMenuButtonTag, true, 1, 1));
+                                        stage::menuHandler(&WeaponLayer::menustorageCallback), kMenuButtonTag, true, 1,
+                                        1));
     if (stage::Label* hint = stage::Label::create(LoadText(kHintText), kFont, w / 20)) {
         hint->setPosition(240, 140);
         hint->setColor({255, 255, 0});
@@ -200,8 +203,8 @@ void WeaponLayer::buildList() {
         const WeaponRecord* record = i < m_count ? weaponRecord(m_list[static_cast<size_t>(i)].weaponId) : nullptr;
         stage::Sprite* icon = frameSpriteOrPlaceholder(record ? record->icon : kEmptyPlace);
         if (icon) {
-            stage::MenuItemSprite* item =
-                stage::MenuItemSprite::create(icon, nullptr, this, stage::menuHandler(&WeaponLayer::menuWeaponSelectCallback));
+            stage::MenuItemSprite* item = stage::MenuItemSprite::create(
+                icon, nullptr, this, stage::menuHandler(&WeaponLayer::menuWeaponSelectCallback));
             item->setTag(i);
             item->setPosition(at);
             menu->addItem(item);
@@ -268,7 +271,9 @@ void WeaponLayer::showWeapon(int index) {
 
 // ---- Inspection --------------------------------------------------------------------------------
 
-stage::Label* WeaponLayer::slotNameLabel(int slot) const { return slot == 1 || slot == 2 ? m_slotName[slot - 1] : nullptr; }
+stage::Label* WeaponLayer::slotNameLabel(int slot) const {
+    return slot == 1 || slot == 2 ? m_slotName[slot - 1] : nullptr;
+}
 
 stage::Label* WeaponLayer::slotDescriptionLabel(int slot) const {
     return slot == 1 || slot == 2 ? m_slotDescription[slot - 1] : nullptr;
@@ -400,8 +405,9 @@ void WeaponLayer::msgRemoveHunshiCallback(stage::Ref*) {
 // ---- Commands ----------------------------------------------------------------------------------
 
 void WeaponLayer::sendWith(short command, int weaponId, const int* stoneId, int level, int slot) {
-    auto* package = NewRequest(command, SessionFieldsBytes() + (command != kListCommand ? sizeof weaponId : 0) + (command == kUpgradeCommand ? 1 : 0) +
-                                                  (command == kRemoveStoneCommand && stoneId ? sizeof *stoneId + 1 : 0));
+    auto* package = NewRequest(command, SessionFieldsBytes() + (command != kListCommand ? sizeof weaponId : 0) +
+                                            (command == kUpgradeCommand ? 1 : 0) +
+                                            (command == kRemoveStoneCommand && stoneId ? sizeof *stoneId + 1 : 0));
     WriteBuffer* out = package->GetBuffer();
     WriteSessionFields(out);
     if (command != kListCommand) out->Write(weaponId);
@@ -439,7 +445,8 @@ void WeaponLayer::httpResponseCallback(int code, RecvPackage* package) {
             const std::string text = (m_nameLabel ? m_nameLabel->string() : std::string()) + LoadText(kUpgradedText);
             showMessage(text.c_str(), kMessageBoxSuccess, nullptr, nullptr, nullptr);
         } else if (status >= 1 && status <= 7) {
-            showMessage(LoadText(kUpgradeRefusalTexts[status - 1]).c_str(), kMessageBoxSuccess, nullptr, nullptr, nullptr);
+            showMessage(LoadText(kUpgradeRefusalTexts[status - 1]).c_str(), kMessageBoxSuccess, nullptr, nullptr,
+                        nullptr);
         }
     } else if (command == kRemoveStoneAnswer) {
         if (status != 0 || m_pendingSlot == 0) return;

@@ -100,9 +100,9 @@ private:
     std::vector<WeaponInfo> m_list;
     int m_count = 0;
     int m_selected = -1;
-    int m_slot = 0;               // 0 none, 1 or 2
+    int m_slot = 0; // 0 none, 1 or 2
     int m_places = 0;
-    int m_pendingStone = 0;       // the stone and slot a take-out waits for
+    int m_pendingStone = 0; // the stone and slot a take-out waits for
     int m_pendingSlot = 0;
     stage::Label* m_nameLabel = nullptr;
     stage::Label* m_levelLabel = nullptr;

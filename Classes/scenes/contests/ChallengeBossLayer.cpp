@@ -32,7 +32,7 @@ constexpr short kListAnswer = ChallengeBossLayer::kListCommand + kGameAnswerOffs
 constexpr short kFightAnswer = ChallengeBossLayer::kFightCommand + kGameAnswerOffset;
 
 // Texts.
-constexpr int kPlaceText = 417;   // + 1 for the faction boss
+constexpr int kPlaceText = 417; // + 1 for the faction boss
 constexpr int kChooseText = 281;
 constexpr int kWarningText = 282;
 constexpr int kTiredText = 161;
@@ -108,8 +108,8 @@ void ChallengeBossLayer::loadGameResource() {
     }
     stage::Menu* menu = stage::Menu::create();
     menu->setPosition(0, 0);
-    if (stage::MenuItemSprite* back =
-            ComClass::getMenuItemSprite(1, "fanhui.png", this, stage::menuHandler(&ChallengeBossLayer::menubreakCallback))) {
+    if (stage::MenuItemSprite* back = ComClass::getMenuItemSprite(
+            1, "fanhui.png", this, stage::menuHandler(&ChallengeBossLayer::menubreakCallback))) {
         back->setPosition(W - 100, 36);
         menu->addItem(back);
     }
@@ -207,7 +207,9 @@ void ChallengeBossLayer::menuSelectCallback(stage::Ref* sender) {
 void ChallengeBossLayer::menuChallengeBossCallback(stage::Ref*) {
     if (!hasValidSelection()) return;
     showWaiting(kRequestTimeout, nullptr, nullptr);
-    auto* package = NewRequest(kFightCommand, SessionFieldsBytes() + StringFieldBytes(m_bosses[static_cast<size_t>(m_selectedBoss)].bossId) + 1);
+    auto* package =
+        NewRequest(kFightCommand,
+                   SessionFieldsBytes() + StringFieldBytes(m_bosses[static_cast<size_t>(m_selectedBoss)].bossId) + 1);
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(m_bosses[static_cast<size_t>(m_selectedBoss)].bossId.c_str());
     package->GetBuffer()->Write(static_cast<char>(m_factionBoss ? 1 : 0));

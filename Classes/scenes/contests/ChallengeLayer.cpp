@@ -112,7 +112,9 @@ void ChallengeLayer::onEnter() {
     sendChallengeReq();
 }
 
-stage::TableView* ChallengeLayer::tableView() const { return dynamic_cast<stage::TableView*>(getChildByTag(kTableTag)); }
+stage::TableView* ChallengeLayer::tableView() const {
+    return dynamic_cast<stage::TableView*>(getChildByTag(kTableTag));
+}
 
 stage::Node* ChallengeLayer::popup() const { return getChildByTag(kPopupTag); }
 
@@ -293,8 +295,8 @@ void ChallengeLayer::hidePopup() {
 bool ChallengeLayer::onTouchBegan(stage::Touch* touch) {
     const stage::Vec2 p = touch->location;
     stage::Node* menu = popup();
-    if (menu && menu->isVisible() && p.x >= m_touchPoint.x - kPopupHalfWidth && p.x <= m_touchPoint.x + kPopupHalfWidth &&
-        p.y >= m_touchPoint.y - kPopupDepth && p.y <= m_touchPoint.y) {
+    if (menu && menu->isVisible() && p.x >= m_touchPoint.x - kPopupHalfWidth &&
+        p.x <= m_touchPoint.x + kPopupHalfWidth && p.y >= m_touchPoint.y - kPopupDepth && p.y <= m_touchPoint.y) {
         // The pop-up's own area: the list beneath must not scroll or select.
         if (stage::TableView* table = tableView()) table->setTouchEnabled(false);
         return true;
@@ -355,7 +357,8 @@ void ChallengeLayer::sendWithTarget(short command, const std::string* userId) {
     auto* package = NewRequest(command, SessionFieldsBytes() + (userId ? StringFieldBytes(*userId) : 0));
     WriteSessionFields(package->GetBuffer());
     if (userId) package->GetBuffer()->Write(userId->c_str());
-    Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&ChallengeLayer::httpResponseCallback));
+    Singleton<HttpConnect>::getInstance()->send(package, this,
+                                                httpResponseHandler(&ChallengeLayer::httpResponseCallback));
 }
 
 void ChallengeLayer::sendChallengeReq() { sendWithTarget(kListCommand, nullptr); }

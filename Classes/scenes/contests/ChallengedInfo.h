@@ -8,11 +8,11 @@
 class ReadBuffer;
 
 struct ChallengedInfo {
-    std::string userId;   // sent with commands 114 and 46, and given to the role screen
+    std::string userId; // sent with commands 114 and 46, and given to the role screen
     std::string name;
     int level = 0;
-    int headPic = 0;      // the received head index + 1, for "touxiang%02d.png"
-    int attrA = 0;        // shown beside texts 14, 17, 18 and 19
+    int headPic = 0; // the received head index + 1, for "touxiang%02d.png"
+    int attrA = 0;   // shown beside texts 14, 17, 18 and 19
     int attrB = 0;
     int attrC = 0;
     int attrD = 0;

@@ -155,8 +155,8 @@ void HeroTowerLayer::loadGameResource() {
         enter->setPosition(90, 36);
         buttons->addItem(enter);
     }
-    if (stage::MenuItemSprite* back =
-            ComClass::getMenuItemSprite(1, "fanhui.png", this, stage::menuHandler(&HeroTowerLayer::menubreakCallback))) {
+    if (stage::MenuItemSprite* back = ComClass::getMenuItemSprite(
+            1, "fanhui.png", this, stage::menuHandler(&HeroTowerLayer::menubreakCallback))) {
         back->setPosition(W - 90, 36);
         buttons->addItem(back);
     }
@@ -188,8 +188,8 @@ void HeroTowerLayer::menuComeInTowerCallback(stage::Ref*) {
     const TowerInfo& tower = m_towers[static_cast<size_t>(m_selectedTower)];
     if (tower.askPrice == 1 && tower.entryPrice != 0) {
         const std::string question = SafeFormat(LoadString(kPriceQuestionText), {tower.entryPrice});
-        showMessage(question.c_str(), kMessageBoxChoice, this, stage::menuHandler(&HeroTowerLayer::msgComeInTowerCallback),
-                    nullptr);
+        showMessage(question.c_str(), kMessageBoxChoice, this,
+                    stage::menuHandler(&HeroTowerLayer::msgComeInTowerCallback), nullptr);
         return;
     }
     sendComeInReq(0);
@@ -204,18 +204,21 @@ void HeroTowerLayer::menubreakCallback(stage::Ref*) { Singleton<App>::getInstanc
 void HeroTowerLayer::sendHeroTowerReq() {
     auto* package = NewRequest(kTowersCommand, SessionFieldsBytes());
     WriteSessionFields(package->GetBuffer());
-    Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&HeroTowerLayer::httpResponseCallback));
+    Singleton<HttpConnect>::getInstance()->send(package, this,
+                                                httpResponseHandler(&HeroTowerLayer::httpResponseCallback));
 }
 
 void HeroTowerLayer::sendComeInReq(int confirmed) {
     if (!hasSelection()) return;
     showWaiting(kRequestTimeout, nullptr, nullptr);
-    auto* package = NewRequest(kEnterCommand, SessionFieldsBytes() + sizeof m_towers[static_cast<size_t>(m_selectedTower)].towerId + 2);
+    auto* package = NewRequest(
+        kEnterCommand, SessionFieldsBytes() + sizeof m_towers[static_cast<size_t>(m_selectedTower)].towerId + 2);
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(m_towers[static_cast<size_t>(m_selectedTower)].towerId);
     package->GetBuffer()->Write(static_cast<char>(confirmed));
     package->GetBuffer()->Write(static_cast<char>(0));
-    Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&HeroTowerLayer::httpResponseCallback));
+    Singleton<HttpConnect>::getInstance()->send(package, this,
+                                                httpResponseHandler(&HeroTowerLayer::httpResponseCallback));
 }
 
 void HeroTowerLayer::showServerText(RecvPackage* package) {

@@ -152,7 +152,8 @@ void InTowerLayer::menuMakeWarCallback(stage::Ref*) {
     auto* package = NewRequest(kFightCommand, SessionFieldsBytes() + sizeof m_towerId);
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(m_towerId);
-    Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&InTowerLayer::httpResponseCallback));
+    Singleton<HttpConnect>::getInstance()->send(package, this,
+                                                httpResponseHandler(&InTowerLayer::httpResponseCallback));
 }
 
 void InTowerLayer::menuAwardCallback(stage::Ref*) {
@@ -165,7 +166,8 @@ void InTowerLayer::msgAwardCallback(stage::Ref*) {
     auto* package = NewRequest(kAwardCommand, SessionFieldsBytes() + sizeof m_towerId);
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(m_towerId);
-    Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&InTowerLayer::httpResponseCallback));
+    Singleton<HttpConnect>::getInstance()->send(package, this,
+                                                httpResponseHandler(&InTowerLayer::httpResponseCallback));
 }
 
 void InTowerLayer::menubreakCallback(stage::Ref*) { Singleton<App>::getInstance()->replace(HeroTowerLayer::create()); }
@@ -179,7 +181,8 @@ void InTowerLayer::sendComeInReq() {
     package->GetBuffer()->Write(m_towerId);
     package->GetBuffer()->Write(static_cast<char>(0));
     package->GetBuffer()->Write(static_cast<char>(0));
-    Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&InTowerLayer::httpResponseCallback));
+    Singleton<HttpConnect>::getInstance()->send(package, this,
+                                                httpResponseHandler(&InTowerLayer::httpResponseCallback));
 }
 
 void InTowerLayer::showServerText(RecvPackage* package) {

@@ -6,7 +6,7 @@
 class ReadBuffer;
 
 struct KingRecordInf {
-    std::string recordId;    // sent with command 43
+    std::string recordId; // sent with command 43
     std::string description;
 };
 

@@ -33,8 +33,8 @@ constexpr stage::Color3B kAwardTextColor{255, 0, 0};
 
 
 stage::Label* entryLabel(const std::string& text, stage::Size box) {
-    stage::Label* label = stage::Label::create(text, kFont, kFontSize, box, stage::TextHAlign::Left,
-                                               stage::TextVAlign::Center);
+    stage::Label* label =
+        stage::Label::create(text, kFont, kFontSize, box, stage::TextHAlign::Left, stage::TextVAlign::Center);
     if (label) label->setAnchorPoint({0, 0});
     return label;
 }
@@ -94,14 +94,16 @@ void PodiumLayer::printfAwardList() {
     table->reloadData();
     // The first entry, at the top, is in sight at first.
     const float contentHeight = table->containerSize().height;
-    if (contentHeight > table->viewSize().height) table->setContentOffset({0, table->viewSize().height - contentHeight});
+    if (contentHeight > table->viewSize().height)
+        table->setContentOffset({0, table->viewSize().height - contentHeight});
 
     // The entries lie in the table's content, award i of n with its top at (n − i) × 120.
     stage::Node* content = table->container();
     for (int i = 0; i < n; ++i) {
         const AwardListInf& award = m_awards[static_cast<size_t>(i)];
         const float top = (n - i) * kRowHeight;
-        if (stage::Node* frame = BackGroundLayer::tankuangBG({15, top - 12}, stage::Size(375, 96))) content->addChild(frame);
+        if (stage::Node* frame = BackGroundLayer::tankuangBG({15, top - 12}, stage::Size(375, 96)))
+            content->addChild(frame);
         if (stage::Label* title = entryLabel(LoadText(kFirstKindText + award.awardKind), stage::Size(380, 24))) {
             title->setPosition(0.05f * win.width, top - 40);
             content->addChild(title);
@@ -184,8 +186,8 @@ void PodiumLayer::httpResponseCallback(int code, RecvPackage* package) {
         }
     } else if (command == kClaimAnswer) {
         if (status == 0) {
-            showMessage(LoadText(kClaimedText).c_str(), kMessageBoxSuccess, this, stage::menuHandler(&PodiumLayer::messageMenu),
-                        nullptr);
+            showMessage(LoadText(kClaimedText).c_str(), kMessageBoxSuccess, this,
+                        stage::menuHandler(&PodiumLayer::messageMenu), nullptr);
         } else if (status == 1) {
             showMessage(LoadText(kBusyText).c_str(), kMessageBoxFail, nullptr, nullptr, nullptr);
         } else {

@@ -7,11 +7,11 @@
 class ReadBuffer;
 
 struct TheKingInf {
-    int hillId = 0;          // sent with command 602
-    std::string hillName;    // drawn one character per line over the hill
-    int hillKind = 0;        // 1 gold, 2 honour, anything else experience
-    int remaining = 0;       // 0: text 434; otherwise text 435 with this number
-    std::string kingId;      // the king's user id, "-1" when the hill has none
+    int hillId = 0;       // sent with command 602
+    std::string hillName; // drawn one character per line over the hill
+    int hillKind = 0;     // 1 gold, 2 honour, anything else experience
+    int remaining = 0;    // 0: text 434; otherwise text 435 with this number
+    std::string kingId;   // the king's user id, "-1" when the hill has none
     std::string kingName;
     std::string kingNote;    // a second line under the king's name
     int reward = 0;          // shown under the kind icon

@@ -72,8 +72,8 @@ stage::Label* label(const std::string& text, float size, stage::Size box = {},
 void addOnBacking(stage::Node* parent, stage::Label* text, stage::Vec2 at, stage::Vec2 anchor, stage::Color3B backing) {
     if (!text) return;
     const stage::Size size = text->contentSize();
-    stage::ColorLayer* back = stage::ColorLayer::create({backing.r, backing.g, backing.b, kBackingOpacity}, size.width,
-                                                        size.height);
+    stage::ColorLayer* back =
+        stage::ColorLayer::create({backing.r, backing.g, backing.b, kBackingOpacity}, size.width, size.height);
     back->setPosition(at.x - anchor.x * size.width, at.y - anchor.y * size.height);
     parent->addChild(back);
     text->setAnchorPoint(anchor);
@@ -137,11 +137,12 @@ void TheKingLayer::loadGameResource() {
                                         true, 1, 1));
     addChild(BackGroundLayer::m_addmenu("Bg_button1.png", "wulinluxiang.png", {0.2f * win.width, 36}, this, handler,
                                         kRecordsTag, true, 1, 1));
-    addChild(BackGroundLayer::m_addmenu("chat_anniu02.png", "zslingjiang.png", {0.6f * win.width, 0.85f * win.height + 28},
-                                        this, handler, kCollectTag, false, 1, 1));
-    addChild(BackGroundLayer::m_addmenu("chat_anniu02.png", "zsyintui.png",
-                                        {0.8f * win.width + 10, 0.85f * win.height + 28}, this, handler, kLeaveTag, false,
+    addChild(BackGroundLayer::m_addmenu("chat_anniu02.png", "zslingjiang.png",
+                                        {0.6f * win.width, 0.85f * win.height + 28}, this, handler, kCollectTag, false,
                                         1, 1));
+    addChild(BackGroundLayer::m_addmenu("chat_anniu02.png", "zsyintui.png",
+                                        {0.8f * win.width + 10, 0.85f * win.height + 28}, this, handler, kLeaveTag,
+                                        false, 1, 1));
     addChild(BackGroundLayer::m_addlayer(
         stage::Rect(0.1f * win.width, 0.1f * win.height, 0.75f * win.width, 0.7f * win.height)));
     m_header = label(LoadText(kHeaderText), 24);
@@ -179,8 +180,9 @@ void TheKingLayer::printfHillKingInf() {
     for (int b = 0; b < n; ++b) {
         const TheKingInf& hill = m_hills[static_cast<size_t>(b)];
         const stage::Vec2 at = hillPosition(b, n);
-        const char* picture = hill.hillKind == 1 ? "shan_jinbi0%d.png" : hill.hillKind == 2 ? "shan_rongyu0%d.png"
-                                                                                          : "shan_jingyan0%d.png";
+        const char* picture = hill.hillKind == 1   ? "shan_jinbi0%d.png"
+                              : hill.hillKind == 2 ? "shan_rongyu0%d.png"
+                                                   : "shan_jingyan0%d.png";
         float pictureWidth = 170;
         if (stage::Sprite* normal = frameSpriteOrPlaceholder(frameNameWithNumber(picture, b % 2))) {
             pictureWidth = normal->contentSize().width;
@@ -195,7 +197,9 @@ void TheKingLayer::printfHillKingInf() {
             name->setColor(kHillNameColor);
             addOnBacking(content, name, {at.x, at.y + 130}, {0, 1}, stage::colors::white);
         }
-        const char* icon = hill.hillKind == 1 ? "pro_jinbi.png" : hill.hillKind == 2 ? "pro_rongyu.png" : "pro_jingyan.png";
+        const char* icon = hill.hillKind == 1   ? "pro_jinbi.png"
+                           : hill.hillKind == 2 ? "pro_rongyu.png"
+                                                : "pro_jingyan.png";
         const stage::Vec2 iconAt{at.x + 0.7f * pictureWidth, at.y + 120};
         addFrameSprite(content, icon, iconAt);
         addOnBacking(content, label(std::to_string(hill.reward), 24), {iconAt.x, iconAt.y - 28}, {0.5f, 0.5f},
@@ -259,7 +263,8 @@ void TheKingLayer::printfRecordInf() {
     BackGroundLayer::biaotiname = "title_zhanshan.png";
     addChild(BackGroundLayer::create());
     addChild(BackGroundLayer::m_addmenu("Bg_button1.png", "fanhui.png", {0.8f * win.width, 36}, this,
-                                        stage::menuHandler(&TheKingLayer::TheKingLayerMenu), kRecordsBackTag, true, 1, 1));
+                                        stage::menuHandler(&TheKingLayer::TheKingLayerMenu), kRecordsBackTag, true, 1,
+                                        1));
     addChild(BackGroundLayer::m_addlayer(
         stage::Rect(0.1f * win.width, 0.1f * win.height, 0.75f * win.width, 0.75f * win.height)));
     stage::ScrollView* view = stage::ScrollView::create(stage::Size(0.8f * win.width, 0.75f * win.height));
@@ -377,7 +382,8 @@ void TheKingLayer::sendInHillReq() {
 void TheKingLayer::sendKingAwardReq(char ownHill) {
     SendPackage* package = newRequest(kCollectCommand, sizeof ownHill);
     package->GetBuffer()->Write(ownHill);
-    Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&TheKingLayer::httpResponseCallback));
+    Singleton<HttpConnect>::getInstance()->send(package, this,
+                                                httpResponseHandler(&TheKingLayer::httpResponseCallback));
 }
 
 void TheKingLayer::sendToRobReq(char hillId) {
@@ -386,13 +392,15 @@ void TheKingLayer::sendToRobReq(char hillId) {
     m_fightPending = true;
     SendPackage* package = newRequest(kChallengeCommand, sizeof hillId);
     package->GetBuffer()->Write(hillId);
-    Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&TheKingLayer::httpResponseCallback));
+    Singleton<HttpConnect>::getInstance()->send(package, this,
+                                                httpResponseHandler(&TheKingLayer::httpResponseCallback));
 }
 
 void TheKingLayer::sendKingOutReq(char ownHill) {
     SendPackage* package = newRequest(kLeaveCommand, sizeof ownHill);
     package->GetBuffer()->Write(ownHill);
-    Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&TheKingLayer::httpResponseCallback));
+    Singleton<HttpConnect>::getInstance()->send(package, this,
+                                                httpResponseHandler(&TheKingLayer::httpResponseCallback));
 }
 
 void TheKingLayer::sendRecordReq() {
@@ -403,7 +411,8 @@ void TheKingLayer::sendRecordReq() {
 void TheKingLayer::sendRecordDetailReq(const std::string& recordId) {
     SendPackage* package = newRequest(kReplayCommand, StringFieldBytes(recordId));
     package->GetBuffer()->Write(recordId.c_str());
-    Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&TheKingLayer::httpResponseCallback));
+    Singleton<HttpConnect>::getInstance()->send(package, this,
+                                                httpResponseHandler(&TheKingLayer::httpResponseCallback));
 }
 
 void TheKingLayer::showText(int text, MessageBoxType type) {

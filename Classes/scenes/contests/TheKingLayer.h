@@ -14,7 +14,7 @@ class RecvPackage;
 namespace stage {
 class Label;
 class ScrollView;
-}
+} // namespace stage
 
 class TheKingLayer : public BaseLayer {
 public:

@@ -229,9 +229,11 @@ void WuLinLayer::printfWuLinInf() {
         frame->setScale(scale);
         view->addChild(frame, 2);
         view->addChild(BackGroundLayer::m_addmenu("Bg_button1.png", "wulinluxiang.png", {0.2f * W - 8, 36}, this,
-                                                  stage::menuHandler(&WuLinLayer::WuLinLayerMenu), kRecordsTag, true, 1, 1));
+                                                  stage::menuHandler(&WuLinLayer::WuLinLayerMenu), kRecordsTag, true, 1,
+                                                  1));
         view->addChild(BackGroundLayer::m_addmenu("Bg_button1.png", "wulinguize.png", {0.5f * W, 36}, this,
-                                                  stage::menuHandler(&WuLinLayer::WuLinLayerMenu), kRulesTag, true, 1, 1));
+                                                  stage::menuHandler(&WuLinLayer::WuLinLayerMenu), kRulesTag, true, 1,
+                                                  1));
     } else if (m_viewMode == kRecordsView) {
         place(view, label(LoadText(kRecordsTitleText), 28), {0.5f * W, 0.88f * H});
         stage::TableView* table = buildTable(0.1f * W, kTableWidth);
@@ -241,7 +243,8 @@ void WuLinLayer::printfWuLinInf() {
         stage::Node* content = table->container();
         for (int i = 0; i < n; ++i) {
             const float top = (n - i) * kRecordHeight;
-            if (stage::Node* frame = BackGroundLayer::tankuangBG({22, top - 12}, stage::Size(340, 96))) content->addChild(frame);
+            if (stage::Node* frame = BackGroundLayer::tankuangBG({22, top - 12}, stage::Size(340, 96)))
+                content->addChild(frame);
             place(content, label(LoadText(kRecordTitleText), 24, stage::Size(340, 28)), {20, top - 36}, {0, 0});
             place(content, label(m_records[static_cast<size_t>(i)].second, 24, stage::Size(340, 96)), {20, top - 140},
                   {0, 0});
@@ -307,13 +310,14 @@ void WuLinLayer::WuLinTopCaidan(stage::Ref* sender) {
     m_selectedPlayer = i;
     removeChildByTag(kPlayerMenuTag, true);
     if (stage::Node* view = getChildByTag(kViewTag)) {
-        if (stage::Node* frame = view->getChildByTag(kSelectionTag)) frame->setPosition(playerPosition(i, static_cast<int>(m_players.size())));
+        if (stage::Node* frame = view->getChildByTag(kSelectionTag))
+            frame->setPosition(playerPosition(i, static_cast<int>(m_players.size())));
     }
     const float W = m_screenSize.width, H = m_screenSize.height;
-    stage::Node* menu = BackGroundLayer::tankuangBG(
-        {0.37f * W, 0.7f * H}, stage::Size(170, 240),
-        {"friends_tiaozhan.png", "shengli7.png", "friends_chakan.png", "shengli6.png"}, this,
-        stage::menuHandler(&WuLinLayer::WuLinTopCaidanMenu), kChallengeTag);
+    stage::Node* menu =
+        BackGroundLayer::tankuangBG({0.37f * W, 0.7f * H}, stage::Size(170, 240),
+                                    {"friends_tiaozhan.png", "shengli7.png", "friends_chakan.png", "shengli6.png"},
+                                    this, stage::menuHandler(&WuLinLayer::WuLinTopCaidanMenu), kChallengeTag);
     if (menu) addChild(menu, kPopupZ, kPlayerMenuTag);
 }
 

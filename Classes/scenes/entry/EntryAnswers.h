@@ -12,8 +12,8 @@ class ReadBuffer;
 // Answer 12, status 0: the update check.
 struct UpdateCheckAnswer {
     int newestVersion = 0;
-    std::string firstText;    // handed to the host second
-    std::string secondText;   // handed to the host first
+    std::string firstText;  // handed to the host second
+    std::string secondText; // handed to the host first
 };
 UpdateCheckAnswer ReadUpdateCheckAnswer(ReadBuffer& buffer);
 

@@ -69,7 +69,8 @@ void KavLogoLayer::sendCheckUpdateReq() {
     out->Write("0");
     out->Write("0");
     out->Write(channel.c_str());
-    Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&KavLogoLayer::httpResponseCallback));
+    Singleton<HttpConnect>::getInstance()->send(package, this,
+                                                httpResponseHandler(&KavLogoLayer::httpResponseCallback));
     App::appLog("KavLogoLayer ChannelId:%s", channel.c_str());
 }
 

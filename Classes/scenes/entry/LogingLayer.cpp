@@ -155,15 +155,15 @@ void LogingLayer::KavLogoMenuCallback(stage::Ref* sender) {
         showWaiting(kRequestTimeout, nullptr, nullptr);
         sendQuickRegisterReq();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
 void LogingLayer::sendLoginReq() {
     Singleton<HttpConnect>::getInstance()->setHttpUrl(UserInfo::loginurl);
-    SendPackage* package = NewRequest(kLoginCommand, 2 * StringFieldBytes("0") + StringFieldBytes(m_nameBox ? m_nameBox->text().c_str() : "") +
-                                           StringFieldBytes(m_passwordBox ? m_passwordBox->text().c_str() : ""));
+    SendPackage* package = NewRequest(
+        kLoginCommand, 2 * StringFieldBytes("0") + StringFieldBytes(m_nameBox ? m_nameBox->text().c_str() : "") +
+                           StringFieldBytes(m_passwordBox ? m_passwordBox->text().c_str() : ""));
     WriteBuffer* out = package->GetBuffer();
     out->Write("0");
     out->Write("0");
@@ -188,14 +188,9 @@ void LogingLayer::httpResponseCallback(int code, RecvPackage* package) {
     hideWaiting();
     if (Singleton<ErrorLayer>::getInstance()->errorHandler(code, package, this)) return;
     switch (package->GetCommand()) {
-    case kQuickRegisterAnswer:
-        onQuickRegisterAnswer(package);
-        break;
-    case kLoginAnswer:
-        onLoginAnswer(package);
-        break;
-    default:
-        break;
+    case kQuickRegisterAnswer: onQuickRegisterAnswer(package); break;
+    case kLoginAnswer: onLoginAnswer(package); break;
+    default: break;
     }
 }
 
@@ -219,14 +214,9 @@ void LogingLayer::onQuickRegisterAnswer(RecvPackage* package) {
         Singleton<App>::getInstance()->replace(next);
         break;
     }
-    case kQuickRegisterCannotCreate:
-        toast(kQuickRegisterUnavailableText);
-        break;
-    case kQuickRegisterFailed:
-        toast(kAccountNotValidText);
-        break;
-    default:
-        break;
+    case kQuickRegisterCannotCreate: toast(kQuickRegisterUnavailableText); break;
+    case kQuickRegisterFailed: toast(kAccountNotValidText); break;
+    default: break;
     }
 }
 
@@ -247,14 +237,9 @@ void LogingLayer::onLoginAnswer(RecvPackage* package) {
         Singleton<App>::getInstance()->replace(next);
         break;
     }
-    case kLoginAccountNotValid:
-        toast(kAccountNotValidText);
-        break;
-    case kLoginWrongPassword:
-        toast(kWrongPasswordText);
-        break;
-    default:
-        break;
+    case kLoginAccountNotValid: toast(kAccountNotValidText); break;
+    case kLoginWrongPassword: toast(kWrongPasswordText); break;
+    default: break;
     }
 }
 

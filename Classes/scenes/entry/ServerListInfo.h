@@ -9,16 +9,16 @@ class ReadBuffer;
 // A server's state: whether it can be chosen.
 enum ServerState : int {
     kServerStateNormal = 0,
-    kServerStateNew = 1,           // marked "NEW", chosen like a normal one
-    kServerStateFull = 2,          // not available (toast 287)
-    kServerStateMaintenance = -1,  // not available (toast 288)
+    kServerStateNew = 1,          // marked "NEW", chosen like a normal one
+    kServerStateFull = 2,         // not available (toast 287)
+    kServerStateMaintenance = -1, // not available (toast 288)
 };
 
 struct ServerListInfo {
-    int id = 0;            // becomes UserInfo::serverId; 0 in entry 0 means there is no last server
+    int id = 0; // becomes UserInfo::serverId; 0 in entry 0 means there is no last server
     std::string name;
-    std::string ip;        // becomes UserInfo::serverIP
-    int port = 0;          // becomes UserInfo::serverPost in decimal
+    std::string ip; // becomes UserInfo::serverIP
+    int port = 0;   // becomes UserInfo::serverPost in decimal
     int state = kServerStateNormal;
     bool operator==(const ServerListInfo&) const = default;
 };

@@ -139,13 +139,8 @@ void ServerListLayer::ServerListCallback(stage::Ref* sender) {
         Singleton<App>::getInstance()->replace(UserRegisterLayer::create());
         break;
     }
-    case kServerStateFull:
-        GameJavaBridge::ShowToastMessage(LoadText(kServerFullText));
-        break;
-    case kServerStateMaintenance:
-        GameJavaBridge::ShowToastMessage(LoadText(kServerMaintenanceText));
-        break;
-    default:
-        break;
+    case kServerStateFull: GameJavaBridge::ShowToastMessage(LoadText(kServerFullText)); break;
+    case kServerStateMaintenance: GameJavaBridge::ShowToastMessage(LoadText(kServerMaintenanceText)); break;
+    default: break;
     }
 }

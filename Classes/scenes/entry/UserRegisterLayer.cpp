@@ -98,7 +98,8 @@ void UserRegisterLayer::send(SendPackage* package) {
 
 void UserRegisterLayer::sendVerifyReq() {
     showWaiting(kRequestTimeout, nullptr, nullptr);
-    SendPackage* package = NewRequest(kVerifyCommand, kNoSessionFieldsBytes + SessionFieldsBytes() + sizeof UserInfo::serverId);
+    SendPackage* package =
+        NewRequest(kVerifyCommand, kNoSessionFieldsBytes + SessionFieldsBytes() + sizeof UserInfo::serverId);
     WriteBuffer* out = package->GetBuffer();
     WriteNoSessionFields(out);
     WriteSessionFields(out);
@@ -118,7 +119,9 @@ void UserRegisterLayer::sendNickNameReq() {
 void UserRegisterLayer::sendCrtroleReq() {
     showWaiting(kRequestTimeout, nullptr, nullptr);
     std::string name = m_nameBox ? m_nameBox->text() : std::string();
-    SendPackage* package = NewRequest(kCreateRoleCommand, kNoSessionFieldsBytes + SessionFieldsBytes() + sizeof UserInfo::serverId + StringFieldBytes(name) + 1 + sizeof m_sex);
+    SendPackage* package =
+        NewRequest(kCreateRoleCommand, kNoSessionFieldsBytes + SessionFieldsBytes() + sizeof UserInfo::serverId +
+                                           StringFieldBytes(name) + 1 + sizeof m_sex);
     WriteBuffer* out = package->GetBuffer();
     WriteNoSessionFields(out);
     WriteSessionFields(out);
@@ -199,19 +202,14 @@ void UserRegisterLayer::menubreakCallback(stage::Ref* sender) {
     auto* item = dynamic_cast<stage::Node*>(sender);
     if (!item) return;
     switch (item->tag()) {
-    case kDiceTag:
-        sendNickNameReq();
-        break;
-    case kOkTag:
-        sendCrtroleReq();
-        break;
+    case kDiceTag: sendNickNameReq(); break;
+    case kOkTag: sendCrtroleReq(); break;
     case kLeftBoxTag:
     case kRightBoxTag:
         if (m_tick) m_tick->setPosition(item->position());
         m_sex = item->tag();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -231,17 +229,10 @@ void UserRegisterLayer::httpResponseCallback(int code, RecvPackage* package) {
     hideWaiting();
     if (Singleton<ErrorLayer>::getInstance()->errorHandler(code, package, this)) return;
     switch (package->GetCommand()) {
-    case kVerifyAnswer:
-        onVerifyAnswer(package);
-        break;
-    case kCreateRoleAnswer:
-        onCreateRoleAnswer(package);
-        break;
-    case kNickNameAnswer:
-        onNickNameAnswer(package);
-        break;
-    default:
-        break;
+    case kVerifyAnswer: onVerifyAnswer(package); break;
+    case kCreateRoleAnswer: onCreateRoleAnswer(package); break;
+    case kNickNameAnswer: onNickNameAnswer(package); break;
+    default: break;
     }
 }
 

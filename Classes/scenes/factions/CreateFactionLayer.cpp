@@ -92,8 +92,8 @@ void CreateFactionLayer::loadGameResource() {
     m_box->setDelegate(this);
     addChild(m_box, 1, kBoxTag);
 
-    if (stage::Label* limit = factionframe::addText(this, SafeFormat(LoadString(kLimitText), {form.maxLength}), 20,
-                                                    {0, 0.5f}, {62, 510}))
+    if (stage::Label* limit =
+            factionframe::addText(this, SafeFormat(LoadString(kLimitText), {form.maxLength}), 20, {0, 0.5f}, {62, 510}))
         limit->setColor({255, 0, 0});
 
     stage::MenuHandler action = stage::menuHandler(&CreateFactionLayer::menuCallback);
@@ -155,7 +155,9 @@ void CreateFactionLayer::menuGongGaoCallback(stage::Ref*) {
     send(kNoticeCommand, &text, nullptr);
 }
 
-void CreateFactionLayer::menubreakCallback(stage::Ref*) { Singleton<App>::getInstance()->replace(FactionLoginLayer::create()); }
+void CreateFactionLayer::menubreakCallback(stage::Ref*) {
+    Singleton<App>::getInstance()->replace(FactionLoginLayer::create());
+}
 
 void CreateFactionLayer::sendCreateFactionReq() {
     const std::string name = m_box ? m_box->text() : std::string();
@@ -163,11 +165,13 @@ void CreateFactionLayer::sendCreateFactionReq() {
 }
 
 void CreateFactionLayer::send(short command, const std::string* text, const int* number) {
-    auto* package = NewRequest(command, SessionFieldsBytes() + (text ? StringFieldBytes(*text) : 0) + (number ? sizeof *number : 0));
+    auto* package = NewRequest(
+        command, SessionFieldsBytes() + (text ? StringFieldBytes(*text) : 0) + (number ? sizeof *number : 0));
     WriteSessionFields(package->GetBuffer());
     if (text) package->GetBuffer()->Write(text->c_str());
     if (number) package->GetBuffer()->Write(*number);
-    Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&CreateFactionLayer::httpResponseCallback));
+    Singleton<HttpConnect>::getInstance()->send(package, this,
+                                                httpResponseHandler(&CreateFactionLayer::httpResponseCallback));
 }
 
 void CreateFactionLayer::httpResponseCallback(int code, RecvPackage* package) {
@@ -179,9 +183,12 @@ void CreateFactionLayer::httpResponseCallback(int code, RecvPackage* package) {
         showMessage(LoadText(text).c_str(), type, ok ? this : nullptr, ok, nullptr);
     };
     if (command == kFoundAnswer) {
-        if (status == 0) say(kFoundedText, kMessageBoxSuccess, stage::menuHandler(&CreateFactionLayer::menubreakCallback));
-        else if (status == 1) say(kBusyText, kMessageBoxSuccess);
-        else if (status >= 2 && status <= 6) say(kStatusTextBase + status, kMessageBoxSuccess);
+        if (status == 0)
+            say(kFoundedText, kMessageBoxSuccess, stage::menuHandler(&CreateFactionLayer::menubreakCallback));
+        else if (status == 1)
+            say(kBusyText, kMessageBoxSuccess);
+        else if (status >= 2 && status <= 6)
+            say(kStatusTextBase + status, kMessageBoxSuccess);
     } else if (command == kSearchAnswer) {
         if (status == 0) {
             FactionMessageLayer* hall = FactionMessageLayer::create();
@@ -194,9 +201,13 @@ void CreateFactionLayer::httpResponseCallback(int code, RecvPackage* package) {
             say(kNotFoundText, kMessageBoxSuccess);
         }
     } else if (command == kNoticeAnswer) {
-        if (status == 0) say(kNoticeSavedText, kMessageBoxSuccess);
-        else if (status == 1) say(kBusyText, kMessageBoxFail);
-        else if (status == 3) say(kNotLeaderText, kMessageBoxSuccess);
-        else if (status == 6) say(kWordsNotAllowedText, kMessageBoxSuccess);
+        if (status == 0)
+            say(kNoticeSavedText, kMessageBoxSuccess);
+        else if (status == 1)
+            say(kBusyText, kMessageBoxFail);
+        else if (status == 3)
+            say(kNotLeaderText, kMessageBoxSuccess);
+        else if (status == 6)
+            say(kWordsNotAllowedText, kMessageBoxSuccess);
     }
 }

@@ -49,8 +49,9 @@ void FactionApplyLayer::loadGameResource() {
     addChild(ComClass::getBgSprite(2, true, "title_16.png"));
     factionframe::addCorners(this, 60, 420, 680, 130);
     factionframe::addHighlight(this, kHighlightTag);
-    factionframe::addList(this, 20, 260, LoadText(kNameHeaderText), LoadText(kLevelHeaderText), LoadText(kNoteHeaderText),
-                          kNameTag, kLevelTag, kNoteTag, this, stage::menuHandler(&FactionApplyLayer::menuCallback));
+    factionframe::addList(this, 20, 260, LoadText(kNameHeaderText), LoadText(kLevelHeaderText),
+                          LoadText(kNoteHeaderText), kNameTag, kLevelTag, kNoteTag, this,
+                          stage::menuHandler(&FactionApplyLayer::menuCallback));
     factionframe::addBackButton(this, this, stage::menuHandler(&FactionApplyLayer::menubreakCallback));
     Singleton<GameData>::getInstance()->setWitchHelp(kHelpFaction);
     if (ClassifyHelp* help = ClassifyHelp::create()) addChild(help);
@@ -82,7 +83,9 @@ void FactionApplyLayer::menuCallback(stage::Ref* sender) {
     }
 }
 
-void FactionApplyLayer::menubreakCallback(stage::Ref*) { Singleton<App>::getInstance()->replace(FactionLoginLayer::create()); }
+void FactionApplyLayer::menubreakCallback(stage::Ref*) {
+    Singleton<App>::getInstance()->replace(FactionLoginLayer::create());
+}
 
 bool FactionApplyLayer::onTouchBegan(stage::Touch* touch) {
     const int i = factionframe::rowAt(touch->location);
@@ -128,7 +131,8 @@ void FactionApplyLayer::decide(bool accept) {
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(row->applicantId.c_str());
     package->GetBuffer()->Write(static_cast<char>(accept ? 1 : 0));
-    Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&FactionApplyLayer::httpResponseCallback));
+    Singleton<HttpConnect>::getInstance()->send(package, this,
+                                                httpResponseHandler(&FactionApplyLayer::httpResponseCallback));
 }
 
 void FactionApplyLayer::sendCreateFactionReq() {
@@ -136,7 +140,8 @@ void FactionApplyLayer::sendCreateFactionReq() {
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(m_pages.requestOffset());
     package->GetBuffer()->Write(static_cast<char>(Pages::kRowsPerPage));
-    Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&FactionApplyLayer::httpResponseCallback));
+    Singleton<HttpConnect>::getInstance()->send(package, this,
+                                                httpResponseHandler(&FactionApplyLayer::httpResponseCallback));
 }
 
 void FactionApplyLayer::httpResponseCallback(int code, RecvPackage* package) {

@@ -70,7 +70,8 @@ void addCorners(stage::Node* parent, float left, float right, float top, float b
     const struct {
         float x, y;
         bool flipX, flipY;
-    } corners[] = {{left, top, false, false}, {right, top, true, false}, {left, bottom, false, true}, {right, bottom, true, true}};
+    } corners[] = {
+        {left, top, false, false}, {right, top, true, false}, {left, bottom, false, true}, {right, bottom, true, true}};
     for (const auto& c : corners) {
         if (stage::Sprite* corner = addFrameSprite(parent, "kuang.png", {c.x, c.y})) {
             corner->setFlipX(c.flipX);
@@ -81,7 +82,9 @@ void addCorners(stage::Node* parent, float left, float right, float top, float b
 
 float rowY(int i) { return 600.0f - 45.0f * static_cast<float>(i); }
 
-stage::Rect rowRect(int i) { return stage::Rect(kNameX, 578.0f - 45.0f * static_cast<float>(i), kRowWidth, kRowHeight); }
+stage::Rect rowRect(int i) {
+    return stage::Rect(kNameX, 578.0f - 45.0f * static_cast<float>(i), kRowWidth, kRowHeight);
+}
 
 int rowAt(stage::Vec2 p) {
     for (int i = 0; i < kRows; ++i)

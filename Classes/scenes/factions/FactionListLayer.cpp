@@ -49,8 +49,8 @@ void FactionListLayer::loadGameResource() {
     factionframe::addList(this, 30, 290, LoadText(kNameHeaderText), LoadText(kLevelHeaderText),
                           LoadText(kMembersHeaderText), kNameTag, kLevelTag, kMembersTag, this,
                           stage::menuHandler(&FactionListLayer::menuCallback));
-    factionframe::addButton(this, "menushoushuo.png", {100, 36}, this, stage::menuHandler(&FactionListLayer::menuCallback),
-                            kSearchTag);
+    factionframe::addButton(this, "menushoushuo.png", {100, 36}, this,
+                            stage::menuHandler(&FactionListLayer::menuCallback), kSearchTag);
     factionframe::addBackButton(this, this, stage::menuHandler(&FactionListLayer::menubreakCallback));
     Singleton<GameData>::getInstance()->setWitchHelp(kHelpFaction);
     if (ClassifyHelp* help = ClassifyHelp::create()) addChild(help);
@@ -96,7 +96,9 @@ void FactionListLayer::menuCallback(stage::Ref* sender) {
     }
 }
 
-void FactionListLayer::menubreakCallback(stage::Ref*) { Singleton<App>::getInstance()->replace(FactionLoginLayer::create()); }
+void FactionListLayer::menubreakCallback(stage::Ref*) {
+    Singleton<App>::getInstance()->replace(FactionLoginLayer::create());
+}
 
 bool FactionListLayer::onTouchBegan(stage::Touch* touch) {
     const int i = factionframe::rowAt(touch->location);
@@ -114,7 +116,8 @@ void FactionListLayer::sendCreateFactionReq() {
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(m_pages.requestOffset());
     package->GetBuffer()->Write(static_cast<char>(FactionPages<FactionListInfo>::kRowsPerPage));
-    Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&FactionListLayer::httpResponseCallback));
+    Singleton<HttpConnect>::getInstance()->send(package, this,
+                                                httpResponseHandler(&FactionListLayer::httpResponseCallback));
 }
 
 void FactionListLayer::httpResponseCallback(int code, RecvPackage* package) {

@@ -141,8 +141,8 @@ void FactionMessageLayer::loadGameResource() {
         if (i < m_info.skillCount && record) icon = frameSpriteOrNull(record->icon);
         if (!icon) icon = frameSpriteOrPlaceholder("wenhao.png");
         if (!icon) icon = stage::Sprite::create();
-        stage::MenuItemSprite* item =
-            stage::MenuItemSprite::create(icon, nullptr, this, stage::menuHandler(&FactionMessageLayer::menuSelectCallback));
+        stage::MenuItemSprite* item = stage::MenuItemSprite::create(
+            icon, nullptr, this, stage::menuHandler(&FactionMessageLayer::menuSelectCallback));
         if (!item) continue;
         item->setTag(kSkillTag + i);
         item->setPosition(at);
@@ -166,7 +166,8 @@ void FactionMessageLayer::loadGameResource() {
         factionframe::addButton(this, "joinbang.png", {100, 36}, this,
                                 stage::menuHandler(&FactionMessageLayer::menuJoinBangCallback), kJoinTag);
     }
-    factionframe::addButton(this, "fanhui.png", {w - 100, 36}, this, stage::menuHandler(&FactionMessageLayer::menubreakCallback));
+    factionframe::addButton(this, "fanhui.png", {w - 100, 36}, this,
+                            stage::menuHandler(&FactionMessageLayer::menubreakCallback));
 
     Singleton<GameData>::getInstance()->setWitchHelp(kHelpFaction);
     if (ClassifyHelp* help = ClassifyHelp::create()) addChild(help);
@@ -195,8 +196,10 @@ void FactionMessageLayer::menuSelectCallback(stage::Ref* sender) {
 void FactionMessageLayer::menuCallback(stage::Ref* sender) {
     auto* item = dynamic_cast<stage::Node*>(sender);
     if (!item) return;
-    if (item->tag() == kLeaderMenuTag && m_viewer == kFactionLeader) openMenu(true);
-    else if (item->tag() == kMemberMenuTag && m_viewer == kFactionMember) openMenu(false);
+    if (item->tag() == kLeaderMenuTag && m_viewer == kFactionLeader)
+        openMenu(true);
+    else if (item->tag() == kMemberMenuTag && m_viewer == kFactionMember)
+        openMenu(false);
 }
 
 void FactionMessageLayer::openMenu(bool leader) {
@@ -223,11 +226,13 @@ void FactionMessageLayer::openMenu(bool leader) {
         float offset;
     };
     static const Item kLeaderItems[] = {
-        {"bangmenu3.png", kMembersTag, 145}, {"bangmenu6.png", kBossTag, 98},      {"bangmenu1.png", kNoticeTag, 51},
+        {"bangmenu3.png", kMembersTag, 145},    {"bangmenu6.png", kBossTag, 98},     {"bangmenu1.png", kNoticeTag, 51},
         {"bangmenu2.png", kApplicationsTag, 4}, {"bangmenu5.png", kDismissTag, -43}, {"bangmenu4.png", -1, -90},
     };
     static const Item kMemberItems[] = {
-        {"bangmenu3.png", kMembersTag, 90}, {"bangmenu6.png", kBossTag, 30}, {"bangmenu7.png", kQuitTag, -30},
+        {"bangmenu3.png", kMembersTag, 90},
+        {"bangmenu6.png", kBossTag, 30},
+        {"bangmenu7.png", kQuitTag, -30},
         {"bangmenu4.png", -1, -90},
     };
     stage::Menu* menu = stage::Menu::create();
@@ -298,8 +303,10 @@ void FactionMessageLayer::menubreakCallback(stage::Ref*) {
         // The hall lies in an overlay over the rankings: the overlay goes, and this hall with it.
         // Nothing of this object is used after the removal.
         stage::Node* overlay = parent();
-        if (dynamic_cast<MaskLayer*>(overlay)) overlay->removeFromParent(true);
-        else removeFromParent(true);
+        if (dynamic_cast<MaskLayer*>(overlay))
+            overlay->removeFromParent(true);
+        else
+            removeFromParent(true);
         break;
     }
     }
@@ -319,7 +326,8 @@ void FactionMessageLayer::sendSimple(short command, bool withId) {
     auto* package = NewRequest(command, SessionFieldsBytes() + (withId ? sizeof m_factionId : 0));
     WriteSessionFields(package->GetBuffer());
     if (withId) package->GetBuffer()->Write(m_factionId);
-    Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&FactionMessageLayer::httpResponseCallback));
+    Singleton<HttpConnect>::getInstance()->send(package, this,
+                                                httpResponseHandler(&FactionMessageLayer::httpResponseCallback));
 }
 
 void FactionMessageLayer::httpResponseCallback(int code, RecvPackage* package) {
@@ -350,9 +358,12 @@ void FactionMessageLayer::httpResponseCallback(int code, RecvPackage* package) {
             say(kStatusTextBase + status);
         }
     } else if (command == kJoinAnswer) {
-        if (status == 0) say(kJoinSentText);
-        else if (status == 3) say(kInFactionText);
-        else if (status == 4) say(kFullText);
+        if (status == 0)
+            say(kJoinSentText);
+        else if (status == 3)
+            say(kInFactionText);
+        else if (status == 4)
+            say(kFullText);
     } else if (command == kQuitAnswer || command == kDismissAnswer) {
         if (status == 0) Singleton<App>::getInstance()->replace(FactionLoginLayer::create());
     }

@@ -28,7 +28,8 @@ void addRowPopup(stage::Node* parent, int z, int tag, const std::vector<PopupIte
     stage::Menu* menu = stage::Menu::create();
     menu->setPosition(240, 400);
     for (const PopupItem& it : items) {
-        stage::MenuItemImage* item = stage::MenuItemImage::createWithFrameNames(it.picture, it.picture, "", target, handler);
+        stage::MenuItemImage* item =
+            stage::MenuItemImage::createWithFrameNames(it.picture, it.picture, "", target, handler);
         if (!item) continue;
         item->setTag(it.tag);
         item->setPosition(0, it.offset);

@@ -60,8 +60,9 @@ void FactionYQLayer::loadGameResource() {
     addChild(ComClass::getBgSprite(2, true, "title_bang.png"));
     factionframe::addCorners(this, 60, 420, 680, 130);
     factionframe::addHighlight(this, kHighlightTag);
-    factionframe::addList(this, 20, 260, LoadText(kNameHeaderText), LoadText(kLevelHeaderText), LoadText(kValueHeaderText),
-                          kNameTag, kLevelTag, kValueTag, this, stage::menuHandler(&FactionYQLayer::menuCallback));
+    factionframe::addList(this, 20, 260, LoadText(kNameHeaderText), LoadText(kLevelHeaderText),
+                          LoadText(kValueHeaderText), kNameTag, kLevelTag, kValueTag, this,
+                          stage::menuHandler(&FactionYQLayer::menuCallback));
     factionframe::addBackButton(this, this, stage::menuHandler(&FactionYQLayer::menubreakCallback));
     Singleton<GameData>::getInstance()->setWitchHelp(kHelpFaction);
     if (ClassifyHelp* help = ClassifyHelp::create()) addChild(help);
@@ -93,7 +94,9 @@ void FactionYQLayer::menuCallback(stage::Ref* sender) {
     }
 }
 
-void FactionYQLayer::menubreakCallback(stage::Ref*) { Singleton<App>::getInstance()->replace(FactionLoginLayer::create()); }
+void FactionYQLayer::menubreakCallback(stage::Ref*) {
+    Singleton<App>::getInstance()->replace(FactionLoginLayer::create());
+}
 
 bool FactionYQLayer::onTouchBegan(stage::Touch* touch) {
     const int i = factionframe::rowAt(touch->location);
@@ -113,7 +116,8 @@ bool FactionYQLayer::onTouchBegan(stage::Touch* touch) {
                  {"menuaddfriend.png", kAddFriendTag, 25},
                  {"chakan.png", kViewTag, -25},
                  {"fanhui01.png", kCloseTag, -75}};
-    factionframe::addRowPopup(this, kPopupZ, kPopupTag, items, this, stage::menuHandler(&FactionYQLayer::menuMenuLayerCallback));
+    factionframe::addRowPopup(this, kPopupZ, kPopupTag, items, this,
+                              stage::menuHandler(&FactionYQLayer::menuMenuLayerCallback));
     return true;
 }
 
@@ -161,16 +165,19 @@ void FactionYQLayer::sendWithMember(short command, const std::string& userId) {
     auto* package = NewRequest(command, SessionFieldsBytes() + StringFieldBytes(userId));
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(userId.c_str());
-    Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&FactionYQLayer::httpResponseCallback));
+    Singleton<HttpConnect>::getInstance()->send(package, this,
+                                                httpResponseHandler(&FactionYQLayer::httpResponseCallback));
 }
 
 void FactionYQLayer::sendCreateFactionReq() {
-    auto* package = NewRequest(kListCommand, SessionFieldsBytes() + sizeof m_factionId + sizeof m_pages.requestOffset() + 1);
+    auto* package =
+        NewRequest(kListCommand, SessionFieldsBytes() + sizeof m_factionId + sizeof m_pages.requestOffset() + 1);
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(m_factionId);
     package->GetBuffer()->Write(m_pages.requestOffset());
     package->GetBuffer()->Write(static_cast<char>(Pages::kRowsPerPage));
-    Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&FactionYQLayer::httpResponseCallback));
+    Singleton<HttpConnect>::getInstance()->send(package, this,
+                                                httpResponseHandler(&FactionYQLayer::httpResponseCallback));
 }
 
 void FactionYQLayer::httpResponseCallback(int code, RecvPackage* package) {
@@ -208,9 +215,12 @@ void FactionYQLayer::httpResponseCallback(int code, RecvPackage* package) {
             say(kNotAllowedText);
         }
     } else if (command == kFightAnswer) {
-        if (status == 0) startFight(package);
-        else if (status == 2) say(kTiredText);
-        else if (status == 3) say(kNoChallengesText);
+        if (status == 0)
+            startFight(package);
+        else if (status == 2)
+            say(kTiredText);
+        else if (status == 3)
+            say(kNoChallengesText);
     }
 }
 

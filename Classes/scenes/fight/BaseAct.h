@@ -27,5 +27,5 @@ public:
 private:
     bool isOver = false;
     std::unique_ptr<msgObject> msg;
-    IFighter* fighter;     // not owned
+    IFighter* fighter; // not owned
 };

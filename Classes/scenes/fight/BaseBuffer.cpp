@@ -78,9 +78,9 @@ void BloodBuffer::active(stage::Vec2 point, int value) {
     label->setScale(1.0f);
     label->setPosition(point);
     label->setString(textFor(value));
-    label->runAction(stage::Sequence::create(
-        {stage::MoveTo::create(0.8f, stage::Vec2(point.x, point.y + 100)),
-         stage::CallFunc::create(this, stage::callHandler(&BaseBuffer::destroy))}));
+    label->runAction(
+        stage::Sequence::create({stage::MoveTo::create(0.8f, stage::Vec2(point.x, point.y + 100)),
+                                 stage::CallFunc::create(this, stage::callHandler(&BaseBuffer::destroy))}));
 }
 
 void BloodBuffer::destroy() {

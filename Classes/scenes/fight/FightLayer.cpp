@@ -79,7 +79,8 @@ FightLayer::~FightLayer() {
     // with the last fight (its own sprites keep theirs until they follow it). Freeing them all
     // in this frame would stall it, so they are let go of over the next frames.
     if (--liveFights == 0) {
-        std::vector<stage::RefPtr<stage::Texture>> pictures = stage::TextureCache::instance().texturesUnder(kFightFolder);
+        std::vector<stage::RefPtr<stage::Texture>> pictures =
+            stage::TextureCache::instance().texturesUnder(kFightFolder);
         stage::SpriteFrameCache::instance().removeSheetsUnder(kFightFolder);
         stage::TextureCache::instance().removeUnder(kFightFolder);
         stage::Texture::releaseOverFrames(std::move(pictures));
@@ -127,8 +128,10 @@ std::vector<std::string> FightLayer::sheetsOfFight(const std::vector<VideoInfo>&
     for (const VideoInfo& m : messages) {
         if (m.kind == kTageventWeaponAtk && IsKnownWeapon(m.value)) addWeapon(WeaponArtFor(WeaponRow(m.value)));
         if (m.kind != kTageventSkillAtk) continue;
-        if (m.value == kSkill27) add(kSkill27StrikeArt.sheet);
-        else if (const SkillArt* skill = SkillArtFor(m.value)) add(skill->strike.sheet);
+        if (m.value == kSkill27)
+            add(kSkill27StrikeArt.sheet);
+        else if (const SkillArt* skill = SkillArtFor(m.value))
+            add(skill->strike.sheet);
     }
     return sheets;
 }
@@ -171,8 +174,10 @@ void FightLayer::draw(stage::Renderer& renderer, const stage::DrawContext& conte
     for (auto it = toUpload.begin(); it != toUpload.end();) {
         if (!(*it)->hasPixels()) {
             // Drawn (and so uploaded) already, or still being decoded.
-            if ((*it)->isResident()) it = toUpload.erase(it);
-            else ++it;
+            if ((*it)->isResident())
+                it = toUpload.erase(it);
+            else
+                ++it;
             continue;
         }
         if (!renderer.prepareTexture(it->get())) break;
@@ -185,7 +190,8 @@ void FightLayer::loadGameResource(std::string) {
     MaskLayer* mask = MaskLayer::create();
     addChild(mask);
 
-    const char* background = stage::Random::shared().below(2) ? "fight/fightBackground1.jpg" : "fight/fightBackground2.jpg";
+    const char* background =
+        stage::Random::shared().below(2) ? "fight/fightBackground1.jpg" : "fight/fightBackground2.jpg";
     if (stage::Sprite* picture = stage::Sprite::create(background)) {
         picture->setPosition(winSize().width / 2, winSize().height / 2);
         addChild(picture, 0);
@@ -288,8 +294,10 @@ void FightLayer::update(float dt) {
     }
     size_t idle = 0;
     for (auto& [key, fighter] : fighters) {
-        if (fighter->finishAction()) ++idle;
-        else fighter->update(dt);
+        if (fighter->finishAction())
+            ++idle;
+        else
+            fighter->update(dt);
     }
     if (idle != fighters.size()) return;
     if (nextIndex == static_cast<int>(actions.size())) {
@@ -346,10 +354,8 @@ bool FightLayer::hasSettlement(FightSource source) {
     case kFightSourceFriendChallenge:
     case kFightSourceRank:
     case kFightSourceChat:
-    case kFightSourceWuLin:
-        return true;
-    default:
-        return false;
+    case kFightSourceWuLin: return true;
+    default: return false;
     }
 }
 

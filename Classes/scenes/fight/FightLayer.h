@@ -91,6 +91,6 @@ private:
     // Hands the next sheets to the loader while few are waiting for their upload.
     void askForMorePictures();
 
-    std::vector<stage::RefPtr<stage::Texture>> toDecode;   // not yet handed to the loader
-    std::vector<stage::RefPtr<stage::Texture>> toUpload;   // decoded or on the way, not yet uploaded
+    std::vector<stage::RefPtr<stage::Texture>> toDecode; // not yet handed to the loader
+    std::vector<stage::RefPtr<stage::Texture>> toUpload; // decoded or on the way, not yet uploaded
 };

@@ -6,7 +6,7 @@
 namespace {
 constexpr int kWinText = 221;
 constexpr int kLossText = 222;
-constexpr int kFactionBossTextOffset = 2;   // 223 and 224 for the faction boss
+constexpr int kFactionBossTextOffset = 2; // 223 and 224 for the faction boss
 } // namespace
 
 std::string GameData::getUpgradeStr() {

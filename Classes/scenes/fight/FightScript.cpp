@@ -9,8 +9,7 @@
 
 namespace {
 
-void ReadFighterHeader(ReadBuffer& buffer, std::string& id, std::string& name, int& level, int& head,
-                       int& life) {
+void ReadFighterHeader(ReadBuffer& buffer, std::string& id, std::string& name, int& level, int& head, int& life) {
     id = buffer.GetString();
     name = buffer.GetString();
     level = buffer.GetChar();
@@ -33,8 +32,8 @@ DecodedFight DecodeFightScript(ReadBuffer& buffer, bool bossFight) {
     // the bytes there are, and only whole records inside it are read.
     const int32_t messagesLength = buffer.GetInt();
     const uint64_t start = buffer.GetPos();
-    const uint64_t end = std::min<uint64_t>(start + static_cast<uint64_t>(std::max<int32_t>(messagesLength, 0)),
-                                            buffer.GetSize());
+    const uint64_t end =
+        std::min<uint64_t>(start + static_cast<uint64_t>(std::max<int32_t>(messagesLength, 0)), buffer.GetSize());
     while (buffer.GetPos() + static_cast<uint64_t>(kFightMessageRecordSize) <= end) {
         VideoInfo message;
         message.step = buffer.GetInt();

@@ -15,11 +15,11 @@ constexpr int kFightMessageRecordSize = 11;
 struct DecodedFight {
     FightingInfo info;
     std::vector<VideoInfo> messages;
-    bool upgrade = false;          // the fighter levelled up
-    std::string upgradeInfo;       // its text (only when upgrade)
-    bool goodsDropRead = false;    // the script had goods-drop fields (boss fights)
-    bool goodsDrop = false;        // goods dropped
-    std::string goodsDropInfo;     // their text (only when goodsDrop)
+    bool upgrade = false;       // the fighter levelled up
+    std::string upgradeInfo;    // its text (only when upgrade)
+    bool goodsDropRead = false; // the script had goods-drop fields (boss fights)
+    bool goodsDrop = false;     // goods dropped
+    std::string goodsDropInfo;  // their text (only when goodsDrop)
 };
 
 // Decodes one fight script from the buffer's read position; `bossFight` also reads the goods-drop

@@ -189,11 +189,8 @@ void FightSettlementLayer::menuMenuLayerCallback(stage::Ref* sender) {
     case kRoleTag:
         if (stage::Node* role = CreateOpponentRole(gameData()->getFightingInfo().rightId)) addChild(role);
         break;
-    case kCloseTag:
-        thisRemoveFromParentAndCleanup(false);
-        break;
-    default:
-        break;
+    case kCloseTag: thisRemoveFromParentAndCleanup(false); break;
+    default: break;
     }
 }
 
@@ -208,7 +205,8 @@ void FightSettlementLayer::sendClaimReq() {
 }
 
 void FightSettlementLayer::sendAddFriendReq() {
-    auto* package = NewRequest(kAddFriendCommand, SessionFieldsBytes() + StringFieldBytes(gameData()->getFightingInfo().rightId));
+    auto* package =
+        NewRequest(kAddFriendCommand, SessionFieldsBytes() + StringFieldBytes(gameData()->getFightingInfo().rightId));
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(gameData()->getFightingInfo().rightId.c_str());
     Singleton<HttpConnect>::getInstance()->send(package, this,
@@ -226,8 +224,8 @@ void FightSettlementLayer::httpResponseCallback(int code, RecvPackage* package) 
         if (package->GetStatus() == 0) {
             const std::string text = in->GetString();
             if (AnswerCutShort(package, this)) return;
-            showMessage(text.c_str(), kMessageBoxSuccess, this, stage::menuHandler(&FightSettlementLayer::menuRemoveLayer),
-                        nullptr);
+            showMessage(text.c_str(), kMessageBoxSuccess, this,
+                        stage::menuHandler(&FightSettlementLayer::menuRemoveLayer), nullptr);
         } else if (package->GetStatus() == 2) {
             showMessage(LoadText(kNoRewardText).c_str(), kMessageBoxSuccess, nullptr, nullptr, nullptr);
         }

@@ -14,28 +14,28 @@ struct FightAnimation {
 
 // The pictures of one held weapon (row 0: empty hands).
 struct WeaponArt {
-    const char* teleportSheet;   // also the stand sheet
+    const char* teleportSheet; // also the stand sheet
     const char* teleportPattern;
     const char* standFrame;
     const char* hurtSheet;
     const char* hurtPattern;
-    FightAnimation dodge;        // frames 1..6
-    FightAnimation revive;       // play dead and get up
+    FightAnimation dodge;  // frames 1..6
+    FightAnimation revive; // play dead and get up
     // The rest exists for the five weapons only (not for row 0).
-    FightAnimation melee;        // strike up close
-    stage::Vec2 meleeReturn;     // where the teleport back ends
-    FightAnimation ranged;       // strike from afar, frames 1..8
-    FightAnimation toss;         // thrown away before the next attack, frames 1..5
+    FightAnimation melee;    // strike up close
+    stage::Vec2 meleeReturn; // where the teleport back ends
+    FightAnimation ranged;   // strike from afar, frames 1..8
+    FightAnimation toss;     // thrown away before the next attack, frames 1..5
 };
 
 // A skill attack (kind 2).
 struct SkillArt {
-    int skill;                  // the message value
-    int effect;                 // screen effect (tagbuffer) shown at (240, 400)
+    int skill;  // the message value
+    int effect; // screen effect (tagbuffer) shown at (240, 400)
     FightAnimation strike;
-    const float* frameDelay;    // one of IFighter's shared delays
+    const float* frameDelay; // one of IFighter's shared delays
     const float* impactDelay;
-    bool standAfter;            // back to the stand pose after the animation
+    bool standAfter; // back to the stand pose after the animation
 };
 
 // The punch of the plain attack, the death, and the strike of the two-part skill 27.

@@ -33,8 +33,7 @@ void loadSheet(const char* sheet) {
 
 // ---- Shared values -----------------------------------------------------------------------------
 
-const float IFighter::kDelayStartValues[12] = {0.1f, 0.15f, 0.2f, 0.5f, 1.0f, 1.1f,
-                                               1.3f, 1.8f,  1.9f, 2.0f, 2.5f, 0.8f};
+const float IFighter::kDelayStartValues[12] = {0.1f, 0.15f, 0.2f, 0.5f, 1.0f, 1.1f, 1.3f, 1.8f, 1.9f, 2.0f, 2.5f, 0.8f};
 float IFighter::ACTION_DELAY01 = 0.1f;
 float IFighter::ACTION_DELAY02 = 0.15f;
 float IFighter::ACTION_DELAY03 = 0.2f;
@@ -52,8 +51,8 @@ int IFighter::ZOrder = kStartZOrder;
 bool IFighter::isShunyi = false;
 
 void IFighter::setJiaSu() {
-    float* delays[12] = {&ACTION_DELAY01, &ACTION_DELAY02, &ACTION_DELAY03,  &ACTION_DELAY04,
-                         &ACTION_DELAY05, &ACTION_DELAY06, &ACTION_DELAY07,  &ACTION_DELAY08,
+    float* delays[12] = {&ACTION_DELAY01, &ACTION_DELAY02,  &ACTION_DELAY03,  &ACTION_DELAY04,
+                         &ACTION_DELAY05, &ACTION_DELAY06,  &ACTION_DELAY07,  &ACTION_DELAY08,
                          &ACTION_DELAY09, &ACTION_DELAY010, &ACTION_DELAY011, &ACTION_DELAY012};
     if (m_jiasu == 1.0f) {
         for (int i = 0; i < 12; ++i) *delays[i] = kDelayStartValues[i];
@@ -139,24 +138,21 @@ void IFighter::handleMessage(msgObject* msg, stage::Ref* target, stage::CallHand
         }
         ++ZOrder;
         sprite->setZOrder(ZOrder);
-        if (msg->kind == kTageventComAtk) atkComAction(msg, target, selector);
-        else if (msg->kind == kTageventSkillAtk) atkSkillAction(msg, target, selector);
-        else atkWeaponAction(msg, target, selector);
+        if (msg->kind == kTageventComAtk)
+            atkComAction(msg, target, selector);
+        else if (msg->kind == kTageventSkillAtk)
+            atkSkillAction(msg, target, selector);
+        else
+            atkWeaponAction(msg, target, selector);
         return;
     case kTageventHurt:
     case kTageventCritHurt:
         showBesideSprite(msg->kind == kTageventHurt ? kBufferHurtNumber : kBufferCritNumber, msg->value);
         hurtComAction(msg, target, selector);
         return;
-    case kTageventDodge:
-        dodgeAction(msg, target, selector);
-        return;
-    case kTageventRevive:
-        reviveAction(msg, target, selector);
-        return;
-    case kTageventDeath:
-        deathAction(msg, target, selector);
-        return;
+    case kTageventDodge: dodgeAction(msg, target, selector); return;
+    case kTageventRevive: reviveAction(msg, target, selector); return;
+    case kTageventDeath: deathAction(msg, target, selector); return;
     case kTageventNone:
         // Nothing to play: the action is over at once so the fight goes on.
         impactNow();

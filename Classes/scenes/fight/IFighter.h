@@ -75,21 +75,21 @@ public:
     stage::Vec2 home() const;
 
     // ---- Shared values ------------------------------------------------------------------------
-    static float ACTION_DELAY01;   // seconds per frame: hurt, dodge, death, ranged strike, skills 6 and 10
-    static float ACTION_DELAY02;   // seconds per frame: punch, melee strike, play dead, skills 7, 8, 9, 27, 28
-    static float ACTION_DELAY03;   // seconds per frame: teleports and throws
-    static float ACTION_DELAY04;   // impact: punch, melee and ranged weapon strikes
-    static float ACTION_DELAY05;   // impact: skills 9, 27 and 28
-    static float ACTION_DELAY06;   // impact: skill 10
-    static float ACTION_DELAY07;   // impact: a hurt that no teleport preceded
-    static float ACTION_DELAY08;   // impact: skill 6
-    static float ACTION_DELAY09;   // impact: skill 7
-    static float ACTION_DELAY010;  // impact: a hurt after a teleport; a dodge
-    static float ACTION_DELAY011;  // impact: play dead
-    static float ACTION_DELAY012;  // impact: skill 8
-    static float m_jiasu;          // speed factor: 1.0 normal, 0.3 fast
-    static int ZOrder;             // z order of the next attacking sprite
-    static bool isShunyi;          // an attack that began with a teleport is under way
+    static float ACTION_DELAY01;  // seconds per frame: hurt, dodge, death, ranged strike, skills 6 and 10
+    static float ACTION_DELAY02;  // seconds per frame: punch, melee strike, play dead, skills 7, 8, 9, 27, 28
+    static float ACTION_DELAY03;  // seconds per frame: teleports and throws
+    static float ACTION_DELAY04;  // impact: punch, melee and ranged weapon strikes
+    static float ACTION_DELAY05;  // impact: skills 9, 27 and 28
+    static float ACTION_DELAY06;  // impact: skill 10
+    static float ACTION_DELAY07;  // impact: a hurt that no teleport preceded
+    static float ACTION_DELAY08;  // impact: skill 6
+    static float ACTION_DELAY09;  // impact: skill 7
+    static float ACTION_DELAY010; // impact: a hurt after a teleport; a dodge
+    static float ACTION_DELAY011; // impact: play dead
+    static float ACTION_DELAY012; // impact: skill 8
+    static float m_jiasu;         // speed factor: 1.0 normal, 0.3 fast
+    static int ZOrder;            // z order of the next attacking sprite
+    static bool isShunyi;         // an attack that began with a teleport is under way
     // The start values of the twelve delays, in the order above.
     static const float kDelayStartValues[12];
 
@@ -121,7 +121,7 @@ private:
     bool finished = false;
     std::deque<BaseAct*> queue;
     int stepCounter = 0;
-    msgObject* savedMsg = nullptr;  // not owned (the action owns its message)
+    msgObject* savedMsg = nullptr; // not owned (the action owns its message)
     stage::TargetHandler<stage::CallHandler> callback;
     int heldWeapon = 0;
     bool isLeft;

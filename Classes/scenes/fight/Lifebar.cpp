@@ -32,7 +32,8 @@ Lifebar::Lifebar(stage::Node* node, int life, float width, stage::Vec2 point)
     if (stage::Label* label = stage::Label::create("", kGameFont, 12)) {
         m_label = label;
         label->setColor(stage::colors::white);
-        label->setPosition(onLeft ? stage::Vec2(point.x + width / 2, point.y) : stage::Vec2(point.x - width / 2, point.y));
+        label->setPosition(onLeft ? stage::Vec2(point.x + width / 2, point.y)
+                                  : stage::Vec2(point.x - width / 2, point.y));
         if (m_parent) m_parent->addChild(label, kLifebarZ);
     }
     showNumbers();

@@ -102,7 +102,8 @@ void ClassifyHelp::loadGameResource() {
     close->setPosition(0, 0);
     if (stage::Label* text = stage::Label::create(LoadText(kCloseText), kFont, 24)) {
         text->setColor({255, 0, 0});
-        stage::MenuItemLabel* item = stage::MenuItemLabel::create(text, this, stage::menuHandler(&ClassifyHelp::HelpMenu));
+        stage::MenuItemLabel* item =
+            stage::MenuItemLabel::create(text, this, stage::menuHandler(&ClassifyHelp::HelpMenu));
         item->setPosition(0.5f * w, y - 20);
         close->addItem(item);
     }

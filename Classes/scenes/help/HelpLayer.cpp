@@ -45,7 +45,9 @@ unsigned HelpLayer::helpLineCount() {
     return n;
 }
 
-bool HelpLayer::isHeading(unsigned line) { return std::find(kHeadings.begin(), kHeadings.end(), line) != kHeadings.end(); }
+bool HelpLayer::isHeading(unsigned line) {
+    return std::find(kHeadings.begin(), kHeadings.end(), line) != kHeadings.end();
+}
 
 void HelpLayer::loadGameResource() {
     m_size = stage::Director::instance().winSize();

@@ -7,8 +7,8 @@
 #include "data/HelpEnum.h"
 
 struct HelpTopicTexts {
-    int first = 0;  // the title's text id
-    int count = 0;  // title and lines
+    int first = 0; // the title's text id
+    int count = 0; // title and lines
 };
 
 // The run of texts of a help value; nothing for the chat's value and for unknown values.

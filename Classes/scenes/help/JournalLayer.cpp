@@ -78,7 +78,8 @@ void JournalLayer::printfJournalInf() {
     table->reloadData();
     // The first entry, at the top, is in sight at first.
     const float contentHeight = table->containerSize().height;
-    if (contentHeight > table->viewSize().height) table->setContentOffset({0, table->viewSize().height - contentHeight});
+    if (contentHeight > table->viewSize().height)
+        table->setContentOffset({0, table->viewSize().height - contentHeight});
 
     // The entries lie in the table's content, entry i of n with its top at (n − i) × 120.
     stage::Node* content = table->container();
@@ -86,10 +87,11 @@ void JournalLayer::printfJournalInf() {
     for (int i = 0; i < n; ++i) {
         const JournalInf& entry = m_entries[static_cast<size_t>(i)];
         const float top = (n - i) * kRowHeight;
-        if (stage::Node* frame = BackGroundLayer::tankuangBG({15, top - 12}, stage::Size(375, 96))) content->addChild(frame);
+        if (stage::Node* frame = BackGroundLayer::tankuangBG({15, top - 12}, stage::Size(375, 96)))
+            content->addChild(frame);
         const std::string title = LoadText(kFirstKindText + entry.kind) + "  " + entry.time;
-        if (stage::Label* line = stage::Label::create(title, kFont, kFontSize, stage::Size(380, 24), stage::TextHAlign::Left,
-                                                      stage::TextVAlign::Center)) {
+        if (stage::Label* line = stage::Label::create(title, kFont, kFontSize, stage::Size(380, 24),
+                                                      stage::TextHAlign::Left, stage::TextVAlign::Center)) {
             line->setAnchorPoint({0, 0});
             line->setPosition(20, top - 36);
             content->addChild(line);
@@ -131,14 +133,16 @@ void JournalLayer::JournalLayerMenu(stage::Ref*) { Singleton<App>::getInstance()
 void JournalLayer::sendJournalReq() {
     auto* package = NewRequest(kJournalCommand, SessionFieldsBytes());
     WriteSessionFields(package->GetBuffer());
-    Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&JournalLayer::httpResponseCallback));
+    Singleton<HttpConnect>::getInstance()->send(package, this,
+                                                httpResponseHandler(&JournalLayer::httpResponseCallback));
 }
 
 void JournalLayer::sendOPTReq(const std::string& entryId) {
     auto* package = NewRequest(kReplayCommand, SessionFieldsBytes() + StringFieldBytes(entryId));
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(entryId.c_str());
-    Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&JournalLayer::httpResponseCallback));
+    Singleton<HttpConnect>::getInstance()->send(package, this,
+                                                httpResponseHandler(&JournalLayer::httpResponseCallback));
 }
 
 void JournalLayer::httpResponseCallback(int code, RecvPackage* package) {

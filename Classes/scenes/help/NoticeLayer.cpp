@@ -67,8 +67,8 @@ void NoticeLayer::loadGameResource() {
     const stage::MenuHandler handler = stage::menuHandler(&NoticeLayer::backMenu);
     addChild(BackGroundLayer::m_addmenu("Bg_button1.png", "fanhui.png", {0.2f * w, 36}, this, handler, kBackTag, true,
                                         1, 1));
-    addChild(BackGroundLayer::m_addmenu("Bg_button1.png", "meirijiangli.png", {0.8f * w, 36}, this, handler,
-                                        kRewardTag, true, 1, 1));
+    addChild(BackGroundLayer::m_addmenu("Bg_button1.png", "meirijiangli.png", {0.8f * w, 36}, this, handler, kRewardTag,
+                                        true, 1, 1));
 
     // 2. The notice, as tall as its text.
     m_label = stage::Label::create(m_notice, kFont, 24, {kViewWidth, 0}, stage::TextHAlign::Left);
@@ -101,19 +101,14 @@ void NoticeLayer::backMenu(stage::Ref* sender) {
     auto* item = dynamic_cast<stage::Node*>(sender);
     if (!item) return;
     switch (item->tag()) {
-    case kBackTag:
-        onBackKey();
-        break;
-    case kRewardTag:
-        printfJiangliInf();
-        break;
+    case kBackTag: onBackKey(); break;
+    case kRewardTag: printfJiangliInf(); break;
     case kClaimTag:
         removeChildByTag(kPopupTag);
         showWaiting(kRequestTimeout, nullptr, nullptr);
         SendMRLJReq();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -137,16 +132,16 @@ void NoticeLayer::printfJiangliInf() {
     stage::Sprite* pressed = frameSpriteOrNull("btn_msgsuccess.png");
     if (normal) {
         if (pressed) pressed->setScale(1.1f);
-        stage::MenuItemSprite* ok = stage::MenuItemSprite::create(normal, pressed, this,
-                                                                  stage::menuHandler(&NoticeLayer::backMenu));
+        stage::MenuItemSprite* ok =
+            stage::MenuItemSprite::create(normal, pressed, this, stage::menuHandler(&NoticeLayer::backMenu));
         ok->setTag(kClaimTag);
         ok->setPosition(w / 2, h / 2 - (0.7f * frameHeight - normal->contentSize().height / 2));
         menu->addItem(ok);
     }
     popup->addChild(menu);
 
-    if (stage::Label* title = stage::Label::create(LoadText(kPopupTitleText), kFont, 22, {280, 0},
-                                                   stage::TextHAlign::Center)) {
+    if (stage::Label* title =
+            stage::Label::create(LoadText(kPopupTitleText), kFont, 22, {280, 0}, stage::TextHAlign::Center)) {
         title->setColor(stage::colors::black);
         title->setPosition(w / 2, h / 2 + 108);
         popup->addChild(title);

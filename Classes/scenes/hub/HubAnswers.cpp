@@ -16,7 +16,7 @@ BroadcastAnswer ReadBroadcastAnswer(ReadBuffer& in) {
     // A cut-off answer names no winner rather than an empty one.
     if (in.HasFailed()) {
         answer.winnerId.clear();
-        answer.winnerName = std::string(kHubNone);  // not from a char pointer: GCC 12 misreads that copy (-Wrestrict)
+        answer.winnerName = std::string(kHubNone); // not from a char pointer: GCC 12 misreads that copy (-Wrestrict)
     }
     return answer;
 }

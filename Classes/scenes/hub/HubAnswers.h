@@ -13,7 +13,7 @@ struct BroadcastAnswer {
     std::vector<std::string> lines; // as received ("0": an empty slot), only those fully read
     bool awardExists = false;
     std::string winnerId;
-    std::string winnerName;         // "0": no winner
+    std::string winnerName; // "0": no winner
 };
 
 // Reads answer 1019's body: the notice text ("0": no notice).

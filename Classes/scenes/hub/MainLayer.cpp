@@ -55,7 +55,7 @@ void forgetNewsOfAnotherServer() {
     g_newsOwnerKnown = true;
     g_newsQelId = UserInfo::qelId;
     g_newsServerId = UserInfo::serverId;
-    MainLayer::WinerName = std::string(kHubNone);  // not from a char pointer: GCC 12 misreads that copy (-Wrestrict)
+    MainLayer::WinerName = std::string(kHubNone); // not from a char pointer: GCC 12 misreads that copy (-Wrestrict)
     MainLayer::WinerID.clear();
     MainLayer::m_redioinf.clear();
     MainLayer::isAwardExist = false;
@@ -168,8 +168,8 @@ void MainLayer::loadGameResource() {
     addChild(upper);
 
     // 5. The tournament, with the champion's caption and name plate.
-    if (stage::Label* caption = label(LoadText(kChampionCaptionText), 24, {140, 0}, {0, 0.5f},
-                                      {0.5f * W - 15, 0.6f * H + 10}))
+    if (stage::Label* caption =
+            label(LoadText(kChampionCaptionText), 24, {140, 0}, {0, 0.5f}, {0.5f * W - 15, 0.6f * H + 10}))
         addChild(caption);
     if (stage::Sprite* plate = frameSpriteOrNull("gonggaobg.png")) {
         plate->setAnchorPoint({0, 0.5f});
@@ -193,8 +193,8 @@ void MainLayer::loadGameResource() {
         places->addItem(item);
     if (auto* hill = frameButton("shan_jingyan00.png", {0.5f * W, 0.2f * H - 10}, kHillButtonTag, this)) {
         hill->setScale(0.8f);
-        hill->runAction(stage::RepeatForever::create(stage::Sequence::create(
-            {stage::MoveBy::create(1.8f, {0, 5}), stage::MoveBy::create(1.8f, {0, -5})})));
+        hill->runAction(stage::RepeatForever::create(
+            stage::Sequence::create({stage::MoveBy::create(1.8f, {0, 5}), stage::MoveBy::create(1.8f, {0, -5})})));
         places->addItem(hill);
     }
     // The lottery's stall stands in the village too, with its sign above it.
@@ -285,14 +285,9 @@ void MainLayer::httpResponseCallback(int code, RecvPackage* package) {
     if (Singleton<ErrorLayer>::getInstance()->errorHandler(code, package, this)) return;
     if (package->GetStatus() != 0) return;
     switch (package->GetCommand()) {
-    case kNoticeAnswer:
-        onNoticeAnswer(package);
-        break;
-    case kBroadcastAnswer:
-        onBroadcastAnswer(package);
-        break;
-    default:
-        break;
+    case kNoticeAnswer: onNoticeAnswer(package); break;
+    case kBroadcastAnswer: onBroadcastAnswer(package); break;
+    default: break;
     }
 }
 

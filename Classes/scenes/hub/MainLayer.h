@@ -35,14 +35,14 @@ public:
     // Hub states besides the pop-up list's (1 or more).
     static constexpr int kStateIdle = 0;
     static constexpr int kStateQuitting = -1;
-    static constexpr int kStateOverlay = -2;   // an overlay of the hub has the Back key
+    static constexpr int kStateOverlay = -2; // an overlay of the hub has the Back key
 
-    static bool islogin;             // the notice has not yet been fetched in this run
-    static std::string m_redioinf;   // the cached broadcast text
-    static double m_time;            // when it was cached (seconds, wall clock)
-    static std::string WinerName;    // the tournament winner's name; "0": none
-    static std::string WinerID;      // the winner's user id
-    static bool isAwardExist;        // the award flag of the last broadcast
+    static bool islogin;           // the notice has not yet been fetched in this run
+    static std::string m_redioinf; // the cached broadcast text
+    static double m_time;          // when it was cached (seconds, wall clock)
+    static std::string WinerName;  // the tournament winner's name; "0": none
+    static std::string WinerID;    // the winner's user id
+    static bool isAwardExist;      // the award flag of the last broadcast
 
     static MainLayer* create();
     // Reloads text table 0, lays out the hub and enables the Back key; logs "all init finish, start main".

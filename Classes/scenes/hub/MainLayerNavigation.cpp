@@ -66,9 +66,7 @@ void MainLayer::toNewLayerMenu(stage::Ref* sender) {
         App::appLog("prop menu is clicked!");
         replaceWith(HubDestination::Pack, {});
         break;
-    case 10:
-        ListLayer({"tiaozhan00.png", "yingxiongta.png", "jingji.png", "boss.png", "fanhui00.png"}, 40);
-        break;
+    case 10: ListLayer({"tiaozhan00.png", "yingxiongta.png", "jingji.png", "boss.png", "fanhui00.png"}, 40); break;
     case 11: replaceWith(HubDestination::Rankings, {}); break;
     case 12: replaceWith(HubDestination::Podium, {}); break;
     case 13: replaceWith(HubDestination::NearbyPlayers, {}); break;
@@ -130,9 +128,9 @@ void MainLayer::ListLayer(const std::vector<std::string>& pictures, int firstTag
     // 2. The panel of two mirrored halves, larger for the long list of places.
     const bool large = n >= 6;
     const float scale = large ? 1.2f : 1.0f;
-    const stage::Vec2 halves[2] = {large ? stage::Vec2(0.33f * W, 0.5f * H) : stage::Vec2(0.36f * W, 0.5f * H),
-                                   large ? stage::Vec2(0.33f * W + 170, 0.5f * H)
-                                         : stage::Vec2(0.36f * W + 142, 0.5f * H)};
+    const stage::Vec2 halves[2] = {
+        large ? stage::Vec2(0.33f * W, 0.5f * H) : stage::Vec2(0.36f * W, 0.5f * H),
+        large ? stage::Vec2(0.33f * W + 170, 0.5f * H) : stage::Vec2(0.36f * W + 142, 0.5f * H)};
     stage::Size half;
     for (int i = 0; i < 2; ++i) {
         stage::Sprite* piece = frameSpriteOrNull("ui_main34.png");
@@ -236,9 +234,7 @@ void MainLayer::ListLayerMenu(stage::Ref* sender) {
         args.bossPlace = tag - 59;
         replaceWith(HubDestination::Boss, args);
         break;
-    default:
-        onBackKey();
-        break;
+    default: onBackKey(); break;
     }
 }
 

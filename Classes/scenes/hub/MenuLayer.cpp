@@ -64,8 +64,8 @@ void MenuLayer::addItemToMenu() {
         stage::Node* normal = frameSpriteOrNull("quxiao.png");
         stage::Node* pressed = frameSpriteOrNull("quxiao.png");
         if (normal) {
-            stage::MenuItemSprite* cancel = stage::MenuItemSprite::create(
-                normal, pressed, this, stage::menuHandler(&MenuLayer::cancelMenu));
+            stage::MenuItemSprite* cancel =
+                stage::MenuItemSprite::create(normal, pressed, this, stage::menuHandler(&MenuLayer::cancelMenu));
             cancel->setPosition(x, heights.back());
             m_menu->addItem(cancel);
         }

@@ -33,6 +33,6 @@ public:
 
 private:
     stage::Menu* m_menu = nullptr;
-    std::vector<stage::MenuItem*> m_items;   // held by m_menu once placed; retained until then
+    std::vector<stage::MenuItem*> m_items; // held by m_menu once placed; retained until then
     int m_itemNum = 0;
 };

@@ -120,7 +120,8 @@ void SetUpLayer::loadGameResource() {
         const char* band;
         float y;
         int title;
-    } bands[] = {{"hengtiao01.png", 0.85f * h + 30, kSoundTitleText}, {"hengtiao02.png", 0.67f * h + 30, kAccountTitleText}};
+    } bands[] = {{"hengtiao01.png", 0.85f * h + 30, kSoundTitleText},
+                 {"hengtiao02.png", 0.67f * h + 30, kAccountTitleText}};
     for (const auto& b : bands) {
         if (stage::Sprite* band = frameSpriteOrNull(b.band)) {
             band->setScaleX(3.5f);
@@ -137,7 +138,8 @@ void SetUpLayer::loadGameResource() {
     const stage::Vec2 checkAt(0.2f * w - 20, 0.8f * h);
     stage::Menu* checkMenu = stage::Menu::create();
     checkMenu->setPosition(0, 0);
-    if (auto* box = stage::MenuItemImage::createWithFrameNames("xuanzekuang.png", "xuanzekuang.png", "", this, handler)) {
+    if (auto* box =
+            stage::MenuItemImage::createWithFrameNames("xuanzekuang.png", "xuanzekuang.png", "", this, handler)) {
         box->setPosition(checkAt);
         box->setTag(kMusicTag);
         checkMenu->addItem(box);
@@ -235,9 +237,7 @@ void SetUpLayer::SetUpLayerMenu(stage::Ref* sender) {
     auto* item = dynamic_cast<stage::Node*>(sender);
     if (!item) return;
     switch (item->tag()) {
-    case kBackTag:
-        Singleton<App>::getInstance()->replace(MainLayer::create());
-        break;
+    case kBackTag: Singleton<App>::getInstance()->replace(MainLayer::create()); break;
     case kMusicTag: {
         SoundCache* sound = SoundCache::sharedSoundCache();
         if (sound->isOpenMusic()) {
@@ -253,11 +253,12 @@ void SetUpLayer::SetUpLayerMenu(stage::Ref* sender) {
     }
     case kSendTag:
         showWaiting(kRequestTimeout, nullptr, nullptr);
-        if (UserInfo::ModifyNum == 0) sendUserInfReq();
-        else sendPassWordReq();
+        if (UserInfo::ModifyNum == 0)
+            sendUserInfReq();
+        else
+            sendPassWordReq();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -275,7 +276,8 @@ void SetUpLayer::sendUserInfReq() {
     Singleton<HttpConnect>::getInstance()->setHttpUrl(UserInfo::loginurl);
     const std::string name = m_userNameBox ? m_userNameBox->text() : std::string();
     const std::string password = passwordToSend();
-    SendPackage* package = NewRequest(kSetAccountCommand, SessionFieldsBytes() + StringFieldBytes(name) + StringFieldBytes(password));
+    SendPackage* package =
+        NewRequest(kSetAccountCommand, SessionFieldsBytes() + StringFieldBytes(name) + StringFieldBytes(password));
     WriteBuffer* out = package->GetBuffer();
     WriteSessionFields(out);
     out->Write(name.c_str());
@@ -288,7 +290,8 @@ void SetUpLayer::sendPassWordReq() {
     std::optional<std::string> current = StoredPassword::load();
     const std::string password = passwordToSend();
     SendPackage* package =
-        NewRequest(kChangePasswordCommand, SessionFieldsBytes() + StringFieldBytes(current ? current->c_str() : "") + StringFieldBytes(password));
+        NewRequest(kChangePasswordCommand, SessionFieldsBytes() + StringFieldBytes(current ? current->c_str() : "") +
+                                               StringFieldBytes(password));
     WriteBuffer* out = package->GetBuffer();
     WriteSessionFields(out);
     out->Write(current ? current->c_str() : "");
@@ -300,14 +303,9 @@ void SetUpLayer::httpResponseCallback(int code, RecvPackage* package) {
     hideWaiting();
     if (Singleton<ErrorLayer>::getInstance()->errorHandler(code, package, this)) return;
     switch (package->GetCommand()) {
-    case kSetAccountAnswer:
-        onAccountAnswer(package, true);
-        break;
-    case kChangePasswordAnswer:
-        onAccountAnswer(package, false);
-        break;
-    default:
-        break;
+    case kSetAccountAnswer: onAccountAnswer(package, true); break;
+    case kChangePasswordAnswer: onAccountAnswer(package, false); break;
+    default: break;
     }
 }
 
@@ -325,7 +323,9 @@ void SetUpLayer::onAccountAnswer(RecvPackage* package, bool firstPassword) {
         return;
     }
     int text = kSaveFailedText;
-    if (status == kStatusBadCredentials) text = kBadPasswordText;
-    else if (status == kStatusNameTaken && firstPassword) text = kNameTakenText;
+    if (status == kStatusBadCredentials)
+        text = kBadPasswordText;
+    else if (status == kStatusNameTaken && firstPassword)
+        text = kNameTakenText;
     showMessage(LoadString(text), kMessageBoxFail, nullptr, nullptr, nullptr);
 }

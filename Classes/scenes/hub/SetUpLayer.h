@@ -77,7 +77,7 @@ private:
     stage::Size m_size;
     bool m_built = false;
     stage::Sprite* m_checkMark = nullptr;
-    stage::EditBox* m_userNameBox = nullptr;   // only while the account has no password of its own
+    stage::EditBox* m_userNameBox = nullptr; // only while the account has no password of its own
     stage::EditBox* m_passwordBox = nullptr;
-    bool m_passwordTyped = false;  // the player typed in the password box since it was filled
+    bool m_passwordTyped = false; // the player typed in the password box since it was filled
 };

@@ -57,7 +57,8 @@ bool AddFriend::onTouchBegan(stage::Touch*) { return false; }
 void AddFriend::onBackKey() {}
 
 void AddFriend::sendAddFriendReq(const std::string& ownId, const std::string& otherId) {
-    auto* package = NewRequest(kAddFriendCommand, StringFieldBytes(ownId) + StringFieldBytes(UserInfo::token) + StringFieldBytes(otherId));
+    auto* package = NewRequest(kAddFriendCommand,
+                               StringFieldBytes(ownId) + StringFieldBytes(UserInfo::token) + StringFieldBytes(otherId));
     WriteBuffer* out = package->GetBuffer();
     out->Write(ownId.c_str());
     out->Write(UserInfo::token.c_str());

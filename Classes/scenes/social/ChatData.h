@@ -7,12 +7,12 @@
 class ReadBuffer;
 
 struct ChatData {
-    int channel = 0;          // 0 news, 1 the room, 2 private
-    std::string senderId;     // "0": not from a player
+    int channel = 0;      // 0 news, 1 the room, 2 private
+    std::string senderId; // "0": not from a player
     std::string nickname;
-    int sex = 0;              // 1 man, 2 woman, else other
+    int sex = 0; // 1 man, 2 woman, else other
     bool vip = false;
-    int badge = 0;            // 0 none, n > 0 the frame "qian00<n>.png"
+    int badge = 0; // 0 none, n > 0 the frame "qian00<n>.png"
     std::string text;
 };
 

@@ -36,12 +36,12 @@ constexpr int kHintText = 52;
 constexpr int kTiredText = 161;
 constexpr int kGoneText = 315;
 constexpr int kRoomGoneText = 317;
-constexpr int kSpeakTextBase = 317;  // 320 .. 324 for statuses 3 .. 7
+constexpr int kSpeakTextBase = 317; // 320 .. 324 for statuses 3 .. 7
 constexpr int kKickedText = 325;
-constexpr int kKickTextBase = 325;   // 327 .. 329 for statuses 2 .. 4
+constexpr int kKickTextBase = 325; // 327 .. 329 for statuses 2 .. 4
 constexpr int kKickDoneText = 330;
 constexpr int kPopulationText = 334;
-constexpr int kChannelText = 335;    // 335 .. 337 for channels 0 .. 2
+constexpr int kChannelText = 335; // 335 .. 337 for channels 0 .. 2
 
 constexpr float kFontSize = 24;
 constexpr float kChannelWidth = 96;
@@ -103,15 +103,17 @@ void ChatLayer::loadGameResource() {
     BackGroundLayer::biaotiname = "title_liaotian.png";
     addChild(BackGroundLayer::create());
     const stage::MenuHandler menu = stage::menuHandler(&ChatLayer::ChatLayerMenu);
-    addChild(BackGroundLayer::m_addmenu("Bg_button1.png", "fanhui.png", {0.2f * w, 36}, this, menu, kBackTag, true, 1, 1));
-    addChild(BackGroundLayer::m_addmenu("Bg_button1.png", "fasong.png", {0.8f * w, 36}, this, menu, kSendTag, true, 1, 1));
+    addChild(
+        BackGroundLayer::m_addmenu("Bg_button1.png", "fanhui.png", {0.2f * w, 36}, this, menu, kBackTag, true, 1, 1));
+    addChild(
+        BackGroundLayer::m_addmenu("Bg_button1.png", "fasong.png", {0.8f * w, 36}, this, menu, kSendTag, true, 1, 1));
     addChild(BackGroundLayer::m_addlayer(stage::Rect(0.1f * w, 0.1f * h, 0.75f * w, 0.1f * h + 20), "kuangz.png"));
     addChild(BackGroundLayer::m_addmenu("kuang01.png", "chat_gongliao.png", {0.2f * w + 10, 0.3f * h}, this, menu,
                                         kPublicTabTag, false, 1, 1));
     addChild(BackGroundLayer::m_addmenu("kuang01.png", "chat_siliao.png", {0.5f * w - 25, 0.3f * h}, this, menu,
                                         kPrivateTabTag, false, 1, 1));
-    addChild(BackGroundLayer::m_addmenu("chat_anniu.png", "chat_tiaozhan.png", {0.6f * w + 25, 0.3f * h + 2}, this, menu,
-                                        kChallengeTag, false, 1, 1));
+    addChild(BackGroundLayer::m_addmenu("chat_anniu.png", "chat_tiaozhan.png", {0.6f * w + 25, 0.3f * h + 2}, this,
+                                        menu, kChallengeTag, false, 1, 1));
     addChild(BackGroundLayer::m_addmenu("chat_anniu.png", "chat_jiaoyou.png", {0.8f * w + 10, 0.3f * h + 2}, this, menu,
                                         kAddFriendTag, false, 1, 1));
     // Only the owner is offered the kick; the support server checks it again.
@@ -130,8 +132,8 @@ void ChatLayer::loadGameResource() {
     addChild(shade, 1, kShadeTag);
     placeShade();
 
-    if (stage::Label* population = stage::Label::create(LoadText(kPopulationText) + ":" + std::to_string(m_room.population),
-                                                        kFont, kFontSize)) {
+    if (stage::Label* population = stage::Label::create(
+            LoadText(kPopulationText) + ":" + std::to_string(m_room.population), kFont, kFontSize)) {
         population->setAnchorPoint({0, 0.5f});
         population->setColor(kParchmentInk);
         population->setPosition(0.6f * w, 0.9f * h + 10);
@@ -248,7 +250,8 @@ void ChatLayer::printfChatInf() {
         const float textHeight = text ? text->contentSize().height : 0;
         // Even rows have the dark band; odd rows a lighter one, so that the light text stays
         // readable on the parchment.
-        const stage::Color4B bandColour = i % 2 == 0 ? stage::Color4B{49, 37, 36, 255} : stage::Color4B{82, 66, 58, 255};
+        const stage::Color4B bandColour =
+            i % 2 == 0 ? stage::Color4B{49, 37, 36, 255} : stage::Color4B{82, 66, 58, 255};
         stage::ColorLayer* band = stage::ColorLayer::create(bandColour, 390, m_heights[i]);
         band->setPosition(5, y - 5);
         rows->addChild(band, 0);
@@ -260,7 +263,8 @@ void ChatLayer::printfChatInf() {
         }
         const float lineY = y + textHeight;
         float wordWidth = 0;
-        if (stage::Label* channel = stage::Label::create(channelWord(m.channel), kFont, kFontSize, {kChannelWidth, 0})) {
+        if (stage::Label* channel =
+                stage::Label::create(channelWord(m.channel), kFont, kFontSize, {kChannelWidth, 0})) {
             channel->setAnchorPoint({0, 0});
             channel->setColor(channelColour(m.channel));
             channel->setPosition(5, lineY);
@@ -465,8 +469,10 @@ void ChatLayer::httpResponseCallback(int code, RecvPackage* package) {
             if (!FightScriptCutShort(package, this, false)) startFight(package);
             return;
         }
-        if (status == 1) fail(kBusyText);
-        else if (status == 2) fail(kTiredText);
+        if (status == 1)
+            fail(kBusyText);
+        else if (status == 2)
+            fail(kTiredText);
         resumePolling();
     }
 }

@@ -42,16 +42,18 @@ void ChatLayer::ChatLayerMenu(stage::Ref* sender) {
     auto* item = dynamic_cast<stage::Node*>(sender);
     if (!item) return;
     const int tag = item->tag();
-    if (!hasSelection()) m_selectedId.assign(1, '0');  // not from a char pointer: GCC 12 misreads that copy (-Wrestrict)
-    else if (tag == kChallengeTag || tag == kAddFriendTag || tag == kKickTag) suspendPolling();
+    if (!hasSelection())
+        m_selectedId.assign(1, '0'); // not from a char pointer: GCC 12 misreads that copy (-Wrestrict)
+    else if (tag == kChallengeTag || tag == kAddFriendTag || tag == kKickTag)
+        suspendPolling();
 
     auto chooseFirst = [this] {
         showMessage(LoadText(kChooseFirstText).c_str(), kMessageBoxSuccess, nullptr, nullptr, nullptr);
     };
     switch (tag) {
     case kBackTag:
-        showMessage(LoadText(kLeaveQuestionText).c_str(), kMessageBoxChoice, this, stage::menuHandler(&ChatLayer::ChatQuit),
-                    nullptr);
+        showMessage(LoadText(kLeaveQuestionText).c_str(), kMessageBoxChoice, this,
+                    stage::menuHandler(&ChatLayer::ChatQuit), nullptr);
         break;
     case kSendTag: {
         stage::EditBox* box = inputBox();

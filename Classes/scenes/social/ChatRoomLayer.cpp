@@ -119,7 +119,7 @@ void ChatRoomLayer::printfHallRoomInf() {
         if (stage::Label* busy = stage::Label::create(LoadText(word), kFont, 24)) {
             // From 0.6 of the width when it fits, else ending at the panel's right edge.
             busy->setAnchorPoint({1, 0});
-            busy->setColor(word == kQuietText ? stage::Color3B{255, 255, 255}
+            busy->setColor(word == kQuietText    ? stage::Color3B{255, 255, 255}
                            : word == kLivelyText ? stage::Color3B{0, 255, 0}
                                                  : stage::Color3B{255, 0, 0});
             busy->setPosition(std::min(0.6f * win.width + busy->contentSize().width, kPanelRight), top - 45);
@@ -204,15 +204,19 @@ void ChatRoomLayer::httpResponseCallback(int code, RecvPackage* package) {
         default: toHub(this); break;
         }
     } else if (command == kChatLeaveHall + kGameAnswerOffset) {
-        if (status == 1) failThenHub(kBusyText);
-        else toHub(this);
+        if (status == 1)
+            failThenHub(kBusyText);
+        else
+            toHub(this);
     } else if (command == kChatEnterRoom + kGameAnswerOffset) {
         switch (status) {
         case 0: enterChosenRoom(); break;
         case 1: showMessage(LoadText(kBusyText).c_str(), kMessageBoxFail, nullptr, nullptr, nullptr); break;
         case 2: failThenHub(kRoomTextBase + status); break;
         case 3:
-        case 4: showMessage(LoadText(kRoomTextBase + status).c_str(), kMessageBoxFail, nullptr, nullptr, nullptr); break;
+        case 4:
+            showMessage(LoadText(kRoomTextBase + status).c_str(), kMessageBoxFail, nullptr, nullptr, nullptr);
+            break;
         default: break;
         }
     }

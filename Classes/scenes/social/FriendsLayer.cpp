@@ -238,7 +238,8 @@ void FriendsLayer::removePopup() {
 bool FriendsLayer::onTouchBegan(stage::Touch* touch) {
     if (!popup()) return false;
     const stage::Size win = winSize();
-    const stage::Rect area(0.35f * win.width - 10, 0.7f * win.height - kPopupHeight, kPopupWidth + 20, kPopupHeight + 10);
+    const stage::Rect area(0.35f * win.width - 10, 0.7f * win.height - kPopupHeight, kPopupWidth + 20,
+                           kPopupHeight + 10);
     if (area.contains(touch->location)) return true; // the pop-up's own area
     removePopup();
     m_state = kStateNormal;
@@ -280,13 +281,17 @@ void FriendsLayer::FriendsLayerMenu(stage::Ref* sender) {
     removePopup();
     auto* item = dynamic_cast<stage::Node*>(sender);
     if (!item) return;
-    if (item->tag() == kBackTag) onBackKey();
-    else if (item->tag() == kMenuTag && !m_friends.empty()) caidanlayer();
+    if (item->tag() == kBackTag)
+        onBackKey();
+    else if (item->tag() == kMenuTag && !m_friends.empty())
+        caidanlayer();
 }
 
 void FriendsLayer::onBackKey() {
-    if (m_state == kStateNormal) Singleton<App>::getInstance()->replace(createHubScreen());
-    else if (m_state == kStatePopup) removePopup();
+    if (m_state == kStateNormal)
+        Singleton<App>::getInstance()->replace(createHubScreen());
+    else if (m_state == kStatePopup)
+        removePopup();
     m_state = kStateNormal;
 }
 
@@ -299,7 +304,8 @@ void FriendsLayer::sendFriendsReq(int offset, int count) {
     package->GetBuffer()->Write(offset);
     // The count is a byte on the wire: a count above 255 keeps only its low 8 bits.
     package->GetBuffer()->Write(static_cast<char>(count & 0xFF));
-    Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&FriendsLayer::httpResponseCallback));
+    Singleton<HttpConnect>::getInstance()->send(package, this,
+                                                httpResponseHandler(&FriendsLayer::httpResponseCallback));
 }
 
 void FriendsLayer::sendWithFriend(short command, const std::string& id, int mode) {
@@ -307,7 +313,8 @@ void FriendsLayer::sendWithFriend(short command, const std::string& id, int mode
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(id.c_str());
     if (mode >= 0) package->GetBuffer()->Write(static_cast<char>(mode));
-    Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&FriendsLayer::httpResponseCallback));
+    Singleton<HttpConnect>::getInstance()->send(package, this,
+                                                httpResponseHandler(&FriendsLayer::httpResponseCallback));
 }
 
 void FriendsLayer::sendDelFriendsReq(const std::string& id) {

@@ -105,8 +105,8 @@ void LeaveMessageLayer::loadGameResource() {
     BackGroundLayer::biaotiname = suggestion ? "title_jianyi.png" : "title_liuyan.png";
     widgets->addChild(BackGroundLayer::create());
     const stage::MenuHandler menu = stage::menuHandler(&LeaveMessageLayer::leaveMessageLayerMenu);
-    widgets->addChild(
-        BackGroundLayer::m_addmenu("Bg_button1.png", "fanhui.png", {0.8f * win.width, 36}, this, menu, kBackTag, true, 1, 1));
+    widgets->addChild(BackGroundLayer::m_addmenu("Bg_button1.png", "fanhui.png", {0.8f * win.width, 36}, this, menu,
+                                                 kBackTag, true, 1, 1));
     widgets->addChild(BackGroundLayer::m_addmenu("Bg_button1.png", "fasong.png", {0.2f * win.width, 36}, this, menu,
                                                  suggestion ? kSendSuggestionTag : kSendMessageTag, true, 1, 1));
     const int captions[2] = {suggestion ? kSuggestionCaptionText : kMessageCaptionText,
@@ -143,8 +143,10 @@ void LeaveMessageLayer::onTouchEnded(stage::Touch* touch) {
 void LeaveMessageLayer::onClickTrackNode(bool open) {
     stage::TextField* field = textField();
     if (!field) return;
-    if (open) field->attachWithIME();
-    else field->detachWithIME();
+    if (open)
+        field->attachWithIME();
+    else
+        field->detachWithIME();
 }
 
 void LeaveMessageLayer::onBackKey() { close(); }
@@ -222,7 +224,8 @@ void LeaveMessageLayer::leaveMessageLayerMenu(stage::Ref* sender) {
 }
 
 void LeaveMessageLayer::sendMessageReq(const std::string& targetId, const std::string& text) {
-    auto* package = NewRequest(kMessageCommand, SessionFieldsBytes() + StringFieldBytes(targetId) + StringFieldBytes(text));
+    auto* package =
+        NewRequest(kMessageCommand, SessionFieldsBytes() + StringFieldBytes(targetId) + StringFieldBytes(text));
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(targetId.c_str());
     package->GetBuffer()->Write(text.c_str());

@@ -70,8 +70,8 @@ private:
     void close();
 
     int m_mode = kModeMessage;
-    std::string m_target;      // otherUserID when the form opened
-    std::string m_lastChar;    // the last character typed, for the double-space rule
+    std::string m_target;   // otherUserID when the form opened
+    std::string m_lastChar; // the last character typed, for the double-space rule
     bool m_built = false;
     bool m_closing = false;
 };

@@ -152,8 +152,8 @@ void MentorStudentLayer::loadGameResource() {
         stage::Sprite* normal = frameSpriteOrNull("HeadBg.png");
         stage::Sprite* pressed = frameSpriteOrNull("HeadBg.png");
         if (!normal || !pressed) continue;
-        stage::MenuItemSprite* item =
-            stage::MenuItemSprite::create(normal, pressed, this, stage::menuHandler(&MentorStudentLayer::headSelectMenu));
+        stage::MenuItemSprite* item = stage::MenuItemSprite::create(
+            normal, pressed, this, stage::menuHandler(&MentorStudentLayer::headSelectMenu));
         item->setTag(slot);
         item->setPosition(slotPosition(slot));
         heads->addChild(item);
@@ -196,7 +196,8 @@ void MentorStudentLayer::printfMenStuInf() {
         const UserInf& u = m_list[static_cast<size_t>(slot)];
         const float offset = slotOffset(slot);
         // A head number outside the pictures shows no head.
-        if (stage::Sprite* head = frameSpriteOrNull(frameNameWithNumber("touxiang%02d.png", u.headNumber + 1).c_str())) {
+        if (stage::Sprite* head =
+                frameSpriteOrNull(frameNameWithNumber("touxiang%02d.png", u.headNumber + 1).c_str())) {
             head->setPosition(slotPosition(slot));
             values->addChild(head);
         }
@@ -221,9 +222,8 @@ void MentorStudentLayer::addAction(const char* frame, const char* caption, stage
         holder = stage::Node::create();
         addChild(holder, 1, kActionsTag);
     }
-    holder->addChild(BackGroundLayer::m_addmenu(frame, caption, at, this,
-                                                stage::menuHandler(&MentorStudentLayer::MentorStudentLayerMenu), tag,
-                                                true, 1, 1));
+    holder->addChild(BackGroundLayer::m_addmenu(
+        frame, caption, at, this, stage::menuHandler(&MentorStudentLayer::MentorStudentLayerMenu), tag, true, 1, 1));
 }
 
 void MentorStudentLayer::headSelectMenu(stage::Ref* sender) {
@@ -324,7 +324,8 @@ void MentorStudentLayer::httpResponseCallback(int code, RecvPackage* package) {
         if (status == 0) {
             const int amount = package->GetBuffer()->GetInt();
             if (AnswerCutShort(package, this)) return;
-            const std::string text = LoadText(kCollectedFirstText) + std::to_string(amount) + LoadText(kCollectedLastText);
+            const std::string text =
+                LoadText(kCollectedFirstText) + std::to_string(amount) + LoadText(kCollectedLastText);
             showMessage(text.c_str(), kMessageBoxSuccess, nullptr, nullptr, nullptr);
         } else if (status == 1) {
             fail(kBusyText);
@@ -338,7 +339,8 @@ void MentorStudentLayer::httpResponseCallback(int code, RecvPackage* package) {
             data->setFightInfo(package->GetBuffer());
             if (AnswerCutShort(package, this)) return;
             const bool lost = data->getFightingInfo().isLost != 0;
-            showMessage(LoadText(lost ? kStayedText : kLeftText).c_str(), kMessageBoxSuccess, nullptr, nullptr, nullptr);
+            showMessage(LoadText(lost ? kStayedText : kLeftText).c_str(), kMessageBoxSuccess, nullptr, nullptr,
+                        nullptr);
             if (FightLayer* fight = FightLayer::create()) {
                 fight->startFight("0");
                 addChild(fight, FightLayer::kOverlayZOrder);

@@ -6,8 +6,8 @@
 class ReadBuffer;
 
 struct MessageInf {
-    int unused = 0;         // never filled or read
-    std::string senderId;   // "0": a letter that cannot be answered
+    int unused = 0;       // never filled or read
+    std::string senderId; // "0": a letter that cannot be answered
     std::string headText;
     std::string content;
     std::string tailText;

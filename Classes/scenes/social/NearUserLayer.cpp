@@ -150,8 +150,8 @@ void NearUserLayer::printfChallengeList() {
         stage::Sprite* pressed = frameSpriteOrNull(frames[i]);
         if (!normal || !pressed) continue;
         pressed->setScale(1.1f);
-        stage::MenuItemSprite* item =
-            stage::MenuItemSprite::create(normal, pressed, this, stage::menuHandler(&NearUserLayer::menuMenuLayerCallback));
+        stage::MenuItemSprite* item = stage::MenuItemSprite::create(
+            normal, pressed, this, stage::menuHandler(&NearUserLayer::menuMenuLayerCallback));
         item->setTag(kFightTag + i);
         item->setPosition(0, 75 - 50 * i);
         menu->addChild(item);
@@ -184,7 +184,8 @@ void NearUserLayer::fillCard(stage::TableViewCell* cell, unsigned idx) {
     cardSprite(cell, frameNameWithNumber("touxiang%02d.png", u.head), {40, 75});
     cardSprite(cell, "levelKuang.png", {91, 75});
     // Light on the dark level box.
-    for (stage::Label* l : {cardLabel(cell, "LV", {91, 90}, false), cardLabel(cell, std::to_string(u.level), {91, 60}, false)})
+    for (stage::Label* l :
+         {cardLabel(cell, "LV", {91, 90}, false), cardLabel(cell, std::to_string(u.level), {91, 60}, false)})
         if (l) l->setColor({255, 255, 255});
     cardLabel(cell, u.name, {115, 90}, true);
     cardLabel(cell, LoadText(20), {155, 60}, false);
@@ -226,7 +227,8 @@ void NearUserLayer::scrollViewDidScroll(stage::ScrollView*) {
 
 bool NearUserLayer::onTouchBegan(stage::Touch* touch) {
     const stage::Vec2 p = touch->location;
-    if (popupShown() && std::abs(p.x - m_point.x) <= kPopupHalfWidth && p.y <= m_point.y && p.y >= m_point.y - kPopupDrop)
+    if (popupShown() && std::abs(p.x - m_point.x) <= kPopupHalfWidth && p.y <= m_point.y &&
+        p.y >= m_point.y - kPopupDrop)
         return true; // the pop-up's own
     if (kListArea.contains(p)) {
         const float width = winSize().width;
@@ -254,8 +256,8 @@ void NearUserLayer::menuMenuLayerCallback(stage::Ref* sender) {
         sendWithTarget(kAddFriendCommand);
         break;
     case kViewTag:
-        if (RoleLayer* role = RoleLayer::createOtherRole(m_list[static_cast<size_t>(m_selected)].userId,
-                                                         RoleLayer::kOtherRole))
+        if (RoleLayer* role =
+                RoleLayer::createOtherRole(m_list[static_cast<size_t>(m_selected)].userId, RoleLayer::kOtherRole))
             addChild(role, 20);
         break;
     default: break;
@@ -266,18 +268,21 @@ void NearUserLayer::menuMenuLayerCallback(stage::Ref* sender) {
 
 void NearUserLayer::sendGPSReq() {
     GameData* data = Singleton<GameData>::getInstance();
-    auto* package = NewRequest(kPlaceCommand, SessionFieldsBytes() + StringFieldBytes(data->m_locationFirst) + StringFieldBytes(data->m_locationSecond));
+    auto* package = NewRequest(kPlaceCommand, SessionFieldsBytes() + StringFieldBytes(data->m_locationFirst) +
+                                                  StringFieldBytes(data->m_locationSecond));
     WriteSessionFields(package->GetBuffer());
     // The location texts are personal: sent as they came, never logged.
     package->GetBuffer()->Write(data->m_locationFirst.c_str());
     package->GetBuffer()->Write(data->m_locationSecond.c_str());
-    Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&NearUserLayer::httpResponseCallback));
+    Singleton<HttpConnect>::getInstance()->send(package, this,
+                                                httpResponseHandler(&NearUserLayer::httpResponseCallback));
 }
 
 void NearUserLayer::sendChallengeReq() {
     auto* package = NewRequest(kListCommand, SessionFieldsBytes());
     WriteSessionFields(package->GetBuffer());
-    Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&NearUserLayer::httpResponseCallback));
+    Singleton<HttpConnect>::getInstance()->send(package, this,
+                                                httpResponseHandler(&NearUserLayer::httpResponseCallback));
 }
 
 void NearUserLayer::sendFightReq() {
@@ -287,10 +292,12 @@ void NearUserLayer::sendFightReq() {
 }
 
 void NearUserLayer::sendWithTarget(short command) {
-    auto* package = NewRequest(command, SessionFieldsBytes() + StringFieldBytes(m_list[static_cast<size_t>(m_selected)].userId));
+    auto* package =
+        NewRequest(command, SessionFieldsBytes() + StringFieldBytes(m_list[static_cast<size_t>(m_selected)].userId));
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(m_list[static_cast<size_t>(m_selected)].userId.c_str());
-    Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&NearUserLayer::httpResponseCallback));
+    Singleton<HttpConnect>::getInstance()->send(package, this,
+                                                httpResponseHandler(&NearUserLayer::httpResponseCallback));
 }
 
 void NearUserLayer::httpResponseCallback(int code, RecvPackage* package) {

@@ -178,8 +178,9 @@ void RankLayer::showHeaders() {
         name->setPosition(0.42f * win.width, headerY);
     }
     if (auto* value = dynamic_cast<stage::Label*>(getChildByTag(kValueHeaderTag))) {
-        const int text = m_kind == kKindLevel ? kLevelHeaderText : m_kind == kKindWins ? kWinsHeaderText
-                                                                                       : kFactionValueHeaderText;
+        const int text = m_kind == kKindLevel  ? kLevelHeaderText
+                         : m_kind == kKindWins ? kWinsHeaderText
+                                               : kFactionValueHeaderText;
         value->setString(LoadText(text));
         value->setPosition((m_kind == kKindFaction ? 0.65f : 0.7f) * win.width, headerY);
     }
@@ -272,7 +273,8 @@ void RankLayer::moveHighlight() {
     stage::Node* bar = table->container()->getChildByTag(kHighlightTag);
     if (!bar) return;
     const int fromTop = m_selectedRow - firstRowOfPage();
-    bar->setPosition(12 + bar->contentSize().width * 3.5f / 2, (cellsOfPage() - 1 - fromTop) * kRowHeight + kRowHeight / 2);
+    bar->setPosition(12 + bar->contentSize().width * 3.5f / 2,
+                     (cellsOfPage() - 1 - fromTop) * kRowHeight + kRowHeight / 2);
 }
 
 unsigned RankLayer::cellCount(stage::TableView*) { return static_cast<unsigned>(cellsOfPage()); }
@@ -299,8 +301,10 @@ void RankLayer::showKind(int kind) {
     m_kind = kind;
     m_page = 1;
     showHeaders();
-    if (!list().empty()) printfRankInf(list());
-    else ask(kind, 1);
+    if (!list().empty())
+        printfRankInf(list());
+    else
+        ask(kind, 1);
 }
 
 void RankLayer::ask(int kind, int page) {
@@ -332,8 +336,10 @@ void RankLayer::RankLayerMenu(stage::Ref* sender) {
         if (m_page >= m_pageCount || cellsOfPage() == 0) break;
         const int perPage = std::max(1, list().front().count);
         const int oldPage = m_page++;
-        if (static_cast<int>(list().size()) > oldPage * perPage) printfRankInf(list());
-        else ask(m_kind, m_page);
+        if (static_cast<int>(list().size()) > oldPage * perPage)
+            printfRankInf(list());
+        else
+            ask(m_kind, m_page);
         break;
     }
     default: break;
@@ -341,8 +347,10 @@ void RankLayer::RankLayerMenu(stage::Ref* sender) {
 }
 
 void RankLayer::onBackKey() {
-    if (m_state == kStateNormal) Singleton<App>::getInstance()->replace(createHubScreen());
-    else if (m_state == kStatePopup) removePopup();
+    if (m_state == kStateNormal)
+        Singleton<App>::getInstance()->replace(createHubScreen());
+    else if (m_state == kStatePopup)
+        removePopup();
     m_state = kStateNormal;
 }
 
@@ -352,10 +360,10 @@ void RankLayer::caidan_layer() {
     removePopup();
     const stage::Size win = winSize();
     stage::Layer* layer = stage::Layer::create();
-    layer->addChild(BackGroundLayer::tankuangBG(
-        {0.37f * win.width, 0.7f * win.height}, {kPopupWidth, kPopupHeight},
-        {"friends_tiaozhan.png", "shengli7.png", "friends_chakan.png", "shengli6.png"}, this,
-        stage::menuHandler(&RankLayer::caidanmenu), kChallengeTag));
+    layer->addChild(
+        BackGroundLayer::tankuangBG({0.37f * win.width, 0.7f * win.height}, {kPopupWidth, kPopupHeight},
+                                    {"friends_tiaozhan.png", "shengli7.png", "friends_chakan.png", "shengli6.png"},
+                                    this, stage::menuHandler(&RankLayer::caidanmenu), kChallengeTag));
     addChild(layer, kPopupZ, kPopupTag);
     m_state = kStatePopup;
 }
@@ -373,7 +381,8 @@ void RankLayer::removePopup() {
 bool RankLayer::onTouchBegan(stage::Touch* touch) {
     if (!popup()) return false;
     const stage::Size win = winSize();
-    const stage::Rect area(0.37f * win.width - 10, 0.7f * win.height - kPopupHeight, kPopupWidth + 20, kPopupHeight + 10);
+    const stage::Rect area(0.37f * win.width - 10, 0.7f * win.height - kPopupHeight, kPopupWidth + 20,
+                           kPopupHeight + 10);
     if (area.contains(touch->location)) return true;
     removePopup();
     m_state = kStateNormal;
@@ -462,8 +471,10 @@ void RankLayer::httpResponseCallback(int code, RecvPackage* package) {
     const short status = package->GetStatus();
     auto fail = [this](int text) { showMessage(LoadText(text).c_str(), kMessageBoxFail, nullptr, nullptr, nullptr); };
     if (command == kRankAnswer) {
-        if (status == 0) acceptPage(package);
-        else fail(status == 1 ? kBusyText : kLostText);
+        if (status == 0)
+            acceptPage(package);
+        else
+            fail(status == 1 ? kBusyText : kLostText);
     } else if (command == kChallengeAnswer) {
         switch (status) {
         case 0: {

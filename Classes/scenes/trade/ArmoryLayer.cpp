@@ -144,7 +144,8 @@ void ArmoryLayer::printfArmoryInf() {
         trade::addPicture(layer, trade::equipmentFrame(index + 1), slotPosition(s));
     }
     for (int i = 0; i < kArmoryBonuses; ++i) {
-        trade::addPicture(layer, frameNameWithNumber("armoryadd0%d.png", i), {0.65f * win.width, 0.8f * win.height + 30 - 40 * i});
+        trade::addPicture(layer, frameNameWithNumber("armoryadd0%d.png", i),
+                          {0.65f * win.width, 0.8f * win.height + 30 - 40 * i});
         trade::addLabel(layer, "+" + std::to_string(m_bonus[static_cast<size_t>(i)]), kFontSize,
                         {0.8f * win.width + 5, 0.8f * win.height + 32 - 40 * i}, {0.5f, 0.5f}, {96, 29});
     }
@@ -206,8 +207,8 @@ void ArmoryLayer::ArmoryLayerMenu(stage::Ref* sender) {
         break;
     case kUnloadTag:
         if (isOther() || m_selected == kBadgeIndex || !equipped(m_selected)) return;
-        showMessage(LoadString(kUnloadQuestionText), kMessageBoxChoice, this, stage::menuHandler(&ArmoryLayer::UnloadMenu),
-                    nullptr);
+        showMessage(LoadString(kUnloadQuestionText), kMessageBoxChoice, this,
+                    stage::menuHandler(&ArmoryLayer::UnloadMenu), nullptr);
         break;
     case kStorageTag:
         if (!isOther()) Singleton<App>::getInstance()->replace(ArmoryStorageLayer::create());
@@ -224,7 +225,8 @@ void ArmoryLayer::UnloadMenu(stage::Ref*) {
 // ---- Commands ----------------------------------------------------------------------------------
 
 void ArmoryLayer::sendArmoryReq() {
-    auto* package = NewRequest(isOther() ? kOtherArmoryCommand : kOwnArmoryCommand, SessionFieldsBytes() + (isOther() ? StringFieldBytes(m_otherUserID) : 0));
+    auto* package = NewRequest(isOther() ? kOtherArmoryCommand : kOwnArmoryCommand,
+                               SessionFieldsBytes() + (isOther() ? StringFieldBytes(m_otherUserID) : 0));
     WriteSessionFields(package->GetBuffer());
     if (isOther()) package->GetBuffer()->Write(m_otherUserID.c_str());
     Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&ArmoryLayer::httpResponseCallback));

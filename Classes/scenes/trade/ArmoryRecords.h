@@ -15,25 +15,25 @@ struct ArmoryInf {
     std::string first; // read, not used
     std::string name;
     int current = 0;
-    int limit = 0;     // 0: the piece never wears out
+    int limit = 0; // 0: the piece never wears out
     std::string description;
 };
 
 // One piece in storage or on sale.
 struct ArmoryStorageInf {
     std::string pieceId;
-    short first = 0;   // read, not used
+    short first = 0; // read, not used
     std::string name;
     short current = 0;
     short limit = 0;
     std::string description;
     int pictureNumber = 0;
-    int price = 0;     // the asked price in a personal shop; 0 in storage
+    int price = 0; // the asked price in a personal shop; 0 in storage
 };
 
 // One entry of the personal shop's sales record.
 struct PerShopBuyInf {
-    int kind = 0;      // the title is text 185 + kind
+    int kind = 0; // the title is text 185 + kind
     std::string text;
 };
 

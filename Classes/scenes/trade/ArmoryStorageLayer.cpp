@@ -141,14 +141,15 @@ void ArmoryStorageLayer::printfArmoryStoreInf() {
             if (!face) continue;
             if (i < m_capacity) face->setScale(1.08f);
             if (i < static_cast<int>(m_list.size())) {
-                if (stage::Sprite* piece = frameSpriteOrNull(trade::equipmentFrame(m_list[static_cast<size_t>(i)].pictureNumber))) {
+                if (stage::Sprite* piece =
+                        frameSpriteOrNull(trade::equipmentFrame(m_list[static_cast<size_t>(i)].pictureNumber))) {
                     piece->setScale(1.1f / face->scaleX());
                     piece->setPosition(27, 28);
                     face->addChild(piece);
                 }
             }
-            stage::MenuItemSprite* place =
-                stage::MenuItemSprite::create(face, nullptr, nullptr, this, stage::menuHandler(&ArmoryStorageLayer::SelectMenu));
+            stage::MenuItemSprite* place = stage::MenuItemSprite::create(
+                face, nullptr, nullptr, this, stage::menuHandler(&ArmoryStorageLayer::SelectMenu));
             if (!place) continue;
             place->setTag(k);
             place->setPosition(80 * k + 30, content - 60 - kRowHeight * r);
@@ -181,10 +182,12 @@ void ArmoryStorageLayer::printfArmoryDescribe() {
     addChild(panel, 2);
     if (!hasSelectedPiece()) return;
     const ArmoryStorageInf& piece = m_list[static_cast<size_t>(m_selected)];
-    trade::addLabel(panel, piece.name, kFontSize, {0.25f * win.width + 20, 0.35f * win.height}, {0.5f, 0.5f}, {170, 29});
-    trade::addLabel(panel, trade::wearLine(piece.current, piece.limit), kDescriptionFontSize, {0.7f * win.width, 0.35f * win.height},
-                    {0.5f, 0.5f}, {200, 29});
-    if (stage::Label* about = trade::addLabel(panel, piece.description, kDescriptionFontSize, {0, 0}, {0, 0.5f}, {380, 0}))
+    trade::addLabel(panel, piece.name, kFontSize, {0.25f * win.width + 20, 0.35f * win.height}, {0.5f, 0.5f},
+                    {170, 29});
+    trade::addLabel(panel, trade::wearLine(piece.current, piece.limit), kDescriptionFontSize,
+                    {0.7f * win.width, 0.35f * win.height}, {0.5f, 0.5f}, {200, 29});
+    if (stage::Label* about =
+            trade::addLabel(panel, piece.description, kDescriptionFontSize, {0, 0}, {0, 0.5f}, {380, 0}))
         about->setPosition(0.12f * win.width, 0.3f * win.height - about->contentSize().height / 2);
 }
 
@@ -254,8 +257,10 @@ void ArmoryStorageLayer::ArmoryStorageLayerMenu(stage::Ref* sender) {
     }
     switch (t) {
     case kBackTag:
-        if (m_backFlag) Singleton<App>::getInstance()->replace(ArmoryLayer::create());
-        else stage::Director::instance().popScene();
+        if (m_backFlag)
+            Singleton<App>::getInstance()->replace(ArmoryLayer::create());
+        else
+            stage::Director::instance().popScene();
         break;
     case kFunctionsTag: FunctionLayer(); break;
     case kWearTag:
@@ -275,8 +280,8 @@ void ArmoryStorageLayer::ArmoryStorageLayerMenu(stage::Ref* sender) {
     case kSaleTag: sellPrice(); break;
     case kEnlargeTag: {
         m_pending = kEnlargeCommand;
-        const std::string text = LoadText(kEnlargeQuestionText) + std::to_string(m_capacity * 5) +
-                                 LoadText(kEnlargeCurrencyText);
+        const std::string text =
+            LoadText(kEnlargeQuestionText) + std::to_string(m_capacity * 5) + LoadText(kEnlargeCurrencyText);
         showMessage(text.c_str(), kMessageBoxChoice, this, stage::menuHandler(&ArmoryStorageLayer::OKMenu), nullptr);
         break;
     }
@@ -318,8 +323,8 @@ void ArmoryStorageLayer::sellPrice() {
         int tag;
     } choices[] = {{"btn_msgfail.png", -90, kPriceCancelTag}, {"btn_msgsuccess.png", 90, kPriceOkTag}};
     for (const auto& c : choices) {
-        if (auto* item = stage::MenuItemImage::createWithFrameNames(c.frame, c.frame, "", this,
-                                                                    stage::menuHandler(&ArmoryStorageLayer::sellPriceMenu))) {
+        if (auto* item = stage::MenuItemImage::createWithFrameNames(
+                c.frame, c.frame, "", this, stage::menuHandler(&ArmoryStorageLayer::sellPriceMenu))) {
             item->setTag(c.tag);
             item->setPosition(centre.x + c.dx, centre.y - 85);
             buttons->addItem(item);

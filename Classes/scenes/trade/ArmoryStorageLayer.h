@@ -13,7 +13,9 @@
 
 class RecvPackage;
 
-class ArmoryStorageLayer : public BaseLayer, public stage::TableViewDataSource, public stage::TableViewDelegate,
+class ArmoryStorageLayer : public BaseLayer,
+                           public stage::TableViewDataSource,
+                           public stage::TableViewDelegate,
                            public stage::EditBoxDelegate {
 public:
     // Buttons and pop-up entries (ArmoryStorageLayerMenu).
@@ -118,7 +120,7 @@ private:
     int m_capacity = 0;
     int m_rows = 0;
     std::vector<ArmoryStorageInf> m_list;
-    int m_touchedRow = -1;     // the table's last report, for the log only
+    int m_touchedRow = -1; // the table's last report, for the log only
     int m_selected = -1;
     short m_pending = 0;
     std::string m_pendingName; // the piece the last function named

@@ -24,7 +24,9 @@
 #include "stage/ui/Menu.h"
 
 int LotteryLayer::selectpos = 0;
-std::function<int()> LotteryLayer::randomSource = [] { return static_cast<int>(stage::Random::shared().next() & 0x7fffffff); };
+std::function<int()> LotteryLayer::randomSource = [] {
+    return static_cast<int>(stage::Random::shared().next() & 0x7fffffff);
+};
 
 namespace {
 
@@ -103,8 +105,9 @@ void LotteryLayer::loadGameResource() {
     addChild(ComClass::getBgSprite(2, true, "title_choujiang.png"));
     addChild(BackGroundLayer::tankuangBG({0.1f * win.width, 0.85f * win.height}, {380, 390}, "background.png"));
     addChild(BackGroundLayer::tankuangBG({-10, 0.25f * win.height}, {500, 8}, "background.png"));
-    addChild(BackGroundLayer::m_addmenu("lottery_back00.png", "lottery_back01.png", {0.8f * win.width, 0.25f * win.height},
-                                        this, stage::menuHandler(&LotteryLayer::LotteryLayerMenu), kBackTag, true, 1, 1));
+    addChild(BackGroundLayer::m_addmenu("lottery_back00.png", "lottery_back01.png",
+                                        {0.8f * win.width, 0.25f * win.height}, this,
+                                        stage::menuHandler(&LotteryLayer::LotteryLayerMenu), kBackTag, true, 1, 1));
     trade::addPicture(this, "choujiang.png", {0.5f * win.width - 12, 0.6f * win.height + 15});
     trade::addLabel(this, LoadText(kStartHintText), 24, {0.5f * win.width, 0.1f * win.height}, {0.5f, 0.5f});
     for (int k = 0; k < kWheelPlaces; ++k) trade::addPicture(this, "iconkuang.png", ringPosition(k));
@@ -119,10 +122,9 @@ void LotteryLayer::printfLotteryInf() {
     const stage::Size win = trade::winSize();
     removeChildByTag(kStartMenuTag, true);
     removeChildByTag(kGiftsTag, true);
-    if (stage::Node* start = BackGroundLayer::m_addmenu("lottery_start00.png", "lottery_start01.png",
-                                                        {0.2f * win.width, 0.25f * win.height}, this,
-                                                        stage::menuHandler(&LotteryLayer::LotteryLayerMenu), kStartTag,
-                                                        true, 1, 1)) {
+    if (stage::Node* start = BackGroundLayer::m_addmenu(
+            "lottery_start00.png", "lottery_start01.png", {0.2f * win.width, 0.25f * win.height}, this,
+            stage::menuHandler(&LotteryLayer::LotteryLayerMenu), kStartTag, true, 1, 1)) {
         start->setTag(kStartMenuTag);
         addChild(start);
     }
@@ -174,8 +176,10 @@ void LotteryLayer::selectAction(int target) {
     }
     steps.push_back(stage::DelayTime::create(kFinalPause));
     steps.push_back(stage::CallFunc::create(this, stage::callHandler(&LotteryLayer::afterAction)));
-    if (stage::Node* frame = getChildByTag(kSelectionTag)) frame->runAction(stage::Sequence::create(steps));
-    else afterAction();
+    if (stage::Node* frame = getChildByTag(kSelectionTag))
+        frame->runAction(stage::Sequence::create(steps));
+    else
+        afterAction();
 }
 
 void LotteryLayer::afterAction() {
@@ -188,14 +192,16 @@ void LotteryLayer::afterAction() {
 void LotteryLayer::sendGiftlistReq() {
     auto* package = NewRequest(kGiftListCommand, SessionFieldsBytes());
     WriteSessionFields(package->GetBuffer());
-    Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&LotteryLayer::httpResponseCallback));
+    Singleton<HttpConnect>::getInstance()->send(package, this,
+                                                httpResponseHandler(&LotteryLayer::httpResponseCallback));
 }
 
 void LotteryLayer::sendLotteryReq() {
     auto* package = NewRequest(kDrawCommand, SessionFieldsBytes() + 1);
     WriteSessionFields(package->GetBuffer());
     package->GetBuffer()->Write(static_cast<char>(m_drawKind));
-    Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&LotteryLayer::httpResponseCallback));
+    Singleton<HttpConnect>::getInstance()->send(package, this,
+                                                httpResponseHandler(&LotteryLayer::httpResponseCallback));
 }
 
 void LotteryLayer::httpResponseCallback(int code, RecvPackage* package) {

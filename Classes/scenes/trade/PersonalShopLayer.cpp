@@ -168,7 +168,8 @@ void PersonalShopLayer::printfShopInf() {
         if (!face) continue;
         if (i < m_capacity) face->setScale(1.1f);
         if (i < static_cast<int>(m_list.size())) {
-            if (stage::Sprite* piece = frameSpriteOrNull(trade::equipmentFrame(m_list[static_cast<size_t>(i)].pictureNumber))) {
+            if (stage::Sprite* piece =
+                    frameSpriteOrNull(trade::equipmentFrame(m_list[static_cast<size_t>(i)].pictureNumber))) {
                 piece->setScale(1.1f / face->scaleX());
                 piece->setPosition(27, 28);
                 face->addChild(piece);
@@ -226,7 +227,8 @@ void PersonalShopLayer::ShopInfMenu(stage::Ref* sender) {
     if (i < 0) return;
     m_selected = i;
     if (stage::ScrollView* scroll = scrollView()) {
-        if (stage::Node* frame = scroll->container()->getChildByTag(kSelectionTag)) frame->setPosition(selectionPosition(i));
+        if (stage::Node* frame = scroll->container()->getChildByTag(kSelectionTag))
+            frame->setPosition(selectionPosition(i));
     }
     printfDescribeInf();
     if (!isVisitor()) FunctionLayer();
@@ -237,10 +239,10 @@ void PersonalShopLayer::ShopInfMenu(stage::Ref* sender) {
 void PersonalShopLayer::FunctionLayer() {
     const stage::Size win = trade::winSize();
     closeFunctions();
-    stage::Node* popup = BackGroundLayer::tankuangBG(
-        {0.35f * win.width, 0.7f * win.height}, {160, 240},
-        {"arm_shangjia.png", "pershop_off.png", "pershop_add.png", "arm_fanhui.png"}, this,
-        stage::menuHandler(&PersonalShopLayer::PersonalShopLayerMenu), kPerShopPutUp);
+    stage::Node* popup =
+        BackGroundLayer::tankuangBG({0.35f * win.width, 0.7f * win.height}, {160, 240},
+                                    {"arm_shangjia.png", "pershop_off.png", "pershop_add.png", "arm_fanhui.png"}, this,
+                                    stage::menuHandler(&PersonalShopLayer::PersonalShopLayerMenu), kPerShopPutUp);
     if (!popup) return;
     popup->setTag(kFunctionLayerTag);
     addChild(popup, 5);
@@ -283,15 +285,18 @@ void PersonalShopLayer::PersonalShopLayerMenu(stage::Ref* sender) {
     closeFunctions();
     m_pending = t;
     auto confirm = [this](const std::string& text) {
-        showMessage(text.c_str(), kMessageBoxChoice, this, stage::menuHandler(&PersonalShopLayer::MessageOKMenu), nullptr);
+        showMessage(text.c_str(), kMessageBoxChoice, this, stage::menuHandler(&PersonalShopLayer::MessageOKMenu),
+                    nullptr);
     };
     switch (t) {
     case kPerShopLeave: leave(); break;
     case kPerShopFunctions: FunctionLayer(); break;
     case kPerShopPutUp: confirm(LoadText(kPutUpQuestionText)); break;
     case kPerShopTakeOff:
-        if (hasSelectedPiece()) confirm(LoadText(kTakeOffQuestionText));
-        else showMessage(LoadString(kChooseTakeOffText), kMessageBoxSuccess, nullptr, nullptr, nullptr);
+        if (hasSelectedPiece())
+            confirm(LoadText(kTakeOffQuestionText));
+        else
+            showMessage(LoadString(kChooseTakeOffText), kMessageBoxSuccess, nullptr, nullptr, nullptr);
         break;
     case kPerShopEnlarge: confirm(SafeFormat(LoadString(kEnlargeQuestionText), {m_capacity * 50LL - 200})); break;
     case kPerShopClosePopup: break;
@@ -299,7 +304,8 @@ void PersonalShopLayer::PersonalShopLayerMenu(stage::Ref* sender) {
         if (hasSelectedPiece())
             confirm(LoadText(kAskPayText) + std::to_string(m_list[static_cast<size_t>(m_selected)].price) +
                     LoadText(kAskFirstCurrencyText));
-        else showMessage(LoadString(kChooseBuyText), kMessageBoxSuccess, nullptr, nullptr, nullptr);
+        else
+            showMessage(LoadString(kChooseBuyText), kMessageBoxSuccess, nullptr, nullptr, nullptr);
         break;
     case kPerShopRecord:
         showWaiting(kRequestTimeout, nullptr, nullptr);
@@ -363,8 +369,8 @@ void PersonalShopLayer::printfBuyRecordInf() {
         entry->setPosition(12, height - 110.0f * static_cast<float>(e + 1) + 12);
         entry->addChild(BackGroundLayer::tankuangBG({0, 86}, {380, 86}));
         // The entries' frames are dark: their lines are drawn light.
-        trade::addLabel(entry, LoadText(kFirstRecordTitleText + m_record[e].kind), kSmallFontSize, {20, 78},
-                        {0, 0.5f}, {350, 0}, stage::TextHAlign::Left, false);
+        trade::addLabel(entry, LoadText(kFirstRecordTitleText + m_record[e].kind), kSmallFontSize, {20, 78}, {0, 0.5f},
+                        {350, 0}, stage::TextHAlign::Left, false);
         trade::addLabel(entry, m_record[e].text, kSmallFontSize, {20, 60}, {0, 1}, {350, 0}, stage::TextHAlign::Left,
                         false);
         scroll->container()->addChild(entry);
@@ -386,21 +392,25 @@ SendPackage* newRequest(short command, size_t bodyBytes = 0) {
 void PersonalShopLayer::sendEntShopReq() {
     SendPackage* package = newRequest(kEnterCommand, StringFieldBytes(m_ownerId));
     package->GetBuffer()->Write(m_ownerId.c_str());
-    Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&PersonalShopLayer::httpResponseCallback));
+    Singleton<HttpConnect>::getInstance()->send(package, this,
+                                                httpResponseHandler(&PersonalShopLayer::httpResponseCallback));
 }
 
 void PersonalShopLayer::sendEqOffReq() {
-    SendPackage* package = newRequest(kTakeOffCommand, StringFieldBytes(m_list[static_cast<size_t>(m_selected)].pieceId));
+    SendPackage* package =
+        newRequest(kTakeOffCommand, StringFieldBytes(m_list[static_cast<size_t>(m_selected)].pieceId));
     package->GetBuffer()->Write(m_list[static_cast<size_t>(m_selected)].pieceId.c_str());
-    Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&PersonalShopLayer::httpResponseCallback));
+    Singleton<HttpConnect>::getInstance()->send(package, this,
+                                                httpResponseHandler(&PersonalShopLayer::httpResponseCallback));
 }
 
 void PersonalShopLayer::sendEqBuyReq() {
-    SendPackage* package =
-        newRequest(kBuyCommand, StringFieldBytes(m_list[static_cast<size_t>(m_selected)].pieceId) + StringFieldBytes(m_ownerId));
+    SendPackage* package = newRequest(
+        kBuyCommand, StringFieldBytes(m_list[static_cast<size_t>(m_selected)].pieceId) + StringFieldBytes(m_ownerId));
     package->GetBuffer()->Write(m_list[static_cast<size_t>(m_selected)].pieceId.c_str());
     package->GetBuffer()->Write(m_ownerId.c_str());
-    Singleton<HttpConnect>::getInstance()->send(package, this, httpResponseHandler(&PersonalShopLayer::httpResponseCallback));
+    Singleton<HttpConnect>::getInstance()->send(package, this,
+                                                httpResponseHandler(&PersonalShopLayer::httpResponseCallback));
 }
 
 void PersonalShopLayer::sendBuyRecordReq() {
@@ -467,8 +477,10 @@ void PersonalShopLayer::httpResponseCallback(int code, RecvPackage* package) {
                 AnswerCutShort(package, this);
                 return;
             }
-            if (!m_record.empty()) printfBuyRecordInf();
-            else showMessage(LoadString(kNoSalesText), kMessageBoxSuccess, nullptr, nullptr, nullptr);
+            if (!m_record.empty())
+                printfBuyRecordInf();
+            else
+                showMessage(LoadString(kNoSalesText), kMessageBoxSuccess, nullptr, nullptr, nullptr);
         } else if (status == 1) {
             fail(kBusyText);
         } else if (status == 3) {

@@ -91,8 +91,10 @@ void ShopLayer::onEnter() {
     m_built = true;
     loadGameResource();
     showWaiting(kRequestTimeout, nullptr, nullptr);
-    if (m_shop == kArmourShop || m_shop == kJewelShop) sendEquipReq(m_shop);
-    else if (m_shop == kItemShop) sendPropReq();
+    if (m_shop == kArmourShop || m_shop == kJewelShop)
+        sendEquipReq(m_shop);
+    else if (m_shop == kItemShop)
+        sendPropReq();
 }
 
 void ShopLayer::onBackKey() { Singleton<App>::getInstance()->replace(createHubScreen()); }
@@ -113,15 +115,13 @@ void ShopLayer::loadGameResource() {
                                         stage::menuHandler(&ShopLayer::ShopLayerMenu), kBackTag, true, 1, 1));
     if (stage::Sprite* line = trade::addPicture(this, "fengexian.png", {0.5f * win.width, 0.4f * win.height + 10}))
         line->setScaleX(2);
-    m_firstBalance = trade::addLabel(this, LoadText(kFirstBalanceText), kBalanceFontSize,
-                                     {0.1f * win.width, 0.16f * win.height});
-    m_secondBalance = trade::addLabel(this, LoadText(kSecondBalanceText), kBalanceFontSize,
-                                      {0.5f * win.width, 0.16f * win.height});
+    m_firstBalance =
+        trade::addLabel(this, LoadText(kFirstBalanceText), kBalanceFontSize, {0.1f * win.width, 0.16f * win.height});
+    m_secondBalance =
+        trade::addLabel(this, LoadText(kSecondBalanceText), kBalanceFontSize, {0.5f * win.width, 0.16f * win.height});
 }
 
-int ShopLayer::goodsCount() const {
-    return static_cast<int>(m_shop == kItemShop ? m_props.size() : m_equips.size());
-}
+int ShopLayer::goodsCount() const { return static_cast<int>(m_shop == kItemShop ? m_props.size() : m_equips.size()); }
 
 // ---- The grid ----------------------------------------------------------------------------------
 
@@ -198,8 +198,9 @@ void ShopLayer::printfShopInf() {
                                     {0, 0.5f}, {200, 150});
     if (n > 0) choose(0);
 
-    stage::Node* buy = BackGroundLayer::m_addmenu("Bg_button2.png", "goumai.png", {0.7f * win.width, 0.3f * win.height - 10},
-                                                  this, stage::menuHandler(&ShopLayer::ShopLayerMenu), kBuyTag, true, 1, 1);
+    stage::Node* buy =
+        BackGroundLayer::m_addmenu("Bg_button2.png", "goumai.png", {0.7f * win.width, 0.3f * win.height - 10}, this,
+                                   stage::menuHandler(&ShopLayer::ShopLayerMenu), kBuyTag, true, 1, 1);
     if (buy) {
         buy->setTag(kBuyMenuTag);
         addChild(buy);
@@ -265,8 +266,10 @@ void ShopLayer::cellMenu(stage::Ref* sender) {
 void ShopLayer::ShopLayerMenu(stage::Ref* sender) {
     auto* item = dynamic_cast<stage::Node*>(sender);
     if (!item) return;
-    if (item->tag() == kBackTag) onBackKey();
-    else if (item->tag() == kBuyTag) tankuang_layer();
+    if (item->tag() == kBackTag)
+        onBackKey();
+    else if (item->tag() == kBuyTag)
+        tankuang_layer();
 }
 
 void ShopLayer::tankuang_layer() {
@@ -285,8 +288,10 @@ void ShopLayer::tankuang_layer() {
 
 void ShopLayer::buyOKMenu(stage::Ref*) {
     showWaiting(kRequestTimeout, nullptr, nullptr);
-    if (m_shop == kItemShop) sendPropBuyReq(m_chosenId);
-    else sendEquipBuyReq(static_cast<short>(m_chosenId));
+    if (m_shop == kItemShop)
+        sendPropBuyReq(m_chosenId);
+    else
+        sendEquipBuyReq(static_cast<short>(m_chosenId));
 }
 
 // ---- Commands ----------------------------------------------------------------------------------
@@ -371,7 +376,8 @@ void ShopLayer::httpResponseCallback(int code, RecvPackage* package) {
                 AnswerCutShort(package, this);
                 return;
             }
-            if (m_firstBalance) m_firstBalance->setString(LoadText(kFirstBalanceText) + std::to_string(m_currency.first));
+            if (m_firstBalance)
+                m_firstBalance->setString(LoadText(kFirstBalanceText) + std::to_string(m_currency.first));
             if (m_secondBalance)
                 m_secondBalance->setString(LoadText(kSecondBalanceText) + std::to_string(m_currency.second));
         } else {

@@ -109,9 +109,9 @@ private:
     std::vector<PropShopInf> m_props;
     std::vector<EquipShopInf> m_equips;
     CurrencyInf m_currency;
-    int m_shop = 0;            // the shop this screen shows, taken at creation
+    int m_shop = 0; // the shop this screen shows, taken at creation
     int m_rows = 0;
-    int m_touchedRow = -1;     // the table's last report, for the log only
+    int m_touchedRow = -1; // the table's last report, for the log only
     int m_chosenId = 0;
     int m_chosenPrice = 0;
     int m_chosenCurrency = 0;

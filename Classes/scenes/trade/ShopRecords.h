@@ -16,12 +16,12 @@ struct PropShopInf {
 
 // One good of an equipment shop.
 struct EquipShopInf {
-    short leading = 0;    // not in the answer
-    short equipId = 0;    // sent back with command 219
-    short second = 0;     // read, not used
+    short leading = 0; // not in the answer
+    short equipId = 0; // sent back with command 219
+    short second = 0;  // read, not used
     std::string name;
     short price = 0;
-    int currency = 0;     // as for PropShopInf
+    int currency = 0; // as for PropShopInf
     std::string description;
     int pictureNumber = 0; // "zhuangbei_0%d.png"
 };

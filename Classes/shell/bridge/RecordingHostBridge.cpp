@@ -5,8 +5,10 @@
 
 void RecordingHostBridge::setStringValue(const std::string& name, std::optional<std::string> value) {
     std::lock_guard lock(mutex_);
-    if (value) strings_[name] = std::move(*value);
-    else strings_.erase(name);
+    if (value)
+        strings_[name] = std::move(*value);
+    else
+        strings_.erase(name);
 }
 
 void RecordingHostBridge::setAPKVersion(std::optional<int> version) {

@@ -30,8 +30,7 @@ stage::Sprite* addFrameWithText(stage::Node* mask, const char* text, float width
     frame->setPosition(winSize().width / 2, winSize().height / 2);
     mask->addChild(frame);
     stage::Size fs = frame->contentSize();
-    stage::Label* label = stage::Label::create(text, kGameFont, 20,
-                                               stage::Size(fs.width * widthShare, fs.height / 2),
+    stage::Label* label = stage::Label::create(text, kGameFont, 20, stage::Size(fs.width * widthShare, fs.height / 2),
                                                stage::TextHAlign::Center, stage::TextVAlign::Center);
     if (label) {
         label->setColor(stage::colors::black);

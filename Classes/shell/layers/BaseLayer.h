@@ -10,9 +10,9 @@
 
 // The buttons of a message box.
 enum MessageBoxType : int32_t {
-    kMessageBoxFail = 0,     // one button "btn_msgfail.png"; it confirms
-    kMessageBoxSuccess = 1,  // one button "btn_msgsuccess.png"; it confirms
-    kMessageBoxChoice = 2,   // Cancel "btn_msgfail.png" on the left, OK "btn_msgsuccess.png" on the right
+    kMessageBoxFail = 0,    // one button "btn_msgfail.png"; it confirms
+    kMessageBoxSuccess = 1, // one button "btn_msgsuccess.png"; it confirms
+    kMessageBoxChoice = 2,  // Cancel "btn_msgfail.png" on the left, OK "btn_msgsuccess.png" on the right
     // any other value: no button; the box stays until hideMessage()
 };
 

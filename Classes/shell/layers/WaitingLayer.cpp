@@ -18,8 +18,8 @@ bool WaitingLayer::init() {
     setTouchEnabled(true);
     setBackKeyEnabled(true);
 
-    stage::Action* spin = AniUtil::animation2Plist("hexrig/graphics/ani_load", "hexrig/graphics/ani_load",
-                                                   "bomb%d.png", 6, 1, 0.1f, true);
+    stage::Action* spin = AniUtil::animation2Plist("hexrig/graphics/ani_load", "hexrig/graphics/ani_load", "bomb%d.png",
+                                                   6, 1, 0.1f, true);
     if (stage::Sprite* spinner = frameSpriteOrNull("bomb1.png")) {
         stage::Size win = stage::Director::instance().winSize();
         spinner->setPosition(win.width / 2, win.height / 2);

@@ -12,9 +12,9 @@ namespace {
 constexpr int kMaxFieldWidth = 256;
 
 struct Conversion {
-    size_t length = 0;      // bytes of the sequence, '%' included
-    char kind = 0;          // 'd' or 's'
-    std::string layout;     // flags, width and precision, for 'd'
+    size_t length = 0;  // bytes of the sequence, '%' included
+    char kind = 0;      // 'd' or 's'
+    std::string layout; // flags, width and precision, for 'd'
 };
 
 // Parses the sequence at format[pos] == '%'; kind 0 when it is not one we substitute.

@@ -8,8 +8,8 @@
 #include "stage/sprite/Animation.h"
 #include "stage/sprite/SpriteFrameCache.h"
 
-stage::Action* AniUtil::animation2Plist(const char* plistBase, const char* pngBase, const char* frameFormat,
-                                        int count, int first, float delay, bool forever) {
+stage::Action* AniUtil::animation2Plist(const char* plistBase, const char* pngBase, const char* frameFormat, int count,
+                                        int first, float delay, bool forever) {
     stage::SpriteFrameCache& cache = stage::SpriteFrameCache::instance();
     cache.addSpriteFramesWithFile(std::string(plistBase) + ".plist", std::string(pngBase) + ".png");
     stage::Animation* animation = stage::Animation::create();

@@ -16,7 +16,6 @@ std::string BackGroundLayer::biaotiname;
 namespace {
 
 
-
 // Scale that makes `sprite` `length` points wide (or high); 1 for a frame of no size.
 float stretch(float length, float size) { return size > 0 ? length / size : 1.0f; }
 

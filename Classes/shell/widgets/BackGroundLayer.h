@@ -44,8 +44,8 @@ public:
     // `target`): the frame and its mirror when `doubled`, else the frame scaled by scaleX, scaleY;
     // the caption frame in the middle.
     static stage::Menu* m_addmenu(const char* framePicture, const char* captionPicture, stage::Vec2 position,
-                                  stage::Ref* target, stage::MenuHandler selector, int tag, bool doubled,
-                                  float scaleX, float scaleY);
+                                  stage::Ref* target, stage::MenuHandler selector, int tag, bool doubled, float scaleX,
+                                  float scaleY);
     // A node with the frame `picture` at its origin and, when `number` is not 0, the badge frame
     // "number_0<number>.png" at its lower right (left out when the badge frame is missing).
     static stage::Node* m_addsprite(const char* picture, int number);

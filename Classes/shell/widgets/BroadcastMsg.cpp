@@ -65,9 +65,13 @@ void BroadcastMsg::UpdateData(float) {
     float left = m_viewPosition.x;
     float firstWidth = m_first->contentSize().width;
     stage::Vec2 p = m_first->position();
-    if (p.x > left - firstWidth) m_first->setPosition(p.x - 1, p.y);
-    else m_first->setPosition(m_second->position().x + firstWidth + m_gap, p.y);
+    if (p.x > left - firstWidth)
+        m_first->setPosition(p.x - 1, p.y);
+    else
+        m_first->setPosition(m_second->position().x + firstWidth + m_gap, p.y);
     stage::Vec2 q = m_second->position();
-    if (q.x > left - m_second->contentSize().width) m_second->setPosition(q.x - 1, q.y);
-    else m_second->setPosition(m_first->position().x + firstWidth + m_gap, q.y);
+    if (q.x > left - m_second->contentSize().width)
+        m_second->setPosition(q.x - 1, q.y);
+    else
+        m_second->setPosition(m_first->position().x + firstWidth + m_gap, q.y);
 }

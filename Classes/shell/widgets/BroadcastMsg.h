@@ -40,6 +40,6 @@ private:
     stage::Color3B m_color = stage::colors::white;
     float m_fontSize = 24;
     float m_gap = 0;
-    stage::Label* m_first = nullptr;    // children of the clipping node
+    stage::Label* m_first = nullptr; // children of the clipping node
     stage::Label* m_second = nullptr;
 };

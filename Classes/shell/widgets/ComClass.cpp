@@ -11,7 +11,6 @@
 namespace {
 
 
-
 void addFieldBackground(stage::Node* bg, bool decorated, const char* title) {
     stage::Size win = winSize();
     float W = win.width, H = win.height;
@@ -87,7 +86,8 @@ void ComClass::addScrollEdges(stage::Node* parent) {
     for (int i = 0; i < 2; ++i) {
         if (stage::Sprite* s = addFrameSprite(parent, "juanzhou04.png", {i * W * 0.96f + 10, H / 2})) s->setScaleY(16);
         if (stage::Sprite* s = addFrameSprite(parent, "juanzhou03.png", {i * W * 0.9f + 24, H / 2})) s->setScaleY(16);
-        if (stage::Sprite* s = addFrameSprite(parent, "juanzhou02.png", {W / 2, i * H * 0.94f + 24})) s->setScaleX(1.02f);
+        if (stage::Sprite* s = addFrameSprite(parent, "juanzhou02.png", {W / 2, i * H * 0.94f + 24}))
+            s->setScaleX(1.02f);
     }
     // The four corners: bottom left mirrored upside down, the right ones turned half round, the top
     // right one mirrored as well, so that the four are mirror images of one another.

@@ -8,7 +8,7 @@
 namespace stage {
 class Node;
 class Sprite;
-}
+} // namespace stage
 
 // A sprite of the loaded frame `name`, or null when no sheet has it (decorative pieces are skipped).
 stage::Sprite* frameSpriteOrNull(const std::string& name);

@@ -6,7 +6,7 @@
 stage::Size winSize() { return stage::Director::instance().winSize(); }
 
 stage::Label* addGameLabel(stage::Node* parent, const std::string& text, float size, stage::Vec2 at, stage::Vec2 anchor,
-                       stage::Size box, stage::TextHAlign align, bool ink) {
+                           stage::Size box, stage::TextHAlign align, bool ink) {
     stage::Label* label = stage::Label::create(text, kGameFont, size, box, align, stage::TextVAlign::Center);
     if (!label) return nullptr;
     label->setAnchorPoint(anchor);

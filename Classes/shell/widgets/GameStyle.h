@@ -19,5 +19,5 @@ stage::Size winSize();
 // A label of `text` in the game font at `size` points, anchored at `anchor` and placed at `at` in
 // `parent`, in parchment ink unless `ink` is false; null (and nothing added) when no font opens.
 stage::Label* addGameLabel(stage::Node* parent, const std::string& text, float size, stage::Vec2 at,
-                       stage::Vec2 anchor = {0, 0.5f}, stage::Size box = {},
-                       stage::TextHAlign align = stage::TextHAlign::Left, bool ink = true);
+                           stage::Vec2 anchor = {0, 0.5f}, stage::Size box = {},
+                           stage::TextHAlign align = stage::TextHAlign::Left, bool ink = true);

@@ -12,7 +12,8 @@ namespace {
 
 EGLDisplay openDisplay() {
     // Mesa's surfaceless platform needs no window system; elsewhere the default display.
-    auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (getPlatformDisplay) {
         EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
         if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr)) return display;
@@ -31,9 +32,21 @@ EglOffscreen::EglOffscreen(int width, int height) : width_(width), height_(heigh
         return;
     }
     display_ = display;
-    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
-                                       EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
-                                       EGL_STENCIL_SIZE, 8, EGL_NONE};
+    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE,
+                                       EGL_OPENGL_ES2_BIT,
+                                       EGL_SURFACE_TYPE,
+                                       EGL_PBUFFER_BIT,
+                                       EGL_RED_SIZE,
+                                       8,
+                                       EGL_GREEN_SIZE,
+                                       8,
+                                       EGL_BLUE_SIZE,
+                                       8,
+                                       EGL_ALPHA_SIZE,
+                                       8,
+                                       EGL_STENCIL_SIZE,
+                                       8,
+                                       EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
     if (!eglChooseConfig(display, configAttributes, &config, 1, &count) || count < 1) {
@@ -88,7 +101,8 @@ Image EglOffscreen::image() const {
     Image image = Image::filled(width_, height_);
     const size_t row = static_cast<size_t>(width_) * 4;
     for (int y = 0; y < height_; ++y)
-        std::copy_n(bottomUp.rgba.data() + static_cast<size_t>(height_ - 1 - y) * row, row, image.rgba.data() + static_cast<size_t>(y) * row);
+        std::copy_n(bottomUp.rgba.data() + static_cast<size_t>(height_ - 1 - y) * row, row,
+                    image.rgba.data() + static_cast<size_t>(y) * row);
     return image;
 }
 

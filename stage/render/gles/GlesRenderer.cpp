@@ -142,7 +142,7 @@ void GlesRenderer::beginFrame(int width, int height, Color4B clear) {
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     frameBuffer_ = static_cast<unsigned>(bound);
     if (width != outW_ || height != outH_) {
-        releaseLayers();   // clip layers are the size of the output
+        releaseLayers(); // clip layers are the size of the output
         outW_ = width;
         outH_ = height;
     }
@@ -194,7 +194,8 @@ unsigned GlesRenderer::textureFor(const Texture& texture) {
         glGenTextures(1, &name);
         glBindTexture(GL_TEXTURE_2D, name);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     image.rgba.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         if (glGetError() != GL_NO_ERROR) {
@@ -233,14 +234,16 @@ void GlesRenderer::drawTriangles(const Texture* texture, const Vertex* vertices,
     for (int i = 0; i < indexCount; ++i) {
         const Vertex& v = vertices[indices[i]];
         const float px = v.position.x * sx_, py = (designH_ - v.position.y) * sy_;
-        batch_.push_back({px * toClipX - 1.0f, 1.0f - py * toClipY, v.color.r, v.color.g, v.color.b, v.color.a, v.uv.x, v.uv.y});
+        batch_.push_back(
+            {px * toClipX - 1.0f, 1.0f - py * toClipY, v.color.r, v.color.g, v.color.b, v.color.a, v.uv.x, v.uv.y});
     }
 }
 
 void GlesRenderer::flush() {
     if (batch_.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, buffer_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(GlVertex)), batch_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(GlVertex)), batch_.data(),
+                 GL_STREAM_DRAW);
     glEnableVertexAttribArray(static_cast<GLuint>(aPosition_));
     glEnableVertexAttribArray(static_cast<GLuint>(aColor_));
     glEnableVertexAttribArray(static_cast<GLuint>(aUv_));
@@ -311,7 +314,7 @@ void GlesRenderer::beginClip() {
     flush();
     Layer layer = takeLayer();
     clips_.push_back(layer);
-    if (!layer.framebuffer) {   // the children are drawn unclipped into the target below
+    if (!layer.framebuffer) { // the children are drawn unclipped into the target below
         bindTarget(clips_.size() > 1 ? clips_[clips_.size() - 2].framebuffer : frameBuffer_);
         return;
     }

@@ -46,11 +46,11 @@ public:
     // The pixel at (x, y) from the top left of the frame's framebuffer (reads back; for tests).
     Color4B readPixel(int x, int y) const;
 
-    struct Shared;   // what uploads and this renderer share: whether the context is still there
+    struct Shared; // what uploads and this renderer share: whether the context is still there
 
 private:
     struct GlVertex {
-        float x, y;          // clip space
+        float x, y; // clip space
         uint8_t r, g, b, a;
         float u, v;
     };
@@ -70,12 +70,12 @@ private:
     int aPosition_ = -1, aColor_ = -1, aUv_ = -1, uTexture_ = -1, uTextured_ = -1;
     int outW_ = 0, outH_ = 0;
     float sx_ = 1, sy_ = 1, designH_ = 800;
-    bool smooth_ = false;              // linear filtering when the output is scaled
-    unsigned frameBuffer_ = 0;         // the framebuffer the frame draws to
-    std::vector<Layer> clips_;         // open clip levels, innermost last
+    bool smooth_ = false;      // linear filtering when the output is scaled
+    unsigned frameBuffer_ = 0; // the framebuffer the frame draws to
+    std::vector<Layer> clips_; // open clip levels, innermost last
     std::vector<Layer> spareLayers_;
     std::vector<GlVertex> batch_;
-    unsigned batchTexture_ = 0;        // 0: solid colour
+    unsigned batchTexture_ = 0; // 0: solid colour
     long drawCalls_ = 0, triangles_ = 0;
 };
 
