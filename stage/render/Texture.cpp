@@ -47,6 +47,35 @@ bool pngSize(const std::vector<uint8_t>& bytes, int& w, int& h) {
     return true;
 }
 
+// A baseline or progressive JPEG's size, from the frame header that follows the tables at its
+// start; false when the bytes end before it or are not a JPEG.
+bool jpegSize(const std::vector<uint8_t>& bytes, int& w, int& h) {
+    if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) return false;
+    size_t at = 2;
+    while (at + 4 <= bytes.size()) {
+        if (bytes[at] != 0xFF) return false;
+        const uint8_t marker = bytes[at + 1];
+        if (marker == 0xFF) {
+            ++at; // fill byte
+            continue;
+        }
+        if (marker == 0xD9 || marker == 0xDA) return false; // image end or data before any frame
+        const size_t length = static_cast<size_t>(bytes[at + 2]) << 8 | bytes[at + 3];
+        if (length < 2) return false;
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (at + 9 > bytes.size() || length < 7) return false;
+            const int uh = bytes[at + 5] << 8 | bytes[at + 6], uw = bytes[at + 7] << 8 | bytes[at + 8];
+            if (uw == 0 || uh == 0 || uw > 16384 || uh > 16384) return false;
+            w = uw;
+            h = uh;
+            return true;
+        }
+        at += 2 + length;
+    }
+    return false;
+}
+
 // The first bytes of an asset: read alone from a file in the folder, from the whole asset otherwise.
 std::vector<uint8_t> assetHeader(const std::string& name, size_t count) {
     std::vector<uint8_t> header;
@@ -129,7 +158,13 @@ Texture* Texture::createDeferred(const std::string& name) {
     preparePictureMemory();
     // Only the header is read: the file itself waits until the pixels are wanted.
     int w = 0, h = 0;
-    if (!pngSize(assetHeader(name, 24), w, h)) return createFromFile(name);
+    // A JPEG's size comes after its tables: a few kilobytes hold them.
+    constexpr size_t kJpegHeaderBytes = 16 * 1024;
+    std::vector<uint8_t> header = assetHeader(name, 24);
+    bool sized = pngSize(header, w, h);
+    if (!sized && header.size() >= 2 && header[0] == 0xFF && header[1] == 0xD8)
+        sized = jpegSize(assetHeader(name, kJpegHeaderBytes), w, h);
+    if (!sized) return createFromFile(name);
     auto* texture = new Texture();
     texture->width_ = w;
     texture->height_ = h;

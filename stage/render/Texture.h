@@ -40,8 +40,8 @@ public:
     // when missing or not a picture.
     static Texture* createFromFile(const std::string& name);
     // The picture asset `name` with its size read from the file's header and its pixels decoded
-    // when first needed (drawing, pixel reads, or a PictureLoader ahead of that). PNG only; other
-    // pictures are decoded now. Null (with a log line) when missing or not a picture.
+    // when first needed (drawing, pixel reads, or a PictureLoader ahead of that). PNG and JPEG;
+    // other pictures are decoded now. Null (with a log line) when missing or not a picture.
     static Texture* createDeferred(const std::string& name);
     // A texture of these pixels; null when the image is empty.
     static Texture* createFromImage(Image image, std::string name = {});

@@ -16,6 +16,8 @@
 #include "stage/actions/InstantActions.h"
 #include "stage/actions/IntervalActions.h"
 #include "stage/node/Director.h"
+#include "stage/render/PictureLoader.h"
+#include "stage/render/Texture.h"
 #include "stage/sprite/Sprite.h"
 
 namespace {
@@ -45,7 +47,13 @@ void KavLogoLayer::onEnter() {
 
 void KavLogoLayer::loadGameResource() {
     stage::Size win = stage::Director::instance().winSize();
-    stage::Sprite* picture = stage::Sprite::create("background02.jpg");
+    // The picture fades in from nothing: the first frame does not show it, so it is decoded off
+    // the main thread meanwhile instead of holding that frame up.
+    stage::Sprite* picture = nullptr;
+    if (stage::Texture* texture = stage::TextureCache::instance().deferredTextureForFile("background02.jpg")) {
+        stage::PictureLoader::instance().load(texture);
+        picture = stage::Sprite::createWithTexture(texture);
+    }
     // Without its picture the screen still waits out the fade.
     if (!picture) picture = stage::Sprite::create();
     picture->setPosition(win.width / 2, win.height / 2);
