@@ -3,6 +3,7 @@
 
 #include "data/GameData.h"
 #include "scenes/fight/BaseAct.h"
+#include "scenes/fight/FightPictures.h"
 #include "scenes/fight/FightSettlementLayer.h"
 #include "scenes/fight/FighterArt.h"
 #include "scenes/fight/FighterLook.h"
@@ -81,6 +82,9 @@ FightLayer::~FightLayer() {
     if (--liveFights == 0) {
         std::vector<stage::RefPtr<stage::Texture>> pictures =
             stage::TextureCache::instance().texturesUnder(kFightFolder);
+        // A fight left early: what is still being decoded for it is not wanted any more.
+        for (const stage::RefPtr<stage::Texture>& picture : pictures)
+            stage::PictureLoader::instance().cancel(picture.get());
         stage::SpriteFrameCache::instance().removeSheetsUnder(kFightFolder);
         stage::TextureCache::instance().removeUnder(kFightFolder);
         stage::Texture::releaseOverFrames(std::move(pictures));
@@ -104,6 +108,9 @@ void FightLayer::releaseFightData() {
 // ---- Building ----------------------------------------------------------------------------------
 
 void FightLayer::startFight(std::string text) {
+    // The pictures are on their way now: the frame that built the scene does not draw it, so that
+    // neither this frame nor the next waits for them (see visit).
+    firstDrawnFrame = stage::Director::instance().frameCount() + 2;
     loadGameResource(text);
     preloadSheets();
     scheduleOnce(stage::timerHandler(&FightLayer::startFightTimer), kStartDelay);
@@ -167,8 +174,23 @@ void FightLayer::finishPreload() {
     stage::PictureLoader::instance().finish();
 }
 
+void FightLayer::visit(stage::Renderer& renderer, const stage::DrawContext& parent) {
+    // The frame counter moves on before a frame is drawn: the building frame draws at
+    // firstDrawnFrame - 1, and the screen beneath shows one frame longer while the first
+    // pictures are decoded (and, for what arrived, uploaded) off to the side.
+    if (stage::Director::instance().frameCount() < firstDrawnFrame) {
+        uploadArrivedPictures(renderer);
+        return;
+    }
+    BaseLayer::visit(renderer, parent);
+}
+
 void FightLayer::draw(stage::Renderer& renderer, const stage::DrawContext& context) {
     BaseLayer::draw(renderer, context);
+    uploadArrivedPictures(renderer);
+}
+
+void FightLayer::uploadArrivedPictures(stage::Renderer& renderer) {
     // As much a frame as the renderer takes, of the sheets whose pixels have arrived, in the
     // order asked; what is still on its way waits for a later frame.
     for (auto it = toUpload.begin(); it != toUpload.end();) {
@@ -192,7 +214,9 @@ void FightLayer::loadGameResource(std::string) {
 
     const char* background =
         stage::Random::shared().below(2) ? "fight/fightBackground1.jpg" : "fight/fightBackground2.jpg";
-    if (stage::Sprite* picture = stage::Sprite::create(background)) {
+    if (stage::Sprite* picture = FightPictureSprite(background)) {
+        // The first picture drawn: uploaded ahead of the sheets.
+        toUpload.emplace(toUpload.begin(), picture->texture());
         picture->setPosition(winSize().width / 2, winSize().height / 2);
         addChild(picture, 0);
         // The (opaque) background covers the whole screen over the mask: the mask keeps the

@@ -65,6 +65,9 @@ public:
     void finishPreload();
     // Uploads a part of one preloaded sheet to the renderer per frame.
     void draw(stage::Renderer& renderer, const stage::DrawContext& context) override;
+    // Draws nothing in the frame that built the scene (the pictures that have arrived are
+    // uploaded all the same); the scene shows from the next frame on.
+    void visit(stage::Renderer& renderer, const stage::DrawContext& parent) override;
 
     // True for the fight sources whose end opens the settlement.
     static bool hasSettlement(FightSource source);
@@ -90,6 +93,10 @@ private:
     std::vector<std::string> preloadedSheets;
     // Hands the next sheets to the loader while few are waiting for their upload.
     void askForMorePictures();
+    // Uploads what the renderer takes this frame of the pictures that have arrived, in order.
+    void uploadArrivedPictures(stage::Renderer& renderer);
+
+    unsigned long firstDrawnFrame = 0; // the director's frame count from which the scene is drawn
 
     std::vector<stage::RefPtr<stage::Texture>> toDecode; // not yet handed to the loader
     std::vector<stage::RefPtr<stage::Texture>> toUpload; // decoded or on the way, not yet uploaded
