@@ -67,14 +67,18 @@ TEST_F(FightSheetsTest, TheSheetsOfTheFightAreResidentBeforeItsFirstStep) {
 
     FightLayer* fight = startFight();
     ASSERT_EQ(fight->getPreloadedSheets(), sheets);
-    for (const std::string& sheet : sheets) ASSERT_NE(sheetPicture(sheet), nullptr) << sheet;
-    // Nothing is drawn here: only the preload can make them resident.
+    // Nothing is drawn here: only the preload can make them resident (and their frame lists are
+    // read over the wait, a few at a time).
     int residentAtFirstStep = -1;
     for (int i = 0; i < 60 && residentAtFirstStep < 0; ++i) {
         frames(1);
         if (fight->getNextIndex() == 0) continue;
         residentAtFirstStep = 0;
-        for (const std::string& sheet : sheets) residentAtFirstStep += sheetPicture(sheet)->isResident();
+        for (const std::string& sheet : sheets) {
+            const stage::Texture* picture = sheetPicture(sheet);
+            EXPECT_NE(picture, nullptr) << sheet;
+            residentAtFirstStep += picture && picture->isResident();
+        }
     }
     EXPECT_EQ(residentAtFirstStep, static_cast<int>(sheets.size()));
     EXPECT_EQ(stage::PictureLoader::instance().pending(), 0u);
@@ -85,6 +89,8 @@ TEST_F(FightSheetsTest, TheFightsSheetsAndPicturesAreLetGoWhenItEnds) {
     const std::vector<std::string> sheets = FightLayer::sheetsOfFight(data()->getVideoInfo());
     writeSheets(sheets);
     stage::WeakRef<FightLayer> fight(startFight());
+    // Every frame list is read by the first step.
+    ASSERT_GT(secondsUntil([&] { return fight.get()->getNextIndex() > 0; }, 5), 0);
     stage::WeakRef<stage::Texture> knife(sheetPicture("fight/xiaodaoj/xiaodaojin"));
     ASSERT_TRUE(knife);
     EXPECT_TRUE(stage::TextureCache::instance().contains("fight/xiaoguo/lifebar.png"));

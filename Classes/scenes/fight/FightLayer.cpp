@@ -144,33 +144,34 @@ std::vector<std::string> FightLayer::sheetsOfFight(const std::vector<VideoInfo>&
 }
 
 void FightLayer::preloadSheets() {
-    stage::SpriteFrameCache& frames = stage::SpriteFrameCache::instance();
     preloadedSheets = sheetsOfFight(Singleton<GameData>::getInstance()->getVideoInfo());
-    for (const std::string& sheet : preloadedSheets) {
-        // Reads the frame list and the picture's size only; the pixels come from the loader.
-        if (!frames.addSpriteFramesWithFile(sheet + ".plist", sheet + ".png")) continue;
-        if (stage::Texture* texture = frames.sheetTexture(sheet + ".plist")) toDecode.emplace_back(texture);
-    }
+    sheetsAsked = 0;
     askForMorePictures();
+}
+
+bool FightLayer::askForNextSheet() {
+    if (sheetsAsked >= preloadedSheets.size()) return false;
+    const std::string& sheet = preloadedSheets[sheetsAsked++];
+    // Reads the frame list and the picture's size only; the pixels come from the loader.
+    stage::SpriteFrameCache& frames = stage::SpriteFrameCache::instance();
+    if (!frames.addSpriteFramesWithFile(sheet + ".plist", sheet + ".png")) return true;
+    if (stage::Texture* texture = frames.sheetTexture(sheet + ".plist")) {
+        stage::PictureLoader::instance().load(texture);
+        toUpload.emplace_back(texture);
+    }
+    return true;
 }
 
 void FightLayer::askForMorePictures() {
     // A few at a time: decoded pixels wait for their upload beside the renderer's copy, so the
-    // loader is kept only a little ahead of the uploads.
+    // loader is kept only a little ahead of the uploads; and the frame lists are read as their
+    // sheets' turn comes, spread over the frames of the wait.
     constexpr size_t kInFlight = 3;
-    while (!toDecode.empty() && toUpload.size() < kInFlight) {
-        stage::PictureLoader::instance().load(toDecode.front().get());
-        toUpload.push_back(std::move(toDecode.front()));
-        toDecode.erase(toDecode.begin());
-    }
+    while (toUpload.size() < kInFlight && askForNextSheet()) {}
 }
 
 void FightLayer::finishPreload() {
-    for (stage::RefPtr<stage::Texture>& texture : toDecode) {
-        stage::PictureLoader::instance().load(texture.get());
-        toUpload.push_back(std::move(texture));
-    }
-    toDecode.clear();
+    while (askForNextSheet()) {}
     stage::PictureLoader::instance().finish();
 }
 
