@@ -1,12 +1,13 @@
 // fight-bench: what the fight costs. The decoding of a 1 000-message fight script (Google
 // Benchmark); every frame of the guide fight (update, then the software draw at 480 × 800) from
-// its first to the frames after it went, with the worst frames of the wait before the first step,
-// of the steps and of the end given by phase (pictures handed over, update, release, draw,
-// upload) in wall-clock and in the main thread's processor time (on a shared machine the two
-// part when other processes take the core); and one frame at the busiest moment, next to the
-// 16.7 ms frame budget. Uses the content in KAV_ASSETS when it holds the fight sheets, else
-// stand-in pictures of fighter size made in memory. FIGHT_BENCH_TRACE=1 also lists every frame
-// that took over 3 ms.
+// the tap that asks for it, through the answer's frame that builds it, to the frames after it
+// went (the settlement), with the worst frames of the wait for the answer, of the wait before the
+// first step, of the steps and of the end, and the building frame itself, given by phase (input,
+// pictures handed over, update, release, draw, upload) in wall-clock and in the main thread's
+// processor time (on a shared machine the two part when other processes take the core); and one
+// frame at the busiest moment, next to the 16.7 ms frame budget. Uses the content in KAV_ASSETS
+// when it holds the fight sheets, else stand-in pictures of fighter size made in memory.
+// FIGHT_BENCH_TRACE=1 also lists every frame that took over 3 ms (FIGHT_BENCH_TRACE=MS: over MS).
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
@@ -310,6 +311,8 @@ void MeasureFightFrames() {
     // FIGHT_BENCH_SHOTS=folder: some frames as pictures (from the frame that builds the fight: its
     // first five, then one in 80), with the same background in every run, to compare two builds.
     const char* shots = std::getenv("FIGHT_BENCH_SHOTS");
+    const char* trace = std::getenv("FIGHT_BENCH_TRACE");
+    const double traceOver = trace && std::atof(trace) > 0 ? std::atof(trace) : 3.0;
     if (shots) stage::Random::shared().seed(1);
 
     // The whole fight once, from the tap that asks for it: the cost of every frame (update and
@@ -372,7 +375,7 @@ void MeasureFightFrames() {
         f.draw = Ms(tr, t1) - f.upload;
         f.cpu = CpuMs() - c0;
         frames.push_back(f);
-        if (std::getenv("FIGHT_BENCH_TRACE") && f.total() > 3) PrintPhases("slow", frames.size() - 1, f);
+        if (trace && f.total() > traceOver) PrintPhases("slow", frames.size() - 1, f);
         if (shots && index >= kAnswerFrames && (index - kAnswerFrames < 5 || (index - kAnswerFrames) % 80 == 0))
             SaveShot(shots, index - kAnswerFrames, canvas.surface());
         // Until the first step the frames come at the window's pace, as the preload expects:
