@@ -108,8 +108,8 @@ void FightLayer::releaseFightData() {
 // ---- Building ----------------------------------------------------------------------------------
 
 void FightLayer::startFight(std::string text) {
-    // The pictures are on their way now: the frame that built the scene does not draw it, so that
-    // neither this frame nor the next waits for them (see visit).
+    // The pictures are on their way from now on: the frame that builds the scene does not draw
+    // it, so that neither this frame nor the next waits for them (see visit).
     firstDrawnFrame = stage::Director::instance().frameCount() + 2;
     loadGameResource(text);
     preloadSheets();
@@ -176,9 +176,9 @@ void FightLayer::finishPreload() {
 }
 
 void FightLayer::visit(stage::Renderer& renderer, const stage::DrawContext& parent) {
-    // The frame counter moves on before a frame is drawn: the building frame draws at
-    // firstDrawnFrame - 1, and the screen beneath shows one frame longer while the first
-    // pictures are decoded (and, for what arrived, uploaded) off to the side.
+    // The director counts a frame before drawing it, so the frame that built the scene draws at
+    // firstDrawnFrame - 1: it shows the screen beneath once more, while the first pictures are
+    // decoded off the main thread (what has arrived is uploaded all the same).
     if (stage::Director::instance().frameCount() < firstDrawnFrame) {
         uploadArrivedPictures(renderer);
         return;

@@ -64,7 +64,7 @@ public:
     // decoded is finished on the spot (called when the first step is due, so the fight never
     // waits for a picture in mid-play).
     void finishPreload();
-    // Uploads a part of one preloaded sheet to the renderer per frame.
+    // Uploads a part of the fight's pictures that have arrived to the renderer per frame.
     void draw(stage::Renderer& renderer, const stage::DrawContext& context) override;
     // Draws nothing in the frame that built the scene (the pictures that have arrived are
     // uploaded all the same); the scene shows from the next frame on.
@@ -100,8 +100,7 @@ private:
     // Uploads what the renderer takes this frame of the pictures that have arrived, in order.
     void uploadArrivedPictures(stage::Renderer& renderer);
 
-    unsigned long firstDrawnFrame = 0; // the director's frame count from which the scene is drawn
-
+    unsigned long firstDrawnFrame = 0;                   // the director's frame count from which it is drawn
     size_t sheetsAsked = 0;                              // of preloadedSheets, in order
     std::vector<stage::RefPtr<stage::Texture>> toUpload; // decoded or on the way, not yet uploaded
 };
