@@ -24,7 +24,7 @@ void verify(CommandContext& ctx, Request& in, Reply& out) {
     if (in.failed()) return;
     if (serverId != ctx.server.config().serverId) return out.fail(kWrongServer);
     Database& db = ctx.server.db();
-    Transaction tx(db);
+    ReadTransaction tx(db);
     std::optional<CharacterRecord> character = findCharacter(db, ctx.player().accountId, serverId);
     int vip = 0;
     {
@@ -89,7 +89,7 @@ void createCharacterCommand(CommandContext& ctx, Request& in, Reply& out) {
 } // namespace
 
 void registerCharacterCommands(CommandRegistry& registry) {
-    registry.add({Endpoint::Game, 120, SessionFields::kRegistration, "verify", verify});
+    registry.add({Endpoint::Game, 120, SessionFields::kRegistration, "verify", verify, Storage::kReadsOnly});
     registry.add({Endpoint::Game, 121, SessionFields::kRegistration, "create character", createCharacterCommand});
     registry.add({Endpoint::Game, 122, SessionFields::kRegistration, "random name", randomName});
 }
