@@ -42,7 +42,7 @@ void verify(CommandContext& ctx, Request& in, Reply& out) {
 // Answer 1122, status 0: string a name no character of this server has yet.
 void randomName(CommandContext& ctx, Request& in, Reply& out) {
     Database& db = ctx.server.db();
-    Transaction tx(db);
+    ReadTransaction tx(db);
     for (int attempt = 0; attempt < 40; ++attempt) {
         std::string name = randomCharacterName(attempt >= 10);
         if (!characterNameTaken(db, ctx.server.config().serverId, name)) {
@@ -91,7 +91,7 @@ void createCharacterCommand(CommandContext& ctx, Request& in, Reply& out) {
 void registerCharacterCommands(CommandRegistry& registry) {
     registry.add({Endpoint::Game, 120, SessionFields::kRegistration, "verify", verify, Storage::kReadsOnly});
     registry.add({Endpoint::Game, 121, SessionFields::kRegistration, "create character", createCharacterCommand});
-    registry.add({Endpoint::Game, 122, SessionFields::kRegistration, "random name", randomName});
+    registry.add({Endpoint::Game, 122, SessionFields::kRegistration, "random name", randomName, Storage::kReadsOnly});
 }
 
 } // namespace kav::server

@@ -35,7 +35,7 @@ void notice(CommandContext& ctx, Request& in, Reply& out) {
 void broadcast(CommandContext& ctx, Request& in, Reply& out) {
     Database& db = ctx.server.db();
     int serverId = ctx.server.config().serverId;
-    Transaction tx(db);
+    ReadTransaction tx(db);
     std::vector<std::string> lines = recentBroadcastLines(db, serverId, ctx.server.now());
     out.writeChar(kBroadcastSlots);
     for (int i = 0; i < kBroadcastSlots; ++i)
@@ -79,7 +79,7 @@ void dailyReward(CommandContext& ctx, Request& in, Reply& out) {
 
 void registerHubCommands(CommandRegistry& registry) {
     registry.add({Endpoint::Game, 19, SessionFields::kSession, "notice", notice, Storage::kReadsOnly});
-    registry.add({Endpoint::Game, 6, SessionFields::kSession, "broadcast", broadcast});
+    registry.add({Endpoint::Game, 6, SessionFields::kSession, "broadcast", broadcast, Storage::kReadsOnly});
     registry.add({Endpoint::Game, 35, SessionFields::kSession, "daily reward", dailyReward});
 }
 

@@ -24,6 +24,11 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     static std::unique_ptr<Connection> open(const std::string& path, int flags) {
+        // Counting every allocation takes one lock shared by all connections, for figures
+        // nobody reads; it must be turned off before the library's first use in the process
+        // (afterwards the call is refused and changes nothing).
+        static const bool uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+        (void)uncounted;
         sqlite3* handle = nullptr;
         if (sqlite3_open_v2(path.c_str(), &handle, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
             std::string message = handle ? sqlite3_errmsg(handle) : "out of memory";
