@@ -33,7 +33,9 @@ ErrorStatus checkSession(ServerContext& server, SessionFields mode, Request& in,
     if (in.failed()) return kErrorMalformed;
     std::optional<Session> session;
     {
-        ReadTransaction tx(server.db()); // the command's own, for a command that only reads
+        // Part of the command's own read transaction when it only reads; else one of its own,
+        // beside the writer.
+        ReadTransaction tx(server.db());
         session = findSession(server.db(), token, server.now());
     }
     if (!session) return kErrorSession;
