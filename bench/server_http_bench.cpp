@@ -530,7 +530,7 @@ int main(int argc, char** argv) {
     HttpLimits limits;
     std::printf(
         "server HTTP layer, measured with: servers in a process of their own on cpus %s (serving threads: "
-        "two per core for each endpoint and the bare layer), %d client "
+        "one per core for the game server, two for the account server and the bare layer), %d client "
         "threads on %d other cpus, each with one kept-alive connection, requests back to back; %d runs of "
         "%.1f s, the bare layer and the stand-in alternating; %s; load average %s\n",
         serverCpus.c_str(), clients, CPU_COUNT(&clientCores), runs, seconds, priority.c_str(), loadAverage().c_str());

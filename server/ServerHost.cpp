@@ -71,13 +71,15 @@ bool ServerHost::start(std::string* error) {
     const std::vector<uint8_t> malformed = errorAnswer(kErrorMalformed);
     auto endpoint = [&](Endpoint which, const char* path) {
         HttpLimits limits;
-        // Twice the threads of the cores everywhere. Logins and registrations wait for a turn at
-        // the password hashes (one per core), and the account server answers the rest meanwhile.
-        // Game and support commands that only read run side by side, each thread on a read
-        // connection of its own, but each read still takes and drops a lock of the database's
-        // log with a system call, under a lock all the connections share: a thread that waits
-        // there leaves its core to another.
-        limits.threads = 2 * HttpEndpoint::threadsFor(HttpLimits{});
+        // Logins and registrations wait for a turn at the password hashes (one per core); twice
+        // the threads leave the account server able to answer the rest meanwhile. Game and
+        // support commands that only read run side by side, each thread on a read connection of
+        // its own, and writes take turns at the writer: one thread per core. More would answer a
+        // few more requests (a thread that waits for the database log's lock leaves its core to
+        // another), but a connection whose thread is ready and not running waits for a time
+        // slice, and the slowest requests with it.
+        const unsigned cores = HttpEndpoint::threadsFor(HttpLimits{});
+        limits.threads = which == Endpoint::Account ? 2 * cores : cores;
         auto handler = [core = core_.get(), log = malformedLog_.get(), malformed, which](const uint8_t* d, size_t n) {
             SetThreadBufferAssertSink(&keepBufferComplaint);
             t_bufferComplaint[0] = '\0';
