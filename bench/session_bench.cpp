@@ -24,6 +24,10 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <malloc.h>
 
 #include <nlohmann/json.hpp>
 
@@ -63,6 +67,78 @@ double statusMiB(const std::string& field, const std::string& pid = "self") {
     }
     return 0;
 }
+
+
+// What the process's memory is made of: from the kernel (resident anonymous and file-backed
+// pages) and from the allocator (heap in use, free but kept, and blocks mapped on their own).
+struct MemoryBreakdown {
+    double rss = 0, anonymous = 0, file = 0;       // MiB
+    double heapUsed = 0, heapFree = 0, mapped = 0; // MiB
+    std::string text() const {
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "%.1f MiB = %.1f anonymous + %.1f file-backed; allocator: %.1f in use on the heap, %.1f "
+                      "free on the heap, %.1f in blocks of their own",
+                      rss, anonymous, file, heapUsed, heapFree, mapped);
+        return line;
+    }
+};
+
+MemoryBreakdown memoryNow() {
+    MemoryBreakdown m;
+    std::ifstream in("/proc/self/smaps_rollup");
+    std::string line;
+    while (std::getline(in, line)) {
+        auto field = [&](const char* name, double& to) {
+            const size_t n = std::strlen(name);
+            if (line.compare(0, n, name) == 0) to = std::strtod(line.c_str() + n, nullptr) / 1024.0;
+        };
+        field("Rss:", m.rss);
+        field("Anonymous:", m.anonymous);
+    }
+    m.file = m.rss - m.anonymous;
+#ifdef __GLIBC__
+    const struct mallinfo2 info = mallinfo2();
+    m.heapUsed = static_cast<double>(info.uordblks) / (1 << 20);
+    m.heapFree = static_cast<double>(info.fordblks) / (1 << 20);
+    m.mapped = static_cast<double>(info.hblkhd) / (1 << 20);
+#endif
+    return m;
+}
+
+// Watches the RSS every millisecond from a thread of its own and keeps the breakdown of its
+// highest point (the peak falls inside a frame, on whichever thread allocates).
+class PeakWatch {
+public:
+    PeakWatch() : thread_([this] { run(); }) {}
+    ~PeakWatch() {
+        stop_ = true;
+        thread_.join();
+    }
+    MemoryBreakdown peak() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return peak_;
+    }
+
+private:
+    void run() {
+        double best = 0;
+        while (!stop_) {
+            const double rss = statusMiB("VmRSS");
+            if (rss > best + 0.05) {
+                best = rss;
+                MemoryBreakdown m = memoryNow();
+                std::lock_guard<std::mutex> lock(mutex_);
+                peak_ = m;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    MemoryBreakdown peak_;
+    std::thread thread_;
+};
 
 // The stand-in servers in their own process; the first line of their output is the account URL.
 class ServerProcess {
@@ -313,8 +389,10 @@ int main(int argc, char** argv) {
             Driver driver(session);
             DrawnSession s(driver);
             const auto t0 = std::chrono::steady_clock::now();
+            PeakWatch watch;
             bool ok = enterHub(s);
             const double hubPeak = statusMiB("VmHWM");
+            const MemoryBreakdown atHub = memoryNow();
             double fightSeconds = 0;
             if (ok) ok = openChallenge(s);
             if (ok) fightSeconds = fightOnce(s);
@@ -330,6 +408,8 @@ int main(int argc, char** argv) {
                     "  full session (logo, hub, a %.0f s fight, its settlement): peak RSS %.1f MiB "
                     "(%.1f MiB on reaching the hub)\n",
                     fightSeconds, sessionPeak, hubPeak);
+                std::printf("  at its highest: %s\n  on the hub:     %s\n", watch.peak().text().c_str(),
+                            atHub.text().c_str());
                 // Screen switches: hub -> challenge screen -> hub counts two.
                 const int warmUp = std::min(100, switches / 2);
                 double rssAfterWarmUp = statusMiB("VmRSS");

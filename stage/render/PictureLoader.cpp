@@ -31,6 +31,7 @@ struct PictureLoader::Shared {
         unsigned long ticket;
         std::string path; // the file to read, or empty when `bytes` are given
         std::vector<uint8_t> bytes;
+        size_t pixelBytes = 0; // of the decoded picture
     };
     std::mutex mutex;
     std::condition_variable wake, idle;
@@ -42,8 +43,9 @@ struct PictureLoader::Shared {
     };
     std::vector<Done> done; // decoded, not yet handed over
     PictureLoader::UploadPreparer prepare = nullptr;
-    int busy = 0;         // jobs being decoded
-    bool running = false; // the worker thread exists
+    int busy = 0;           // jobs being decoded
+    bool busyLarge = false; // one of them is a large picture
+    bool running = false;   // the worker thread exists
 };
 
 namespace {
@@ -58,14 +60,26 @@ void lowerPriority() {
 #endif
 }
 
+// Decoding holds a picture's pixels about twice over (the decoder's own copy beside the result,
+// then the result beside the memory made ready for its upload). For a large picture that is
+// the process's peak of memory: it is decoded alone, never beside another.
+constexpr size_t kLargePictureBytes = 4u << 20;
+
+bool mayStart(const PictureLoader::Shared& shared) {
+    if (shared.jobs.empty() || shared.busyLarge) return false;
+    return shared.busy == 0 || shared.jobs.front().pixelBytes < kLargePictureBytes;
+}
+
 void work(std::shared_ptr<PictureLoader::Shared> shared) {
     lowerPriority();
     std::unique_lock<std::mutex> lock(shared->mutex);
     for (;;) {
-        shared->wake.wait(lock, [&] { return !shared->jobs.empty(); });
+        shared->wake.wait(lock, [&] { return mayStart(*shared); });
         PictureLoader::Shared::Job job = std::move(shared->jobs.front());
         shared->jobs.pop_front();
         ++shared->busy;
+        const bool large = job.pixelBytes >= kLargePictureBytes;
+        if (large) shared->busyLarge = true;
         lock.unlock();
         if (!job.path.empty()) {
             if (std::optional<std::string> bytes = readWholeFile(job.path))
@@ -82,7 +96,9 @@ void work(std::shared_ptr<PictureLoader::Shared> shared) {
         shared->done.push_back({job.ticket, std::move(decoded), std::move(ready)});
         MainQueue::instance().post([] { PictureLoader::instance().collect(); });
         --shared->busy;
+        if (large) shared->busyLarge = false;
         shared->idle.notify_all();
+        shared->wake.notify_all();
     }
 }
 
@@ -101,7 +117,10 @@ void PictureLoader::load(Texture* texture) {
         if (w.texture.get() == texture) return;
     }
     const FileUtils& files = FileUtils::instance();
-    Shared::Job job{0, files.fullPath(texture->name()), {}};
+    Shared::Job job{0,
+                    files.fullPath(texture->name()),
+                    {},
+                    static_cast<size_t>(texture->width()) * static_cast<size_t>(texture->height()) * 4};
     if (job.path.empty()) return;
     if (files.hasAssetSource()) {
         std::optional<std::vector<uint8_t>> bytes = files.readAsset(texture->name());

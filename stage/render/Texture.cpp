@@ -350,4 +350,13 @@ std::vector<RefPtr<Texture>> TextureCache::texturesUnder(const std::string& fold
 
 void TextureCache::removeAll() { entries_.clear(); }
 
+void TextureCache::removeUnused() {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second->referenceCount() == 1)
+            it = entries_.erase(it);
+        else
+            ++it;
+    }
+}
+
 } // namespace stage

@@ -131,6 +131,9 @@ public:
     std::vector<RefPtr<Texture>> texturesUnder(const std::string& folder) const;
     // Drops every cached texture (textures still in use live on until released).
     void removeAll();
+    // Drops the cached textures that nothing but the cache holds (pictures of screens gone); they
+    // are loaded again when asked for.
+    void removeUnused();
 
 private:
     std::unordered_map<std::string, RefPtr<Texture>> entries_;

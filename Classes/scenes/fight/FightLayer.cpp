@@ -111,6 +111,9 @@ void FightLayer::startFight(std::string text) {
     // The pictures are on their way from now on: the frame that builds the scene does not draw
     // it, so that neither this frame nor the next waits for them (see visit).
     firstDrawnFrame = stage::Director::instance().frameCount() + 2;
+    // The fight is the session's peak of memory: pictures of the screens gone (the entry's and
+    // the hub's backgrounds) are not kept beside its sheets; they are loaded again when wanted.
+    stage::TextureCache::instance().removeUnused();
     loadGameResource(text);
     preloadSheets();
     scheduleOnce(stage::timerHandler(&FightLayer::startFightTimer), kStartDelay);
@@ -145,13 +148,25 @@ std::vector<std::string> FightLayer::sheetsOfFight(const std::vector<VideoInfo>&
 
 void FightLayer::preloadSheets() {
     preloadedSheets = sheetsOfFight(Singleton<GameData>::getInstance()->getVideoInfo());
+    // A sheet is held twice from its decoding until its upload is complete (the decoded pixels
+    // and the renderer's copy). The largest goes first, while the fight holds little else: held
+    // twice later, beside every other sheet of the fight, it would set the session's peak of
+    // memory. The pictures' sizes come from their files' headers.
+    std::vector<std::pair<size_t, std::string>> bySize;
+    for (const std::string& sheet : preloadedSheets) {
+        const stage::Texture* picture = stage::TextureCache::instance().deferredTextureForFile(sheet + ".png");
+        bySize.emplace_back(picture ? static_cast<size_t>(picture->width()) * picture->height() : 0, sheet);
+    }
+    std::stable_sort(bySize.begin(), bySize.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    sheetsToAsk.clear();
+    for (auto& [pixels, sheet] : bySize) sheetsToAsk.push_back(std::move(sheet));
     sheetsAsked = 0;
     askForMorePictures();
 }
 
 bool FightLayer::askForNextSheet() {
-    if (sheetsAsked >= preloadedSheets.size()) return false;
-    const std::string& sheet = preloadedSheets[sheetsAsked++];
+    if (sheetsAsked >= sheetsToAsk.size()) return false;
+    const std::string& sheet = sheetsToAsk[sheetsAsked++];
     // Reads the frame list and the picture's size only; the pixels come from the loader.
     stage::SpriteFrameCache& frames = stage::SpriteFrameCache::instance();
     if (!frames.addSpriteFramesWithFile(sheet + ".plist", sheet + ".png")) return true;

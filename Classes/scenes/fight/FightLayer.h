@@ -92,6 +92,7 @@ private:
     bool finishing = false;
     stage::RefPtr<stage::Sprite> speedSprite;
     std::vector<std::string> preloadedSheets;
+    std::vector<std::string> sheetsToAsk; // preloadedSheets, the largest picture first
     // Hands the next sheets to the loader while few are waiting for their upload.
     void askForMorePictures();
     // Loads the frame list of the next sheet of the fight and hands its picture to the loader;
@@ -101,6 +102,6 @@ private:
     void uploadArrivedPictures(stage::Renderer& renderer);
 
     unsigned long firstDrawnFrame = 0;                   // the director's frame count from which it is drawn
-    size_t sheetsAsked = 0;                              // of preloadedSheets, in order
+    size_t sheetsAsked = 0;                              // of sheetsToAsk, in order
     std::vector<stage::RefPtr<stage::Texture>> toUpload; // decoded or on the way, not yet uploaded
 };
