@@ -37,6 +37,7 @@ protected:
         writeFile("sheets/both.plist", "stage-sheet 1\nframe whole.png 0 0 16 16\nframe cut.png 20 0 4 6 3 2 16 16\n");
         writePng("sheets/plain.png", 8, 8, [](int, int) { return kGreen; });
         writeFile("sheets/plain.plist", "stage-sheet 1\nframe plain.png 0 0 8 8\n");
+        writePng("sheets/alone.png", 4, 4, [](int, int) { return kBlue; });
     }
     bool loadBoth() {
         return SpriteFrameCache::instance().addSpriteFramesWithFile("sheets/both.plist", "sheets/both.png");
@@ -170,6 +171,30 @@ TEST_F(SheetMemoryTest, ASheetLetGoForgetsItsFramesAndPictureButNotWhatShowsIt) 
     EXPECT_FALSE(picture) << "the picture goes with the last sprite";
     ASSERT_TRUE(loadPlain()) << "a sheet let go can be loaded again";
     EXPECT_TRUE(SpriteFrameCache::instance().hasFrame("plain.png"));
+}
+
+TEST_F(SheetMemoryTest, PicturesOnlyTheCacheHoldsAreDroppedAndLoadedAgainWhenWanted) {
+    ASSERT_TRUE(loadBoth()); // its frames hold its picture
+    stage::Scene* scene = runScene();
+    Sprite* shown = Sprite::create("sheets/plain.png");
+    ASSERT_NE(shown, nullptr);
+    shown->setPosition(50, 50);
+    scene->addChild(shown);
+    stage::WeakRef<Texture> unused(TextureCache::instance().textureForFile("sheets/alone.png"));
+    ASSERT_TRUE(unused);
+    frames(1); // made in an earlier frame, as a screen's pictures are
+
+    TextureCache::instance().removeUnused();
+    frames(1);
+    EXPECT_FALSE(unused) << "nothing but the cache held it";
+    EXPECT_FALSE(TextureCache::instance().contains("sheets/alone.png"));
+    EXPECT_TRUE(TextureCache::instance().contains("sheets/plain.png")) << "a sprite shows it";
+    EXPECT_TRUE(TextureCache::instance().contains("sheets/both.png")) << "a sheet's frames hold it";
+    shoot();
+    EXPECT_TRUE(near(at(50, 50), kGreen));
+    Texture* again = TextureCache::instance().textureForFile("sheets/alone.png");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->pixel(0, 0), kBlue);
 }
 
 TEST_F(SheetMemoryTest, TheLoaderDecodesAheadAndLatePixelsAreDropped) {
