@@ -3,7 +3,7 @@ include(GoogleTest)
 function(kav_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} stage GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} stage PkgConfig::SDL2_TOOLS GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   # The environment goes through `cmake -E env` as the binary's launcher: a list-valued
   # ENVIRONMENT property does not survive test discovery.

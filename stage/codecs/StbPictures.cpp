@@ -1,9 +1,13 @@
-// Picture decoding through stb_image: the phone profile's picture back end (PNG and JPEG).
+// Picture decoding through stb_image (PNG and JPEG), compiled into the program: no image library
+// and none of the codecs such libraries pull in is loaded to read the game's pictures.
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #define STBI_ONLY_JPEG
 #define STBI_NO_STDIO
 #define STBI_FAILURE_USERMSG
+// A side longer than this is more than our renderers take as one texture: such a file is refused
+// before its pixels are allocated.
+#define STBI_MAX_DIMENSIONS 8192
 #include <stb/stb_image.h>
 
 #include <cstring>
