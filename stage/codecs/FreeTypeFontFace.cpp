@@ -13,6 +13,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "stage/text/FontFace.h"
 
@@ -106,15 +108,13 @@ public:
         const int height = std::max({height_, ascent_ - descent_, extent.bottom});
         if (width <= 0 || height <= 0) return {};
         Image image = Image::filled(width, height, {255, 255, 255, 0});
-        layOut(utf8, [&](int penX) {
-            if (FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_NORMAL) != 0) return;
-            const FT_Bitmap& bitmap = face_->glyph->bitmap;
-            const int left = penX - extent.left + face_->glyph->bitmap_left;
-            const int top = ascent_ - face_->glyph->bitmap_top;
-            for (unsigned row = 0; row < bitmap.rows; ++row) {
-                for (unsigned column = 0; column < bitmap.width; ++column) {
-                    const uint8_t coverage = bitmap.buffer[static_cast<long>(row) * bitmap.pitch + column];
-                    const int x = left + static_cast<int>(column), y = top + static_cast<int>(row);
+        layOut(utf8, [&](int penX, const Glyph& glyph) {
+            const int left = penX - extent.left + glyph.bitmapLeft;
+            const int top = ascent_ - glyph.bitmapTop;
+            for (int row = 0; row < glyph.rows; ++row) {
+                for (int column = 0; column < glyph.columns; ++column) {
+                    const uint8_t coverage = glyph.coverage[static_cast<size_t>(row * glyph.columns + column)];
+                    const int x = left + column, y = top + row;
                     if (coverage == 0 || x < 0 || y < 0 || x >= width || y >= height) continue;
                     uint8_t& alpha =
                         image.rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4 +
@@ -135,37 +135,76 @@ private:
         int left = 0, right = 0, bottom = 0;
     };
 
-    // Loads each glyph of the run into the face's slot in turn and calls draw(penX) with its
-    // origin (unless null); the run's extent. Under the face's lock.
+    // A character as this face draws it, hinted and rendered once: text is measured and drawn
+    // again and again (every layout, every line, every label of the same words).
+    struct Glyph {
+        bool drawn = false; // false: skipped (it takes no room or does not load)
+        FT_Pos advance = 0; // 26.6
+        int inkLeft = 0, inkRight = 0,
+            inkBottom = 0; // ink box from the origin, pixels (bottom: below the baseline, negative down)
+        bool hasInk = false;
+        int bitmapLeft = 0, bitmapTop = 0, columns = 0, rows = 0;
+        std::vector<uint8_t> coverage; // rows × columns
+    };
+
+    // The glyph for `code`, made on first use. Under the face's lock.
+    const Glyph& glyphFor(char32_t code) const {
+        auto found = glyphs_.find(code);
+        if (found != glyphs_.end()) return found->second;
+        Glyph& glyph = glyphs_[code];
+        if (isDefaultIgnorable(code)) return glyph;
+        const FT_UInt index = FT_Get_Char_Index(face_, code);
+        if (index == 0) {
+            if (std::optional<FT_Pos> width = fallbackSpace(code)) {
+                glyph.drawn = true;
+                glyph.advance = *width;
+                return glyph;
+            }
+        }
+        if (FT_Load_Glyph(face_, index, FT_LOAD_DEFAULT) != 0) return glyph;
+        const FT_GlyphSlot slot = face_->glyph;
+        glyph.drawn = true;
+        glyph.advance = slot->advance.x;
+        // The ink's box from the hinted outline, as the bitmap will cover it.
+        const FT_Glyph_Metrics& m = slot->metrics;
+        glyph.hasInk = m.width > 0;
+        glyph.inkLeft = static_cast<int>(m.horiBearingX >> 6);
+        glyph.inkRight = static_cast<int>((m.horiBearingX + m.width + 63) >> 6);
+        glyph.inkBottom = static_cast<int>((m.horiBearingY - m.height) >> 6);
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) {
+            const FT_Bitmap& bitmap = slot->bitmap;
+            glyph.bitmapLeft = slot->bitmap_left;
+            glyph.bitmapTop = slot->bitmap_top;
+            glyph.columns = static_cast<int>(bitmap.width);
+            glyph.rows = static_cast<int>(bitmap.rows);
+            glyph.coverage.resize(static_cast<size_t>(glyph.columns) * static_cast<size_t>(glyph.rows));
+            for (int row = 0; row < glyph.rows; ++row) {
+                std::copy_n(bitmap.buffer + static_cast<long>(row) * bitmap.pitch, glyph.columns,
+                            glyph.coverage.begin() + static_cast<long>(row) * glyph.columns);
+            }
+        }
+        return glyph;
+    }
+
+    // Calls draw(penX, glyph) for each glyph of the run with its origin (unless null); the run's
+    // extent. Under the face's lock.
     template <class Draw>
     Extent layOut(std::string_view utf8, Draw draw) const {
         Extent extent;
         FT_Pos pen = 0; // 26.6
         for (char32_t code : decodeUtf8(utf8)) {
-            if (isDefaultIgnorable(code)) continue;
-            const FT_UInt index = FT_Get_Char_Index(face_, code);
-            if (index == 0) {
-                if (std::optional<FT_Pos> width = fallbackSpace(code)) {
-                    pen += *width;
-                    extent.right = std::max(extent.right, static_cast<int>(pen >> 6));
-                    continue;
-                }
-            }
-            if (FT_Load_Glyph(face_, index, FT_LOAD_DEFAULT) != 0) continue;
-            const FT_GlyphSlot glyph = face_->glyph;
+            const Glyph& glyph = glyphFor(code);
+            if (!glyph.drawn) continue;
             const int penX = static_cast<int>(pen >> 6);
-            // The ink's box from the hinted outline, as the bitmap will cover it.
-            const int inkLeft = penX + static_cast<int>(glyph->metrics.horiBearingX >> 6);
-            const int inkRight =
-                penX + static_cast<int>((glyph->metrics.horiBearingX + glyph->metrics.width + 63) >> 6);
-            if (glyph->metrics.width > 0) {
-                extent.left = std::min(extent.left, inkLeft);
-                extent.right = std::max(extent.right, inkRight);
-                const FT_Pos inkBottom = glyph->metrics.horiBearingY - glyph->metrics.height; // above the baseline
-                extent.bottom = std::max(extent.bottom, ascent_ - static_cast<int>(inkBottom >> 6));
+            if (glyph.hasInk) {
+                extent.left = std::min(extent.left, penX + glyph.inkLeft);
+                extent.right = std::max(extent.right, penX + glyph.inkRight);
+                extent.bottom = std::max(extent.bottom, ascent_ - glyph.inkBottom);
             }
-            if constexpr (!std::is_same_v<Draw, std::nullptr_t>) draw(penX);
-            pen += glyph->advance.x;
+            if constexpr (!std::is_same_v<Draw, std::nullptr_t>) {
+                if (glyph.rows > 0) draw(penX, glyph);
+            }
+            pen += glyph.advance;
             extent.right = std::max(extent.right, static_cast<int>(pen >> 6));
         }
         return extent;
@@ -173,9 +212,8 @@ private:
 
     // The hinted advance of the face's glyph for `code` (26.6); 0 when it has none.
     FT_Pos advanceOf(char32_t code) const {
-        const FT_UInt index = FT_Get_Char_Index(face_, code);
-        if (index == 0 || FT_Load_Glyph(face_, index, FT_LOAD_DEFAULT) != 0) return 0;
-        return face_->glyph->advance.x;
+        if (FT_Get_Char_Index(face_, code) == 0) return 0;
+        return glyphFor(code).advance;
     }
 
     FT_Pos advanceOr(char32_t code, char32_t otherwise) const {
@@ -213,6 +251,7 @@ private:
     FT_Face face_;
     int ascent_ = 0, descent_ = 0, height_ = 0;
     mutable std::mutex mutex_;
+    mutable std::unordered_map<char32_t, Glyph> glyphs_;
 };
 
 // Sets the face's size and wraps it; closes it and says why when the size cannot be had.
