@@ -60,18 +60,12 @@ bench: build
 	KAV_ASSETS=$(BUILD)/assets ./$(BUILD)/bench/session-bench
 	SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KAV_ASSETS=$(BUILD)/assets ./$(BUILD)/bench/startup-bench
 
-# libFuzzer targets (clang), each run for FUZZ_SECONDS on its own.
+# libFuzzer targets (clang), each run for FUZZ_SECONDS on its own corpus, JOBS of them at once.
 FUZZ_SECONDS ?= 10
 fuzz: deps
 	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 		-DKAV_FUZZ=ON -DKAV_BENCH=OFF -DKAV_WERROR=ON
 	cmake --build build-fuzz -j $(JOBS) --target fuzz-all
-	@for f in build-fuzz/fuzz/fuzz_*; do \
-		name=$$(basename $$f); mkdir -p build-fuzz/corpus/$$name; \
-		if ! $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 build-fuzz/corpus/$$name > build-fuzz/$$name.log 2>&1; then \
-			tail -40 build-fuzz/$$name.log; echo "fuzz: $$name found a failure (build-fuzz/$$name.log)"; exit 1; \
-		fi; \
-		echo "fuzz: $$name $$(grep -o 'stat::number_of_executed_units: *[0-9]*' build-fuzz/$$name.log | grep -o '[0-9]*$$') runs, clean"; \
-	done
+	./scripts/run-fuzz.sh build-fuzz $(FUZZ_SECONDS) $(JOBS)
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(PHONE_BUILD) build-fuzz

@@ -21,7 +21,7 @@ public:
 
     // The configuration the servers were started with.
     const ServerConfig& config() const { return config_; }
-    // The database; use it inside a Transaction.
+    // The database; use it inside a Transaction or a ReadTransaction.
     Database& db() { return *db_; }
     // Seconds since the epoch, from the configured clock.
     int64_t now() const;

@@ -72,12 +72,14 @@ bool ServerHost::start(std::string* error) {
     auto endpoint = [&](Endpoint which, const char* path) {
         HttpLimits limits;
         // Logins and registrations wait for a turn at the password hashes (one per core); twice
-        // the threads leave the account server able to answer the rest meanwhile. Every game
-        // and support command runs under the one database connection's lock, so more threads
-        // there only take turns at it, and a turn handed to a thread asleep waits for it to
-        // wake (on a busy machine, for the next tick): one thread answers as many requests, and
-        // the slowest of them several times sooner.
-        limits.threads = which == Endpoint::Account ? 2 * HttpEndpoint::threadsFor(HttpLimits{}) : 1;
+        // the threads leave the account server able to answer the rest meanwhile. Game and
+        // support commands that only read run side by side, each thread on a read connection of
+        // its own, and writes take turns at the writer: one thread per core. More would answer a
+        // few more requests (a thread that waits for the database log's lock leaves its core to
+        // another), but a connection whose thread is ready and not running waits for a time
+        // slice, and the slowest requests with it.
+        const unsigned cores = HttpEndpoint::threadsFor(HttpLimits{});
+        limits.threads = which == Endpoint::Account ? 2 * cores : cores;
         auto handler = [core = core_.get(), log = malformedLog_.get(), malformed, which](const uint8_t* d, size_t n) {
             SetThreadBufferAssertSink(&keepBufferComplaint);
             t_bufferComplaint[0] = '\0';

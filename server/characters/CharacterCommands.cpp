@@ -24,7 +24,7 @@ void verify(CommandContext& ctx, Request& in, Reply& out) {
     if (in.failed()) return;
     if (serverId != ctx.server.config().serverId) return out.fail(kWrongServer);
     Database& db = ctx.server.db();
-    Transaction tx(db);
+    ReadTransaction tx(db);
     std::optional<CharacterRecord> character = findCharacter(db, ctx.player().accountId, serverId);
     int vip = 0;
     {
@@ -42,7 +42,7 @@ void verify(CommandContext& ctx, Request& in, Reply& out) {
 // Answer 1122, status 0: string a name no character of this server has yet.
 void randomName(CommandContext& ctx, Request& in, Reply& out) {
     Database& db = ctx.server.db();
-    Transaction tx(db);
+    ReadTransaction tx(db);
     for (int attempt = 0; attempt < 40; ++attempt) {
         std::string name = randomCharacterName(attempt >= 10);
         if (!characterNameTaken(db, ctx.server.config().serverId, name)) {
@@ -89,9 +89,9 @@ void createCharacterCommand(CommandContext& ctx, Request& in, Reply& out) {
 } // namespace
 
 void registerCharacterCommands(CommandRegistry& registry) {
-    registry.add({Endpoint::Game, 120, SessionFields::kRegistration, "verify", verify});
+    registry.add({Endpoint::Game, 120, SessionFields::kRegistration, "verify", verify, Storage::kReadsOnly});
     registry.add({Endpoint::Game, 121, SessionFields::kRegistration, "create character", createCharacterCommand});
-    registry.add({Endpoint::Game, 122, SessionFields::kRegistration, "random name", randomName});
+    registry.add({Endpoint::Game, 122, SessionFields::kRegistration, "random name", randomName, Storage::kReadsOnly});
 }
 
 } // namespace kav::server

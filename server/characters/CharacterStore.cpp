@@ -40,13 +40,15 @@ int headForSex(int sex) { return sex == 2 ? 12 : 0; }
 } // namespace
 
 std::optional<CharacterRecord> findCharacter(Database& db, int64_t accountId, int serverId) {
-    Statement q = db.query(std::string(kSelect) + "WHERE c.account_id = ?1 AND c.server_id = ?2");
+    static const std::string sql = std::string(kSelect) + "WHERE c.account_id = ?1 AND c.server_id = ?2";
+    Statement q = db.query(sql);
     q.bind(1, accountId).bind(2, serverId);
     return readCharacter(q);
 }
 
 std::optional<CharacterRecord> findCharacterByUserId(Database& db, std::string_view userId, int serverId) {
-    Statement q = db.query(std::string(kSelect) + "WHERE a.user_id = ?1 AND c.server_id = ?2");
+    static const std::string sql = std::string(kSelect) + "WHERE a.user_id = ?1 AND c.server_id = ?2";
+    Statement q = db.query(sql);
     q.bind(1, userId).bind(2, serverId);
     return readCharacter(q);
 }

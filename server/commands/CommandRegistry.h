@@ -24,6 +24,14 @@ enum class SessionFields {
                    // alone and the first field names whom the command is about
 };
 
+// What a command's handler does with the database. A command that only reads runs, session
+// check and all, in one read transaction beside the writer; its handler opens ReadTransactions
+// only (a Transaction inside it is refused).
+enum class Storage {
+    kWrites,
+    kReadsOnly,
+};
+
 using CommandHandler = void (*)(CommandContext& ctx, Request& in, Reply& out);
 
 struct CommandSpec {
@@ -32,6 +40,7 @@ struct CommandSpec {
     SessionFields session;
     const char* name; // for log lines
     CommandHandler handler;
+    Storage storage = Storage::kWrites;
 };
 
 class CommandRegistry {

@@ -11,6 +11,7 @@
 
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 
 namespace kav::server {
@@ -32,7 +33,9 @@ ErrorStatus checkSession(ServerContext& server, SessionFields mode, Request& in,
     if (in.failed()) return kErrorMalformed;
     std::optional<Session> session;
     {
-        Transaction tx(server.db());
+        // Part of the command's own read transaction when it only reads; else one of its own,
+        // beside the writer.
+        ReadTransaction tx(server.db());
         session = findSession(server.db(), token, server.now());
     }
     if (!session) return kErrorSession;
@@ -58,6 +61,10 @@ std::vector<uint8_t> Dispatcher::dispatch(Endpoint endpoint, const uint8_t* data
     try {
         Request in(package);
         CommandContext ctx{server_, std::nullopt, {}};
+        // A command that only reads sees the session it was checked against and its own data in
+        // one committed state, for the price of one transaction.
+        std::optional<ReadTransaction> reading;
+        if (spec->storage == Storage::kReadsOnly) reading.emplace(server_.db());
         if (ErrorStatus status = checkSession(server_, spec->session, in, ctx)) return errorAnswer(status);
         Reply out;
         spec->handler(ctx, in, out);

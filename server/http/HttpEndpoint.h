@@ -16,8 +16,7 @@ namespace kav::server {
 
 struct HttpLimits {
     // Threads serving connections; 0: one per core this process may run on (at least 2). More
-    // threads than cores only pay off where handlers wait (password hashes): a thread that is
-    // put aside while it holds the database delays every other.
+    // threads than cores pay off where handlers wait (password hashes, the database's locks).
     unsigned threads = 0;
     // Connections open at once from one client address, and in all.
     unsigned connectionsPerAddress = 64;

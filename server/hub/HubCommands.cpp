@@ -22,7 +22,7 @@ constexpr const char* kNone = "0";
 // Answer 1019, status 0: string the notice text, or "0" when there is no notice in force.
 void notice(CommandContext& ctx, Request& in, Reply& out) {
     Database& db = ctx.server.db();
-    Transaction tx(db);
+    ReadTransaction tx(db);
     std::optional<std::string> text = currentNotice(db, ctx.server.config().serverId, ctx.server.now());
     out.writeString(text && !text->empty() ? *text : kNone);
 }
@@ -35,7 +35,7 @@ void notice(CommandContext& ctx, Request& in, Reply& out) {
 void broadcast(CommandContext& ctx, Request& in, Reply& out) {
     Database& db = ctx.server.db();
     int serverId = ctx.server.config().serverId;
-    Transaction tx(db);
+    ReadTransaction tx(db);
     std::vector<std::string> lines = recentBroadcastLines(db, serverId, ctx.server.now());
     out.writeChar(kBroadcastSlots);
     for (int i = 0; i < kBroadcastSlots; ++i)
@@ -78,8 +78,8 @@ void dailyReward(CommandContext& ctx, Request& in, Reply& out) {
 } // namespace
 
 void registerHubCommands(CommandRegistry& registry) {
-    registry.add({Endpoint::Game, 19, SessionFields::kSession, "notice", notice});
-    registry.add({Endpoint::Game, 6, SessionFields::kSession, "broadcast", broadcast});
+    registry.add({Endpoint::Game, 19, SessionFields::kSession, "notice", notice, Storage::kReadsOnly});
+    registry.add({Endpoint::Game, 6, SessionFields::kSession, "broadcast", broadcast, Storage::kReadsOnly});
     registry.add({Endpoint::Game, 35, SessionFields::kSession, "daily reward", dailyReward});
 }
 

@@ -33,7 +33,7 @@ constexpr int kNoSuchPlayer = 2;
 
 void role(CommandContext& ctx, Request& in, Reply& out) {
     Database& db = ctx.server.db();
-    Transaction tx(db);
+    ReadTransaction tx(db);
     std::optional<CharacterRecord> c = findCharacterByUserId(db, ctx.subjectUserId, ctx.server.config().serverId);
     if (!c) return out.fail(kNoSuchPlayer);
     RoleAttributes a = roleAttributes(*c);
@@ -60,7 +60,7 @@ void role(CommandContext& ctx, Request& in, Reply& out) {
 } // namespace
 
 void registerRoleCommands(CommandRegistry& registry) {
-    registry.add({Endpoint::Game, 10, SessionFields::kAnyUserId, "role", role});
+    registry.add({Endpoint::Game, 10, SessionFields::kAnyUserId, "role", role, Storage::kReadsOnly});
 }
 
 } // namespace kav::server

@@ -1,14 +1,114 @@
-// SQLite connection, statement cache and transactions.
+// SQLite connections, their statement caches, and the two kinds of transaction.
 #include "server/storage/Database.h"
 
 #include <sqlite3.h>
 
+#include <functional>
+#include <unordered_map>
+
 namespace kav::server {
+
+// ---- Connection ----
+
+// One SQLite connection, used by one thread at a time: its statements, prepared on first use,
+// and the ones taken since its last transaction ended.
+class Connection {
+public:
+    explicit Connection(sqlite3* handle) : handle_(handle) {}
+    ~Connection() {
+        for (auto& entry : cache_) sqlite3_finalize(entry.second);
+        for (sqlite3_stmt* own : {begin_, beginImmediate_, commit_, rollback_}) sqlite3_finalize(own);
+        sqlite3_close(handle_);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    static std::unique_ptr<Connection> open(const std::string& path, int flags) {
+        // Counting every allocation takes one lock shared by all connections, for figures
+        // nobody reads; it must be turned off before the library's first use in the process
+        // (afterwards the call is refused and changes nothing).
+        static const bool uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+        (void)uncounted;
+        sqlite3* handle = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &handle, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+            std::string message = handle ? sqlite3_errmsg(handle) : "out of memory";
+            sqlite3_close(handle);
+            throw StorageError("cannot open database " + path + ": " + message);
+        }
+        auto connection = std::make_unique<Connection>(handle);
+        // A reader meets the writer's locks only while the log is being reset or recovered; a
+        // writer meets another process's (an operator's tool). Both wait rather than fail.
+        sqlite3_busy_timeout(handle, 5000);
+        sqlite3_extended_result_codes(handle, 1);
+        return connection;
+    }
+
+    [[noreturn]] void fail(const char* what) const {
+        throw StorageError(std::string("database ") + what + ": " + sqlite3_errmsg(handle_));
+    }
+
+    sqlite3_stmt* take(std::string_view sql) {
+        auto it = cache_.find(sql);
+        sqlite3_stmt* stmt = nullptr;
+        if (it == cache_.end()) {
+            if (sqlite3_prepare_v3(handle_, sql.data(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+                SQLITE_OK)
+                fail("prepare");
+            cache_.emplace(std::string(sql), stmt);
+        } else {
+            stmt = it->second;
+            sqlite3_reset(stmt); // taken before in this transaction
+            sqlite3_clear_bindings(stmt);
+        }
+        taken_.push_back(stmt);
+        return stmt;
+    }
+
+    // Runs BEGIN, COMMIT or ROLLBACK from a statement prepared on first use; throws
+    // StorageError when it fails.
+    void runOwn(sqlite3_stmt*& stmt, const char* sql) {
+        if (!stmt && sqlite3_prepare_v3(handle_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+            fail(sql);
+        bool done = sqlite3_step(stmt) == SQLITE_DONE;
+        // The message outlives the reset only as a copy.
+        std::string message = done ? std::string() : std::string(sqlite3_errmsg(handle_));
+        sqlite3_reset(stmt);
+        if (!done) throw StorageError(std::string("database ") + sql + ": " + message);
+    }
+    void begin() { runOwn(begin_, "BEGIN"); }
+    void beginImmediate() { runOwn(beginImmediate_, "BEGIN IMMEDIATE"); }
+    void commit() { runOwn(commit_, "COMMIT"); }
+    void rollback() { runOwn(rollback_, "ROLLBACK"); }
+
+    // Resets the statements taken since the last call: one left mid-iteration would keep its
+    // read lock past the transaction.
+    void resetTaken() {
+        for (sqlite3_stmt* stmt : taken_) sqlite3_reset(stmt);
+        taken_.clear();
+    }
+
+    sqlite3* handle() const { return handle_; }
+
+private:
+    // Looked up by the SQL text as the caller has it, without copying it into a key.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+
+    sqlite3* handle_;
+    std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>> cache_;
+    std::vector<sqlite3_stmt*> taken_;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* beginImmediate_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    sqlite3_stmt* rollback_ = nullptr;
+};
 
 // ---- Statement ----
 
 void Statement::check(int rc) const {
-    if (rc != SQLITE_OK) db_.fail("bind");
+    if (rc != SQLITE_OK) connection_.fail("bind");
 }
 
 Statement& Statement::bind(int index, int64_t value) {
@@ -37,7 +137,7 @@ bool Statement::step() {
     int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    db_.fail("step");
+    connection_.fail("step");
 }
 
 void Statement::run() {
@@ -63,22 +163,17 @@ bool Statement::columnIsNull(int column) const { return sqlite3_column_type(stmt
 // ---- Database ----
 
 std::unique_ptr<Database> Database::open(const std::string& path) {
-    sqlite3* handle = nullptr;
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(path.c_str(), &handle, flags, nullptr) != SQLITE_OK) {
-        std::string message = handle ? sqlite3_errmsg(handle) : "out of memory";
-        sqlite3_close(handle);
-        throw StorageError("cannot open database " + path + ": " + message);
-    }
-    std::unique_ptr<Database> db(new Database(handle));
-    sqlite3_busy_timeout(handle, 5000);
-    sqlite3_extended_result_codes(handle, 1);
+    std::unique_ptr<Connection> writer = Connection::open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // In-memory and temporary databases have no file name: nothing another connection could open.
+    const char* file = sqlite3_db_filename(writer->handle(), "main");
+    std::unique_ptr<Database> db(new Database(file ? std::string(file) : std::string(), std::move(writer)));
     {
-        // WAL lets a crash at any moment leave the last committed state; in-memory databases
-        // answer "memory", which is just as good for them.
+        // WAL lets a crash at any moment leave the last committed state, and lets readers go on
+        // beside the writer; in-memory databases answer "memory", which is just as good for them.
         Statement mode = db->query("PRAGMA journal_mode=WAL");
         std::string journal = mode.step() ? mode.columnText(0) : std::string();
         mode.run();
+        db->writer_->resetTaken();
         if (journal != "wal" && journal != "memory") throw StorageError("cannot switch database to WAL: " + journal);
     }
     // In WAL mode NORMAL syncs the log at checkpoints, not at every commit: a killed server
@@ -89,80 +184,152 @@ std::unique_ptr<Database> Database::open(const std::string& path) {
     return db;
 }
 
-Database::~Database() {
-    for (auto& entry : cache_) sqlite3_finalize(entry.second);
-    for (sqlite3_stmt* own : {begin_, commit_, rollback_}) sqlite3_finalize(own);
-    sqlite3_close(handle_);
+Database::Database(std::string path, std::unique_ptr<Connection> writer)
+    : path_(std::move(path)), writer_(std::move(writer)) {}
+
+Database::~Database() = default;
+
+Database::OpenWork*& Database::openOnThisThread() {
+    thread_local OpenWork* innermost = nullptr;
+    return innermost;
 }
 
-void Database::fail(const char* what) const {
-    throw StorageError(std::string("database ") + what + ": " + sqlite3_errmsg(handle_));
+const Database::OpenWork* Database::openFor() const {
+    for (const OpenWork* work = openOnThisThread(); work; work = work->outer)
+        if (work->db == this) return work;
+    return nullptr;
+}
+
+void Database::enter(OpenWork& work) {
+    OpenWork*& innermost = openOnThisThread();
+    work.outer = innermost;
+    innermost = &work;
+}
+
+void Database::leave(OpenWork& work) {
+    // Transactions end in the reverse order of their start: they live on the stack.
+    openOnThisThread() = work.outer;
+}
+
+Connection& Database::current() const {
+    const OpenWork* work = openFor();
+    return work ? *work->connection : *writer_;
 }
 
 Statement Database::query(std::string_view sql) {
-    std::string key(sql);
-    auto it = cache_.find(key);
-    sqlite3_stmt* stmt = nullptr;
-    if (it == cache_.end()) {
-        if (sqlite3_prepare_v2(handle_, key.c_str(), int(key.size()), &stmt, nullptr) != SQLITE_OK) fail("prepare");
-        cache_.emplace(std::move(key), stmt);
-    } else {
-        stmt = it->second;
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-    }
-    taken_.push_back(stmt);
-    return Statement(*this, stmt);
-}
-
-void Database::runOwn(sqlite3_stmt*& stmt, const char* sql) {
-    if (!stmt && sqlite3_prepare_v2(handle_, sql, -1, &stmt, nullptr) != SQLITE_OK) fail(sql);
-    bool done = sqlite3_step(stmt) == SQLITE_DONE;
-    // The message outlives the reset only as a copy.
-    std::string message = done ? std::string() : std::string(sqlite3_errmsg(handle_));
-    sqlite3_reset(stmt);
-    if (!done) throw StorageError(std::string("database ") + sql + ": " + message);
-}
-
-void Database::resetTaken() {
-    for (sqlite3_stmt* stmt : taken_) sqlite3_reset(stmt);
-    taken_.clear();
+    const OpenWork* work = openFor();
+    Connection& connection = work ? *work->connection : *writer_;
+    sqlite3_stmt* stmt = connection.take(sql);
+    if (work && work->readOnly && !sqlite3_stmt_readonly(stmt))
+        throw StorageError("database: a write in a read transaction: " + std::string(sql));
+    return Statement(connection, stmt);
 }
 
 void Database::execScript(const char* sql) {
     char* message = nullptr;
-    if (sqlite3_exec(handle_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+    if (sqlite3_exec(writer_->handle(), sql, nullptr, nullptr, &message) != SQLITE_OK) {
         std::string text = message ? message : "unknown error";
         sqlite3_free(message);
         throw StorageError("database script: " + text);
     }
 }
 
-int64_t Database::lastInsertId() const { return sqlite3_last_insert_rowid(handle_); }
+int64_t Database::lastInsertId() const { return sqlite3_last_insert_rowid(current().handle()); }
 
-int Database::changes() const { return sqlite3_changes(handle_); }
+int Database::changes() const { return sqlite3_changes(current().handle()); }
+
+std::unique_ptr<Connection> Database::takeReader() {
+    {
+        std::lock_guard<std::mutex> lock(readersLock_);
+        if (!idleReaders_.empty()) {
+            std::unique_ptr<Connection> reader = std::move(idleReaders_.back());
+            idleReaders_.pop_back();
+            return reader;
+        }
+    }
+    // Read-only as well as refused writes: nothing it runs can change the file.
+    return Connection::open(path_, SQLITE_OPEN_READONLY);
+}
+
+void Database::returnReader(std::unique_ptr<Connection> reader) {
+    std::lock_guard<std::mutex> lock(readersLock_);
+    idleReaders_.push_back(std::move(reader));
+}
 
 // ---- Transaction ----
 
-Transaction::Transaction(Database& db) : db_(db), lock_(db.mutex_) {
-    db_.resetTaken(); // what ran outside a transaction (opening, schema checks)
-    db_.runOwn(db_.begin_, "BEGIN IMMEDIATE");
+Transaction::Transaction(Database& db) : db_(db) {
+    // Waiting for the writer's turn here would wait for ourselves.
+    if (db.openFor()) throw StorageError("database: a write transaction inside another transaction");
+    turn_ = std::unique_lock<std::mutex>(db.writerTurn_);
+    Connection& writer = *db.writer_;
+    writer.resetTaken(); // what ran outside a transaction (opening, schema checks)
+    writer.beginImmediate();
+    work_ = {&db, &writer, false, nullptr};
+    db.enter(work_);
     open_ = true;
 }
 
 Transaction::~Transaction() {
+    db_.leave(work_);
+    Connection& writer = *db_.writer_;
     if (open_) {
         // A failed rollback leaves nothing to do but report; never throw from here.
         try {
-            db_.runOwn(db_.rollback_, "ROLLBACK");
+            writer.rollback();
         } catch (...) {}
     }
-    db_.resetTaken();
+    writer.resetTaken();
 }
 
 void Transaction::commit() {
-    db_.runOwn(db_.commit_, "COMMIT");
+    db_.writer_->commit();
     open_ = false;
+}
+
+// ---- ReadTransaction ----
+
+ReadTransaction::ReadTransaction(Database& db) : db_(db) {
+    if (db.openFor()) {
+        joined_ = true;
+        return;
+    }
+    Connection* connection = nullptr;
+    if (db.readsBesideWriter()) {
+        reader_ = db.takeReader();
+        connection = reader_.get();
+    } else {
+        turn_ = std::unique_lock<std::mutex>(db.writerTurn_);
+        connection = db.writer_.get();
+        connection->resetTaken();
+    }
+    try {
+        // Deferred: the snapshot is taken by the first read, and no write lock is ever asked for.
+        connection->begin();
+    } catch (...) {
+        if (reader_) db.returnReader(std::move(reader_));
+        throw;
+    }
+    work_ = {&db, connection, true, nullptr};
+    db.enter(work_);
+}
+
+ReadTransaction::~ReadTransaction() {
+    if (joined_) return;
+    db_.leave(work_);
+    Connection& connection = *work_.connection;
+    // Statements first: one left mid-iteration would keep the snapshot (and the log behind it)
+    // past the end of the transaction.
+    connection.resetTaken();
+    try {
+        connection.commit();
+    } catch (...) {
+        // Nothing was written; ending it any way at all will do.
+        try {
+            connection.rollback();
+        } catch (...) {}
+    }
+    if (reader_) db_.returnReader(std::move(reader_));
 }
 
 } // namespace kav::server

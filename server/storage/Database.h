@@ -1,7 +1,9 @@
-// The servers' SQLite database: one connection opened in WAL mode, prepared statements that take
-// their values only through bound parameters, and transactions that hold the connection's lock.
-// Every request runs a transaction or two under that lock, so what a transaction costs beyond
-// its own statements (parsing BEGIN, resetting statements, syncing the disk) limits the servers.
+// The servers' SQLite database in WAL mode: one writer connection whose transactions take turns
+// under a lock, and beside it read connections, one per thread reading at the moment, whose
+// read transactions each see one committed state and never wait for the writer. Statements are
+// prepared once per connection and take their values only through bound parameters. What a
+// transaction costs beyond its own statements (BEGIN, COMMIT, the file locks, resetting
+// statements) is paid by every request, so it is kept small.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -10,23 +12,22 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
-struct sqlite3;
 struct sqlite3_stmt;
 
 namespace kav::server {
 
-// A storage failure (disk full, corrupt file, constraint broken). Commands answer it with an error.
+// A storage failure (disk full, corrupt file, constraint broken, a write tried in a read
+// transaction). Commands answer it with an error.
 class StorageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-class Database;
+class Connection;
 
-// One prepared statement, reset and cleared each time it is taken from the database's cache.
+// One prepared statement, reset and cleared each time it is taken from its connection's cache.
 class Statement {
 public:
     // Bind parameter `index` (1-based, as ?1, ?2 ... in the SQL) to a number, a text, bytes or NULL.
@@ -46,9 +47,9 @@ public:
 
 private:
     friend class Database;
-    Statement(Database& db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+    Statement(Connection& connection, sqlite3_stmt* stmt) : connection_(connection), stmt_(stmt) {}
     void check(int rc) const;
-    Database& db_;
+    Connection& connection_;
     sqlite3_stmt* stmt_;
 };
 
@@ -61,40 +62,55 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // The statement for `sql`, prepared once and cached. Only valid inside a Transaction; values go
-    // in through bind() only, never into the SQL text. Finish with one statement before taking
-    // the same SQL again.
+    // The statement for `sql` on the connection of the transaction open on this thread, prepared
+    // once per connection and cached. Only valid inside a Transaction or ReadTransaction; values
+    // go in through bind() only, never into the SQL text. Finish with one statement before
+    // taking the same SQL again. In a read transaction a statement that would write is refused
+    // (StorageError).
     Statement query(std::string_view sql);
-    // Runs SQL text without parameters (schema steps only).
+    // Runs SQL text without parameters on the writer (schema steps only).
     void execScript(const char* sql);
-    // Row id of the last INSERT.
+    // Row id of the last INSERT, rows changed by the last statement (this thread's transaction).
     int64_t lastInsertId() const;
-    // Rows changed by the last statement.
     int changes() const;
+    // Whether read transactions run on connections of their own beside the writer. An in-memory
+    // database has one connection only: its read transactions take the writer's turn.
+    bool readsBesideWriter() const { return !path_.empty(); }
 
 private:
-    friend class Statement;
     friend class Transaction;
-    explicit Database(sqlite3* handle) : handle_(handle) {}
-    [[noreturn]] void fail(const char* what) const;
-    // Runs BEGIN, COMMIT or ROLLBACK from a statement prepared on first use; throws
-    // StorageError when it fails.
-    void runOwn(sqlite3_stmt*& stmt, const char* sql);
-    // Resets the statements taken since the last call: one left mid-iteration would keep its
-    // read lock past the transaction.
-    void resetTaken();
+    friend class ReadTransaction;
 
-    sqlite3* handle_;
-    std::mutex mutex_;
-    std::unordered_map<std::string, sqlite3_stmt*> cache_;
-    std::vector<sqlite3_stmt*> taken_;
-    sqlite3_stmt* begin_ = nullptr;
-    sqlite3_stmt* commit_ = nullptr;
-    sqlite3_stmt* rollback_ = nullptr;
+    // A transaction open on some thread: which database, on which connection, whether it may write.
+    // Each thread keeps a chain of them, innermost first.
+    struct OpenWork {
+        const Database* db = nullptr;
+        Connection* connection = nullptr;
+        bool readOnly = false;
+        OpenWork* outer = nullptr;
+    };
+    static OpenWork*& openOnThisThread();
+    const OpenWork* openFor() const;
+    void enter(OpenWork& work);
+    void leave(OpenWork& work);
+
+    Database(std::string path, std::unique_ptr<Connection> writer);
+    Connection& current() const;
+    // A read connection nobody is using, opened when none is left; back to the idle list after.
+    std::unique_ptr<Connection> takeReader();
+    void returnReader(std::unique_ptr<Connection> reader);
+
+    // The file, or empty for an in-memory database.
+    const std::string path_;
+    std::unique_ptr<Connection> writer_;
+    std::mutex writerTurn_;
+    std::mutex readersLock_;
+    std::vector<std::unique_ptr<Connection>> idleReaders_;
 };
 
-// Holds the database for one unit of work: BEGIN IMMEDIATE at construction, ROLLBACK at
-// destruction unless commit() was called. Only one transaction runs at a time.
+// Holds the writer for one unit of work: BEGIN IMMEDIATE at construction, ROLLBACK at
+// destruction unless commit() was called. Only one runs at a time. Cannot be opened inside
+// another transaction of the same database on the same thread (StorageError).
 class Transaction {
 public:
     explicit Transaction(Database& db);
@@ -106,8 +122,27 @@ public:
 
 private:
     Database& db_;
-    std::unique_lock<std::mutex> lock_;
+    std::unique_lock<std::mutex> turn_;
+    Database::OpenWork work_;
     bool open_ = false;
+};
+
+// Work that only reads: every statement in it sees the same committed state, as of its first
+// read, while writers go on beside it. A statement that would write is refused. Opened inside
+// another transaction of the same database on the same thread, it is part of that one.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(Database& db);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    Database& db_;
+    std::unique_ptr<Connection> reader_;
+    std::unique_lock<std::mutex> turn_; // an in-memory database's writer
+    Database::OpenWork work_;
+    bool joined_ = false;
 };
 
 } // namespace kav::server

@@ -120,7 +120,7 @@ void unload(CommandContext& ctx, Request& in, Reply& out) {
 // Status 1 with a text: no character here.
 void storageList(CommandContext& ctx, Request&, Reply& out) {
     Database& db = ctx.server.db();
-    Transaction tx(db);
+    ReadTransaction tx(db);
     std::optional<CharacterRecord> me = callerCharacter(ctx);
     if (!me) return refuse(out, "Create your fighter first.");
     std::vector<EquipmentPiece> pieces = piecesAt(db, me->id, PiecePlace::Storage);
@@ -130,7 +130,6 @@ void storageList(CommandContext& ctx, Request&, Reply& out) {
         if (const EquipmentModel* m = findEquipmentModel(p.modelId)) shown.emplace_back(&p, m);
     out.writeChar(int(shown.size()));
     for (const auto& [piece, model] : shown) writePieceRecord(out, *piece, *model);
-    tx.commit();
 }
 
 // The caller and his storage piece named by the request, or a refusal written to `out`.
@@ -265,7 +264,7 @@ void registerArmoryCommands(CommandRegistry& registry) {
     registry.add({Endpoint::Game, 210, SessionFields::kSession, "armory", ownArmory});
     registry.add({Endpoint::Game, 220, SessionFields::kSession, "other armory", otherArmory});
     registry.add({Endpoint::Game, 216, SessionFields::kSession, "unload", unload});
-    registry.add({Endpoint::Game, 211, SessionFields::kSession, "storage", storageList});
+    registry.add({Endpoint::Game, 211, SessionFields::kSession, "storage", storageList, Storage::kReadsOnly});
     registry.add({Endpoint::Game, 212, SessionFields::kSession, "wear", wear});
     registry.add({Endpoint::Game, 213, SessionFields::kSession, "repair", repair});
     registry.add({Endpoint::Game, 214, SessionFields::kSession, "melt", melt});

@@ -27,12 +27,11 @@ constexpr int64_t kMaxItemsOfAKind = 999;
 constexpr int kBalancesNoCharacter = 1;
 
 void balances(CommandContext& ctx, Request&, Reply& out) {
-    Transaction tx(ctx.server.db());
+    ReadTransaction tx(ctx.server.db());
     std::optional<CharacterRecord> me = callerCharacter(ctx);
     if (!me) return out.fail(kBalancesNoCharacter);
     out.writeInt(me->coins);
     out.writeInt(me->gold);
-    tx.commit();
 }
 
 // ---- 45 item shop list ----
@@ -149,7 +148,7 @@ void buyEquipment(CommandContext& ctx, Request& in, Reply& out) {
 } // namespace
 
 void registerShopCommands(CommandRegistry& registry) {
-    registry.add({Endpoint::Game, 17, SessionFields::kSession, "balances", balances});
+    registry.add({Endpoint::Game, 17, SessionFields::kSession, "balances", balances, Storage::kReadsOnly});
     registry.add({Endpoint::Game, 45, SessionFields::kSession, "item shop", itemShopList});
     registry.add({Endpoint::Game, 40, SessionFields::kSession, "buy item", buyItem});
     registry.add({Endpoint::Game, 218, SessionFields::kSession, "equipment shop", equipShopList});

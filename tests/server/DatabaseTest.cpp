@@ -1,5 +1,6 @@
-// The servers' connection: what a transaction leaves behind when the process is killed, when its
-// commit fails, and when a statement is left half read.
+// The servers' connections: what a transaction leaves behind when the process is killed, when its
+// commit fails, and when a statement is left half read; what read transactions beside the writer
+// see, and what they refuse.
 #include "server/storage/Database.h"
 
 #include "../support/TempFolder.h"
@@ -7,8 +8,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <csignal>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace kav::server::testing {
@@ -66,16 +69,25 @@ TEST(Database, AFailedCommitChangesNothingAndTheNextTransactionsWork) {
     EXPECT_EQ(countRows(*db, "SELECT count(*) FROM child"), 1);
 }
 
-TEST(Database, AStatementLeftHalfReadHoldsNoLockAfterItsTransaction) {
+// Leaves a statement half read inside a transaction of kind `Work`.
+template <typename Work>
+void readHalfOf(Database& db) {
+    Work tx(db);
+    Statement q = db.query("SELECT v FROM t ORDER BY v");
+    ASSERT_TRUE(q.step());
+}
+
+template <typename Work>
+class HalfRead : public ::testing::Test {};
+using TransactionKinds = ::testing::Types<Transaction, ReadTransaction>;
+TYPED_TEST_SUITE(HalfRead, TransactionKinds);
+
+TYPED_TEST(HalfRead, AStatementLeftHalfReadHoldsNoLockAfterItsTransaction) {
     TempFolder folder;
     const std::string path = folder.file("read.sqlite3");
     auto db = Database::open(path);
     db->execScript("CREATE TABLE t (v INTEGER); INSERT INTO t VALUES (1), (2), (3);");
-    {
-        Transaction tx(*db);
-        Statement q = db->query("SELECT v FROM t ORDER BY v");
-        ASSERT_TRUE(q.step());
-    }
+    readHalfOf<TypeParam>(*db);
     // Another connection (an operator's tool) can write and fold the log back into the file,
     // which it could not while our read was still open.
     sqlite3* other = nullptr;
@@ -86,11 +98,97 @@ TEST(Database, AStatementLeftHalfReadHoldsNoLockAfterItsTransaction) {
         << sqlite3_errmsg(other);
     sqlite3_close(other);
     // Taken again, the statement starts from the first row and sees the new one.
-    Transaction tx(*db);
+    TypeParam tx(*db);
     Statement q = db->query("SELECT v FROM t ORDER BY v");
     std::vector<int64_t> seen;
     while (q.step()) seen.push_back(q.columnInt(0));
     EXPECT_EQ(seen, (std::vector<int64_t>{1, 2, 3, 4}));
+}
+
+// Two accounts whose sum every write transaction keeps: a reader that saw one account before a
+// transfer and the other after it would find another sum.
+void createAccounts(Database& db) {
+    db.execScript(
+        "CREATE TABLE accounts (id INTEGER PRIMARY KEY, amount INTEGER);"
+        "INSERT INTO accounts VALUES (1, 1000), (2, 0);");
+}
+
+int64_t amountOf(Database& db, int64_t id) {
+    Statement q = db.query("SELECT amount FROM accounts WHERE id = ?1");
+    q.bind(1, id);
+    return q.step() ? q.columnInt(0) : -1;
+}
+
+TEST(Database, ReadersOnOtherThreadsSeeEachCommitWholeAndNeverHalfOfOne) {
+    TempFolder folder;
+    auto db = Database::open(folder.file("transfers.sqlite3"));
+    createAccounts(*db);
+    constexpr int kTransfers = 300;
+    std::atomic<bool> wrong{false};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 3; ++r) {
+        readers.emplace_back([&] {
+            // Each reader goes on until it has seen the last transfer; what it sees never goes back.
+            int64_t lastSeen = 0;
+            while (lastSeen < kTransfers && !wrong) {
+                ReadTransaction tx(*db);
+                int64_t first = amountOf(*db, 1);
+                int64_t second = amountOf(*db, 2);
+                if (first + second != 1000 || second < lastSeen) wrong = true;
+                lastSeen = second;
+            }
+        });
+    }
+    for (int i = 0; i < kTransfers; ++i) {
+        Transaction tx(*db);
+        db->query("UPDATE accounts SET amount = amount - 1 WHERE id = 1").run();
+        db->query("UPDATE accounts SET amount = amount + 1 WHERE id = 2").run();
+        tx.commit();
+    }
+    for (auto& reader : readers) reader.join();
+    EXPECT_FALSE(wrong);
+}
+
+TEST(Database, AReadTransactionKeepsTheStateItFirstReadWhileAWriterCommits) {
+    TempFolder folder;
+    auto db = Database::open(folder.file("snapshot.sqlite3"));
+    createAccounts(*db);
+    ReadTransaction tx(*db);
+    EXPECT_EQ(amountOf(*db, 1), 1000);
+    std::thread writer([&] {
+        Transaction write(*db);
+        db->query("UPDATE accounts SET amount = 0 WHERE id = 1").run();
+        db->query("UPDATE accounts SET amount = 1000 WHERE id = 2").run();
+        write.commit();
+    });
+    writer.join();
+    EXPECT_EQ(amountOf(*db, 1), 1000);
+    EXPECT_EQ(amountOf(*db, 2), 0);
+}
+
+TEST(Database, AWriteThroughAReadTransactionIsRefusedAndChangesNothing) {
+    TempFolder folder;
+    for (const std::string& path : {folder.file("refuse.sqlite3"), std::string(":memory:")}) {
+        SCOPED_TRACE(path);
+        auto db = Database::open(path);
+        createAccounts(*db);
+        {
+            ReadTransaction tx(*db);
+            EXPECT_THROW(db->query("UPDATE accounts SET amount = 0 WHERE id = 1"), StorageError);
+            // Nor can it become a writer halfway.
+            EXPECT_THROW(Transaction nested(*db), StorageError);
+            EXPECT_EQ(amountOf(*db, 1), 1000);
+        }
+        {
+            // Read work inside a write transaction is part of it and sees what it wrote so far.
+            Transaction tx(*db);
+            db->query("UPDATE accounts SET amount = 7 WHERE id = 1").run();
+            ReadTransaction nested(*db);
+            EXPECT_EQ(amountOf(*db, 1), 7);
+        }
+        ReadTransaction tx(*db);
+        EXPECT_EQ(amountOf(*db, 1), 1000);
+    }
 }
 
 } // namespace
