@@ -140,8 +140,9 @@ private:
     struct Glyph {
         bool drawn = false; // false: skipped (it takes no room or does not load)
         FT_Pos advance = 0; // 26.6
-        int inkLeft = 0, inkRight = 0,
-            inkBottom = 0; // ink box from the origin, pixels (bottom: below the baseline, negative down)
+        // The ink's box from the origin in pixels: left and right, and its bottom above the
+        // baseline (negative below it).
+        int inkLeft = 0, inkRight = 0, inkBottom = 0;
         bool hasInk = false;
         int bitmapLeft = 0, bitmapTop = 0, columns = 0, rows = 0;
         std::vector<uint8_t> coverage; // rows × columns
