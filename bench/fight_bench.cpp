@@ -1,12 +1,13 @@
 // fight-bench: what the fight costs. The decoding of a 1 000-message fight script (Google
 // Benchmark); every frame of the guide fight (update, then the software draw at 480 × 800) from
-// its first to the frames after it went, with the worst frames of the wait before the first step,
-// of the steps and of the end given by phase (pictures handed over, update, release, draw,
-// upload) in wall-clock and in the main thread's processor time (on a shared machine the two
-// part when other processes take the core); and one frame at the busiest moment, next to the
-// 16.7 ms frame budget. Uses the content in KAV_ASSETS when it holds the fight sheets, else
-// stand-in pictures of fighter size made in memory. FIGHT_BENCH_TRACE=1 also lists every frame
-// that took over 3 ms.
+// the tap that asks for it, through the answer's frame that builds it, to the frames after it
+// went (the settlement), with the worst frames of the wait for the answer, of the wait before the
+// first step, of the steps and of the end, and the building frame itself, given by phase (input,
+// pictures handed over, update, release, draw, upload) in wall-clock and in the main thread's
+// processor time (on a shared machine the two part when other processes take the core); and one
+// frame at the busiest moment, next to the 16.7 ms frame budget. Uses the content in KAV_ASSETS
+// when it holds the fight sheets, else stand-in pictures of fighter size made in memory.
+// FIGHT_BENCH_TRACE=1 also lists every frame that took over 3 ms (FIGHT_BENCH_TRACE=MS: over MS).
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
@@ -33,6 +34,7 @@
 #include "shell/widgets/FrameSprite.h"
 #include "stage/base/Log.h"
 #include "stage/base/MainQueue.h"
+#include "stage/base/Random.h"
 #include "stage/node/Director.h"
 #include "stage/node/Scene.h"
 #include "stage/render/Renderer.h"
@@ -183,8 +185,8 @@ private:
 
 // ---- The fight scene ---------------------------------------------------------------------------
 
-// The guide fight over a requesting screen, as a screen starts it; returns the fight layer.
-FightLayer* StartGuideFight() {
+// A requesting screen alone on the stage, one frame after it came.
+BaseLayer* ShowRequester() {
     stage::Director& director = stage::Director::instance();
     director.reset();
     IFighter::m_jiasu = 1.0f;
@@ -194,6 +196,11 @@ FightLayer* StartGuideFight() {
     scene->addChild(requester);
     director.runWithScene(scene);
     director.mainLoop(kFrame);
+    return requester;
+}
+
+// The guide fight over `requester`, as a screen starts it from its answer; returns the fight layer.
+FightLayer* BuildGuideFight(BaseLayer* requester) {
     GameData* data = Singleton<GameData>::getInstance();
     data->setSource(kFightSourceChallenge);
     data->getGuideFightData();
@@ -202,6 +209,8 @@ FightLayer* StartGuideFight() {
     requester->addChild(fight, FightLayer::kOverlayZOrder);
     return fight;
 }
+
+FightLayer* StartGuideFight() { return BuildGuideFight(ShowRequester()); }
 
 // The main thread's processor time: what a frame costs without the time the shared machine gave
 // to other processes meanwhile.
@@ -247,6 +256,7 @@ public:
     }
     bool valid() const { return renderer_ != nullptr; }
     TimedRenderer& renderer() { return *renderer_; }
+    SDL_Surface* surface() const { return surface_; }
     void render(stage::Director& director) {
         renderer_->beginFrame();
         director.render(*renderer_);
@@ -262,20 +272,33 @@ private:
 
 // Where one frame's time went.
 struct FramePhases {
+    double input = 0;    // the tap that asks for the fight, or the answer that builds it
     double handOver = 0; // decoded pixels handed to their pictures (the main queue)
     double update = 0;   // actions, timers, the fight's steps
     double release = 0;  // the fight and its pictures let go
     double draw = 0;     // the scene drawn by the software renderer
     double upload = 0;   // preloaded pictures uploaded to the renderer
     double cpu = 0;      // the main thread's processor time over the frame
-    double total() const { return handOver + update + release + draw + upload; }
+    double total() const { return input + handOver + update + release + draw + upload; }
 };
 
 void PrintPhases(const char* what, size_t index, const FramePhases& f) {
     std::printf(
-        "    %s: frame #%zu, %.3f ms = hand-over %.3f + update %.3f + release %.3f + draw %.3f + upload "
-        "%.3f (processor %.3f)\n",
-        what, index + 1, f.total(), f.handOver, f.update, f.release, f.draw, f.upload, f.cpu);
+        "    %s: frame #%zu, %.3f ms = input %.3f + hand-over %.3f + update %.3f + release %.3f + draw %.3f + "
+        "upload %.3f (processor %.3f)\n",
+        what, index + 1, f.total(), f.input, f.handOver, f.update, f.release, f.draw, f.upload, f.cpu);
+}
+
+// Frames from the tap that asks for the fight to the frame whose answer brings it.
+constexpr size_t kAnswerFrames = 3;
+// What a frame was, for the steps recorded beside it: before the fight existed, or after it went.
+constexpr int kBeforeFight = -2;
+constexpr int kFightGone = -1;
+
+void SaveShot(const char* folder, size_t frame, SDL_Surface* surface) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%04zu.png", frame);
+    IMG_SavePNG(surface, (std::filesystem::path(folder) / name).c_str());
 }
 
 void MeasureFightFrames() {
@@ -285,65 +308,86 @@ void MeasureFightFrames() {
         std::printf("\nNo software canvas: the fight frame was not measured.\n");
         return;
     }
+    // FIGHT_BENCH_SHOTS=folder: some frames as pictures (from the frame that builds the fight: its
+    // first five, then one in 80), with the same background in every run, to compare two builds.
+    const char* shots = std::getenv("FIGHT_BENCH_SHOTS");
+    const char* trace = std::getenv("FIGHT_BENCH_TRACE");
+    const double traceOver = trace && std::atof(trace) > 0 ? std::atof(trace) : 3.0;
+    if (shots) stage::Random::shared().seed(1);
 
-    // The whole fight once, from the frame that builds it: the cost of every frame (update and
+    // The whole fight once, from the tap that asks for it: the cost of every frame (update and
     // software draw) by phase, and how much each frame draws. Pictures start cold, as after a
     // fight that let its own go.
     stage::SpriteFrameCache::instance().removeSheetsUnder("fight/");
     stage::TextureCache::instance().removeUnder("fight/");
-    // The requesting screen's frame, drawn: a window has drawn many before any fight.
-    stage::Director::instance().reset();
-    stage::Director::instance().runWithScene(stage::Scene::create());
-    director.mainLoop(kFrame);
+    // The requesting screen, drawn: a window has drawn many frames of it before any fight.
+    BaseLayer* requester = ShowRequester();
     canvas.render(director);
-    const auto built = Clock::now();
-    stage::RefPtr<FightLayer> fight(StartGuideFight());
-    const double buildMs = Ms(built, Clock::now());
-    // The fight's first frame comes at the window's pace after the frame that built it.
-    std::this_thread::sleep_until(built + std::chrono::microseconds(static_cast<long>(kFrame * 1e6)));
-    size_t sheetBytes = 0;
-    for (const std::string& sheet : fight->getPreloadedSheets()) {
-        if (stage::Texture* t = stage::SpriteFrameCache::instance().sheetTexture(sheet + ".plist")) {
-            sheetBytes += static_cast<size_t>(t->width()) * t->height() * 4;
-        }
-    }
-    const size_t sheetCount = fight->getPreloadedSheets().size();
+    stage::RefPtr<FightLayer> fight;
+    double buildMs = 0;
+    size_t sheetCount = 0, sheetBytes = 0;
     std::vector<long> drawn;
     std::vector<int> steps;
     std::vector<FramePhases> frames;
-    while (fight && drawn.size() < 60 * 120) {
+    while (drawn.size() < 60 * 120) {
+        const size_t index = frames.size();
+        if (index > kAnswerFrames && !fight) break;
         FramePhases f;
         const double c0 = CpuMs();
         const auto t0 = Clock::now();
+        // The tap shows the waiting overlay, as a screen that sends its request; a few frames later
+        // the answer takes it away and builds the fight (an answer comes at the start of a frame).
+        if (index == 0) requester->showWaiting(20, nullptr, nullptr);
+        if (index == kAnswerFrames) {
+            requester->hideWaiting();
+            const auto b0 = Clock::now();
+            fight = stage::RefPtr<FightLayer>(BuildGuideFight(requester));
+            buildMs = Ms(b0, Clock::now());
+        }
+        const auto ti = Clock::now();
         stage::MainQueue::instance().drain();
         const auto tq = Clock::now();
         director.mainLoop(kFrame);
         const auto tu = Clock::now();
         // The bench holds the fight too, so that letting it go (the scene's last act, at the end of
         // the frame that removed it) is timed on its own.
-        const bool gone = !fight->parent();
-        const int step = gone ? -1 : fight->getNextIndex();
+        const bool gone = fight && !fight->parent();
+        const int step = !fight ? kBeforeFight : gone ? kFightGone : fight->getNextIndex();
         if (gone) fight = stage::RefPtr<FightLayer>();
         const auto tr = Clock::now();
+        if (step > 0 && sheetCount == 0) {
+            // Every sheet is loaded by the first step.
+            for (const std::string& sheet : fight->getPreloadedSheets()) {
+                if (stage::Texture* t = stage::SpriteFrameCache::instance().sheetTexture(sheet + ".plist")) {
+                    sheetBytes += static_cast<size_t>(t->width()) * t->height() * 4;
+                    ++sheetCount;
+                }
+            }
+        }
         canvas.renderer().uploadMs = 0;
         canvas.render(director);
         const auto t1 = Clock::now();
-        f.handOver = Ms(t0, tq);
+        f.input = Ms(t0, ti);
+        f.handOver = Ms(ti, tq);
         f.update = Ms(tq, tu);
         f.release = Ms(tu, tr);
         f.upload = canvas.renderer().uploadMs;
         f.draw = Ms(tr, t1) - f.upload;
         f.cpu = CpuMs() - c0;
         frames.push_back(f);
-        if (std::getenv("FIGHT_BENCH_TRACE") && f.total() > 3) PrintPhases("slow", frames.size() - 1, f);
+        if (trace && f.total() > traceOver) PrintPhases("slow", frames.size() - 1, f);
+        if (shots && index >= kAnswerFrames && (index - kAnswerFrames < 5 || (index - kAnswerFrames) % 80 == 0))
+            SaveShot(shots, index - kAnswerFrames, canvas.surface());
         // Until the first step the frames come at the window's pace, as the preload expects:
         // what a window spends waiting for the next frame is not part of any frame.
-        if (step == 0) std::this_thread::sleep_until(t0 + std::chrono::microseconds(static_cast<long>(kFrame * 1e6)));
+        if (step == 0 || step == kBeforeFight)
+            std::this_thread::sleep_until(t0 + std::chrono::microseconds(static_cast<long>(kFrame * 1e6)));
         // What the frame drew, as the canvas counted it.
         drawn.push_back(canvas.renderer().triangles());
         steps.push_back(step);
     }
-    // The frames after the scene went, while what it let go may still be on its way out.
+    // The frames after the scene went (the settlement stays), while what it let go may still be
+    // on its way out.
     for (int i = 0; i < 90; ++i) {
         FramePhases f;
         const double c0 = CpuMs();
@@ -356,11 +400,14 @@ void MeasureFightFrames() {
         f.cpu = CpuMs() - c0;
         frames.push_back(f);
         drawn.push_back(canvas.renderer().triangles());
-        steps.push_back(-1);
+        steps.push_back(kFightGone);
     }
-    // Frames before the first step (the wait in which the sheets are preloaded), during the steps,
-    // and from the frame that let the fight go.
-    size_t firstStep = 0;
+    if (frames.size() <= kAnswerFrames + 1) return;
+    // The tap and the wait for the answer, the frame that builds the fight, the frames before its
+    // first step (the wait in which the sheets are preloaded), during the steps, and from the
+    // frame that let the fight go.
+    const size_t built = kAnswerFrames;
+    size_t firstStep = built;
     while (firstStep < steps.size() && steps[firstStep] == 0) ++firstStep;
     size_t lastStep = firstStep;
     while (lastStep < steps.size() && steps[lastStep] > 0) ++lastStep;
@@ -371,7 +418,8 @@ void MeasureFightFrames() {
         }
         return worst;
     };
-    const size_t worstWait = worstOf(0, firstStep);
+    const size_t worstAsk = worstOf(0, built);
+    const size_t worstWait = worstOf(built + 1, firstStep);
     const size_t worstPlay = worstOf(firstStep, lastStep);
     const size_t worstEnd = worstOf(lastStep, frames.size());
     const size_t worstAll = worstOf(0, frames.size());
@@ -387,7 +435,7 @@ void MeasureFightFrames() {
     std::vector<double> update, draw;
     for (int run = 0; run < 25; ++run) {
         stage::WeakRef<FightLayer> again(StartGuideFight());
-        for (size_t f = 0; f < busiest; ++f) director.mainLoop(kFrame);
+        for (size_t f = built; f < busiest; ++f) director.mainLoop(kFrame);
         canvas.render(director);
         const auto t0 = Clock::now();
         director.mainLoop(kFrame);
@@ -399,26 +447,30 @@ void MeasureFightFrames() {
     }
     director.reset();
 
+    const char* where = worstAll < built       ? "waiting for the answer"
+                        : worstAll == built    ? "the answer's, building the fight"
+                        : worstAll < firstStep ? "in the wait before the first step"
+                        : worstAll < lastStep  ? "during the steps"
+                                               : "the end, the settlement and letting the fight go";
     const double u = Median(update), d = Median(draw);
     std::printf("\nFight scene, guide fight (software renderer, 480 x 800, pictures not yet loaded)\n");
     std::printf(
-        "  building the fight (in the requesting screen's frame): %.3f ms; %zu sheets preloaded (%.1f MB "
-        "of pixels)\n",
-        buildMs, sheetCount, sheetBytes / 1e6);
-    std::printf("  frames played: %zu (%.1f s of fight, then %d after it), mean frame %.3f ms\n", lastStep,
-                lastStep * kFrame, static_cast<int>(frames.size() - lastStep),
-                sum / static_cast<double>(frames.size()));
-    std::printf("  worst fight frame (update + software draw): %.3f ms (frame #%zu, %s)\n", frames[worstAll].total(),
-                worstAll + 1,
-                worstAll < firstStep  ? "in the wait before the first step"
-                : worstAll < lastStep ? "during the steps"
-                                      : "letting the fight go");
-    PrintPhases("worst before the first step", worstWait, frames[worstWait]);
+        "  building the fight (in the answer's frame, #%zu): %.3f ms; %zu sheets preloaded (%.1f MB of pixels)\n",
+        built + 1, buildMs, sheetCount, sheetBytes / 1e6);
+    std::printf("  frames played: %zu from the tap (the fight built in #%zu, %.1f s of fight), then %d after it\n",
+                lastStep, built + 1, (lastStep - built) * kFrame, static_cast<int>(frames.size() - lastStep));
+    std::printf("  mean frame %.3f ms\n", sum / static_cast<double>(frames.size()));
+    std::printf(
+        "  worst fight frame, from the tap to the settlement (update + software draw): %.3f ms (frame #%zu, %s)\n",
+        frames[worstAll].total(), worstAll + 1, where);
+    PrintPhases("worst from the tap to the answer", worstAsk, frames[worstAsk]);
+    PrintPhases("the answer's frame, building the fight", built, frames[built]);
+    if (worstWait < firstStep) PrintPhases("worst before the first step", worstWait, frames[worstWait]);
     if (worstPlay < lastStep) PrintPhases("worst during the steps", worstPlay, frames[worstPlay]);
-    PrintPhases("worst from the end on", worstEnd, frames[worstEnd]);
+    PrintPhases("worst from the end on (settlement)", worstEnd, frames[worstEnd]);
     PrintPhases("worst in the main thread's processor time", worstCpu, frames[worstCpu]);
-    std::printf("  busiest frame: #%zu at %.2f s, step %d handed out, %ld triangles\n", busiest + 1,
-                (busiest + 1) * kFrame, steps[busiest] - 1, drawn[busiest]);
+    std::printf("  busiest frame: #%zu at %.2f s of fight, step %d handed out, %ld triangles\n", busiest + 1,
+                (busiest - built + 1) * kFrame, steps[busiest] - 1, drawn[busiest]);
     std::printf(
         "  one frame there (median of %zu runs): update %.3f ms + draw %.3f ms = %.3f ms, %.1f%% of the "
         "%.1f ms budget\n",

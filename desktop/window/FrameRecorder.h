@@ -43,6 +43,12 @@ public:
                        const int* indices, int indexCount) override;
     void beginClip() override;
     void endClip(const std::vector<stage::Polygon>& stencil, bool inverted) override;
+    // Textures made ready ahead of their first use go to the renderer the frames are replayed
+    // through (its uploads are what the preparing spreads over frames); nothing is recorded.
+    void setPreparer(stage::Renderer* preparer) { preparer_ = preparer; }
+    bool prepareTexture(const stage::Texture* texture) override {
+        return preparer_ ? preparer_->prepareTexture(texture) : true;
+    }
 
 private:
     enum class Kind { Draw, BeginClip, EndClip };
@@ -69,6 +75,7 @@ private:
     static void addBox(std::vector<Box>& boxes, Box box);
 
     Frame current_, previous_;
+    stage::Renderer* preparer_ = nullptr;
 };
 
 } // namespace kav::desktop

@@ -80,6 +80,8 @@ public:
     // What the window last showed of the design area (null before the first frame).
     SDL_Surface* lastFrame() const { return canvas_ && canvas_->valid() ? canvas_->surface() : nullptr; }
     const Letterbox& area() const { return area_; }
+    // The renderer frames are drawn onto the canvas with (null while there is no canvas).
+    stage::Renderer* renderer() const { return canvas_ && canvas_->valid() ? &canvas_->renderer() : nullptr; }
 
     // Fits the canvas to the window's current size; false when there is nothing to draw on.
     bool layout() {
@@ -285,6 +287,7 @@ int runPlayFace(const HostOptions& options) {
                 if (recorder) dt = 1.0 / 60.0;
 
                 frame.beginFrame();
+                frame.setPreparer(window.renderer());
                 director.setRenderer(&frame);
                 director.mainLoop(dt);
                 director.setRenderer(nullptr);

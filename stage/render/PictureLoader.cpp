@@ -123,6 +123,18 @@ void PictureLoader::load(Texture* texture) {
     shared_->wake.notify_all();
 }
 
+void PictureLoader::cancel(const Texture* texture) {
+    auto it =
+        std::find_if(waiting_.begin(), waiting_.end(), [&](const Waiting& w) { return w.texture.get() == texture; });
+    if (it == waiting_.end()) return;
+    const unsigned long ticket = it->ticket;
+    waiting_.erase(it);
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    auto job = std::find_if(shared_->jobs.begin(), shared_->jobs.end(),
+                            [&](const Shared::Job& j) { return j.ticket == ticket; });
+    if (job != shared_->jobs.end()) shared_->jobs.erase(job);
+}
+
 void PictureLoader::setUploadPreparer(UploadPreparer preparer) {
     std::lock_guard<std::mutex> lock(shared_->mutex);
     shared_->prepare = preparer;

@@ -26,6 +26,9 @@ public:
     // Makes every queued picture resident now: waits for those being decoded and decodes the
     // rest on the spot. Main thread.
     void finish();
+    // Takes back the decoding of `texture` (a screen that asked for it went): a file not yet
+    // started is not read, pixels on their way are dropped, and the loader lets go of it. Main thread.
+    void cancel(const Texture* texture);
     // Pictures queued and not yet handed over.
     size_t pending() const { return waiting_.size(); }
 

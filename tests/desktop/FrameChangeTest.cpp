@@ -135,3 +135,33 @@ TEST(FrameChange, AnotherWayOfDrawingIsEverything) {
 }
 
 } // namespace
+
+// A texture made ready ahead of its first use reaches the renderer the window draws with, whose
+// uploads are what the preparing spreads over frames, and is not part of the frame compared.
+TEST(FrameChange, PreparingATextureGoesToTheWindowsRenderer) {
+    struct Preparer : stage::Renderer {
+        void drawTriangles(const stage::Texture*, const stage::Vertex*, int, const int*, int) override {}
+        void beginClip() override {}
+        void endClip(const std::vector<stage::Polygon>&, bool) override {}
+        bool prepareTexture(const stage::Texture* texture) override {
+            asked.push_back(texture);
+            return asked.size() > 1; // two parts
+        }
+        std::vector<const stage::Texture*> asked;
+    } window;
+    stage::RefPtr<stage::Texture> texture(
+        stage::Texture::createFromImage(stage::Image::filled(4, 4, {255, 255, 255, 255})));
+    ASSERT_TRUE(texture);
+
+    FrameRecorder r;
+    EXPECT_TRUE(r.prepareTexture(texture.get())) << "without a window there is nothing to make ready";
+    r.beginFrame();
+    quad(r, 0, 0);
+    r.beginFrame();
+    r.setPreparer(&window);
+    quad(r, 0, 0);
+    EXPECT_FALSE(r.prepareTexture(texture.get()));
+    EXPECT_TRUE(r.prepareTexture(texture.get()));
+    EXPECT_EQ(window.asked, (std::vector<const stage::Texture*>{texture.get(), texture.get()}));
+    EXPECT_FALSE(r.changed()) << "preparing is not drawing";
+}

@@ -1,9 +1,12 @@
-// The fight's pictures: the sheets its messages need are decoded during the wait before the first
-// step, and every sheet and picture of the fight is let go when it ends.
+// The fight's pictures: none is decoded in the frame that builds the fight, which draws nothing of
+// it; the sheets its messages need are decoded during the wait before the first step, and every
+// sheet and picture of the fight is let go when it ends, or when it is left before they arrived.
 #include "FightSceneSupport.h"
+#include "stage/render/OffscreenCanvas.h"
 #include "stage/render/PictureLoader.h"
 #include "stage/render/Texture.h"
 #include "stage/services/FileUtils.h"
+#include "stage/sprite/Sprite.h"
 #include "stage/sprite/SpriteFrameCache.h"
 
 #include <SDL.h>
@@ -49,7 +52,84 @@ protected:
     static stage::Texture* sheetPicture(const std::string& sheet) {
         return stage::SpriteFrameCache::instance().sheetTexture(sheet + ".plist");
     }
+    // The picture of the fight's background sprite, or null.
+    static stage::Texture* backgroundOf(FightLayer* fight) {
+        for (stage::Node* child : fight->children()) {
+            auto* sprite = dynamic_cast<stage::Sprite*>(child);
+            if (sprite && sprite->texture() && sprite->texture()->name().rfind("fight/fightBackground", 0) == 0)
+                return sprite->texture();
+        }
+        return nullptr;
+    }
+    // Pixels of the canvas in a row across the screen, below the head panels and over the fighters.
+    static std::vector<stage::Color4B> rowOf(const stage::OffscreenCanvas& canvas) {
+        std::vector<stage::Color4B> row;
+        for (int x = 0; x < canvas.width(); x += 7) row.push_back(canvas.pixel(x, 600));
+        return row;
+    }
 };
+
+TEST_F(FightSheetsTest, TheBuildingFrameDecodesAndDrawsNothingOfTheFightWhichShowsFromTheNext) {
+    stage::OffscreenCanvas canvas;
+    ASSERT_TRUE(canvas.valid());
+    decode(KnifeAndFireRain(), kFightSourceFriend);
+    writeSheets(FightLayer::sheetsOfFight(data()->getVideoInfo()));
+    FightLayer* fight = startFight();
+    std::vector<stage::Texture*> pictures{backgroundOf(fight), sheetPicture("fight/shunyi/shunyi_shunyi")};
+    for (const char* name :
+         {"fight/xiaoguo/lifebar.png", "fight/xiaoguo/atkcomlifeshuzi.png", "fight/xiaoguo/atkcritlifeshuzi.png",
+          "fight/xiaoguo/fightxiaoguo1.png", "fight/xiaoguo/fightxiaoguo10.png"}) {
+        pictures.push_back(stage::TextureCache::instance().find(name));
+    }
+    for (stage::Texture* picture : pictures) {
+        ASSERT_NE(picture, nullptr);
+        EXPECT_FALSE(picture->hasPixels()) << picture->name() << " was decoded while the fight was built";
+        EXPECT_GT(picture->width(), 0) << picture->name() << " is sized from its file all the same";
+    }
+
+    // The frame in which the fight was built shows the screen beneath (nothing, here) ...
+    frames(1);
+    canvas.render(stage::Director::instance());
+    for (const stage::Color4B& c : rowOf(canvas)) ASSERT_EQ(c, (stage::Color4B{0, 0, 0, 255}));
+    // ... and the next the fight, whatever has arrived from the loader by then: a picture still on
+    // its way is decoded when drawn, so the frame is the one drawn with every picture resident.
+    frames(1);
+    canvas.render(stage::Director::instance());
+    const std::vector<stage::Color4B> shown = rowOf(canvas);
+    EXPECT_EQ(shown.front(), (stage::Color4B{200, 60, 60, 255})) << "the stand-in background";
+    stage::PictureLoader::instance().finish();
+    canvas.render(stage::Director::instance());
+    EXPECT_EQ(rowOf(canvas), shown);
+}
+
+// Left in the frame that built it, in the frame after, and in the middle of the wait: the decoding
+// it asked for is taken back or dropped, and every picture and sheet of it goes.
+TEST_F(FightSheetsTest, AFightLeftBeforeItsPicturesArrivedLeavesNothingBehind) {
+    for (int framesBeforeLeaving : {0, 1, 10}) {
+        SCOPED_TRACE(framesBeforeLeaving);
+        const size_t livePictures = stage::Texture::liveCount();
+        decode(KnifeAndFireRain(), kFightSourceFriend);
+        writeSheets(FightLayer::sheetsOfFight(data()->getVideoInfo()));
+        stage::WeakRef<FightLayer> fight(startFight());
+        stage::WeakRef<stage::Texture> background(backgroundOf(fight.get()));
+        stage::WeakRef<stage::Texture> stand(sheetPicture("fight/shunyi/shunyi_shunyi"));
+        ASSERT_TRUE(background);
+        ASSERT_TRUE(stand);
+        frames(framesBeforeLeaving);
+        ASSERT_TRUE(fight);
+        fight.get()->removeFromParent(true);
+        ASSERT_GT(secondsUntil([&] { return !fight; }, 1), 0);
+        EXPECT_EQ(stage::PictureLoader::instance().pending(), 0u) << "the loader still decodes for it";
+        // Pixels already on their way arrive at the start of a frame and find nobody waiting.
+        ASSERT_GT(secondsUntil([] { return stage::Texture::releasingCount() == 0; }, 2), 0);
+        frames(2);
+        EXPECT_FALSE(background);
+        EXPECT_FALSE(stand);
+        EXPECT_TRUE(stage::TextureCache::instance().texturesUnder("fight/").empty());
+        EXPECT_EQ(sheetPicture("fight/shunyi/shunyi_shunyi"), nullptr);
+        EXPECT_EQ(stage::Texture::liveCount(), livePictures);
+    }
+}
 
 TEST_F(FightSheetsTest, TheSheetsOfTheFightAreResidentBeforeItsFirstStep) {
     decode(KnifeAndFireRain(), kFightSourceFriend);
@@ -67,14 +147,18 @@ TEST_F(FightSheetsTest, TheSheetsOfTheFightAreResidentBeforeItsFirstStep) {
 
     FightLayer* fight = startFight();
     ASSERT_EQ(fight->getPreloadedSheets(), sheets);
-    for (const std::string& sheet : sheets) ASSERT_NE(sheetPicture(sheet), nullptr) << sheet;
-    // Nothing is drawn here: only the preload can make them resident.
+    // Nothing is drawn here: only the preload can make them resident (and their frame lists are
+    // read over the wait, a few at a time).
     int residentAtFirstStep = -1;
     for (int i = 0; i < 60 && residentAtFirstStep < 0; ++i) {
         frames(1);
         if (fight->getNextIndex() == 0) continue;
         residentAtFirstStep = 0;
-        for (const std::string& sheet : sheets) residentAtFirstStep += sheetPicture(sheet)->isResident();
+        for (const std::string& sheet : sheets) {
+            const stage::Texture* picture = sheetPicture(sheet);
+            EXPECT_NE(picture, nullptr) << sheet;
+            residentAtFirstStep += picture && picture->isResident();
+        }
     }
     EXPECT_EQ(residentAtFirstStep, static_cast<int>(sheets.size()));
     EXPECT_EQ(stage::PictureLoader::instance().pending(), 0u);
@@ -85,6 +169,8 @@ TEST_F(FightSheetsTest, TheFightsSheetsAndPicturesAreLetGoWhenItEnds) {
     const std::vector<std::string> sheets = FightLayer::sheetsOfFight(data()->getVideoInfo());
     writeSheets(sheets);
     stage::WeakRef<FightLayer> fight(startFight());
+    // Every frame list is read by the first step.
+    ASSERT_GT(secondsUntil([&] { return fight.get()->getNextIndex() > 0; }, 5), 0);
     stage::WeakRef<stage::Texture> knife(sheetPicture("fight/xiaodaoj/xiaodaojin"));
     ASSERT_TRUE(knife);
     EXPECT_TRUE(stage::TextureCache::instance().contains("fight/xiaoguo/lifebar.png"));

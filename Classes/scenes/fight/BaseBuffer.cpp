@@ -1,6 +1,7 @@
 // The picture and number effects.
 #include "scenes/fight/BaseBuffer.h"
 
+#include "scenes/fight/FightPictures.h"
 #include "shell/widgets/FrameSprite.h"
 #include "stage/actions/CompositeActions.h"
 #include "stage/actions/InstantActions.h"
@@ -17,7 +18,7 @@
 BaseBuffer::~BaseBuffer() = default;
 
 void BaseBuffer::create(stage::Node* node) {
-    stage::Sprite* sprite = stage::Sprite::create(frameNameWithNumber("fight/xiaoguo/fightxiaoguo%d.png", m_tag));
+    stage::Sprite* sprite = FightPictureSprite(frameNameWithNumber("fight/xiaoguo/fightxiaoguo%d.png", m_tag));
     if (!sprite) return;
     m_sprite = sprite;
     sprite->setVisible(false);
@@ -54,9 +55,10 @@ BloodBuffer::~BloodBuffer() = default;
 
 void BloodBuffer::create(stage::Node* node) {
     const bool crit = m_tag == kBufferCritNumber;
-    stage::LabelAtlas* label = stage::LabelAtlas::create(
-        "1000", crit ? "fight/xiaoguo/atkcritlifeshuzi.png" : "fight/xiaoguo/atkcomlifeshuzi.png", crit ? 27 : 26,
-        crit ? 28 : 26, '0');
+    const char* digits = crit ? "fight/xiaoguo/atkcritlifeshuzi.png" : "fight/xiaoguo/atkcomlifeshuzi.png";
+    // The label finds the picture in the cache, made without its pixels: it needs only its size.
+    LoadFightPicture(digits);
+    stage::LabelAtlas* label = stage::LabelAtlas::create("1000", digits, crit ? 27 : 26, crit ? 28 : 26, '0');
     if (!label) return;
     m_label = label;
     if (node) node->addChild(label, kBufferZ);

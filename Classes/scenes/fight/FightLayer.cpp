@@ -3,6 +3,7 @@
 
 #include "data/GameData.h"
 #include "scenes/fight/BaseAct.h"
+#include "scenes/fight/FightPictures.h"
 #include "scenes/fight/FightSettlementLayer.h"
 #include "scenes/fight/FighterArt.h"
 #include "scenes/fight/FighterLook.h"
@@ -81,6 +82,9 @@ FightLayer::~FightLayer() {
     if (--liveFights == 0) {
         std::vector<stage::RefPtr<stage::Texture>> pictures =
             stage::TextureCache::instance().texturesUnder(kFightFolder);
+        // A fight left early: what is still being decoded for it is not wanted any more.
+        for (const stage::RefPtr<stage::Texture>& picture : pictures)
+            stage::PictureLoader::instance().cancel(picture.get());
         stage::SpriteFrameCache::instance().removeSheetsUnder(kFightFolder);
         stage::TextureCache::instance().removeUnder(kFightFolder);
         stage::Texture::releaseOverFrames(std::move(pictures));
@@ -104,6 +108,9 @@ void FightLayer::releaseFightData() {
 // ---- Building ----------------------------------------------------------------------------------
 
 void FightLayer::startFight(std::string text) {
+    // The pictures are on their way from now on: the frame that builds the scene does not draw
+    // it, so that neither this frame nor the next waits for them (see visit).
+    firstDrawnFrame = stage::Director::instance().frameCount() + 2;
     loadGameResource(text);
     preloadSheets();
     scheduleOnce(stage::timerHandler(&FightLayer::startFightTimer), kStartDelay);
@@ -137,38 +144,54 @@ std::vector<std::string> FightLayer::sheetsOfFight(const std::vector<VideoInfo>&
 }
 
 void FightLayer::preloadSheets() {
-    stage::SpriteFrameCache& frames = stage::SpriteFrameCache::instance();
     preloadedSheets = sheetsOfFight(Singleton<GameData>::getInstance()->getVideoInfo());
-    for (const std::string& sheet : preloadedSheets) {
-        // Reads the frame list and the picture's size only; the pixels come from the loader.
-        if (!frames.addSpriteFramesWithFile(sheet + ".plist", sheet + ".png")) continue;
-        if (stage::Texture* texture = frames.sheetTexture(sheet + ".plist")) toDecode.emplace_back(texture);
-    }
+    sheetsAsked = 0;
     askForMorePictures();
+}
+
+bool FightLayer::askForNextSheet() {
+    if (sheetsAsked >= preloadedSheets.size()) return false;
+    const std::string& sheet = preloadedSheets[sheetsAsked++];
+    // Reads the frame list and the picture's size only; the pixels come from the loader.
+    stage::SpriteFrameCache& frames = stage::SpriteFrameCache::instance();
+    if (!frames.addSpriteFramesWithFile(sheet + ".plist", sheet + ".png")) return true;
+    if (stage::Texture* texture = frames.sheetTexture(sheet + ".plist")) {
+        stage::PictureLoader::instance().load(texture);
+        toUpload.emplace_back(texture);
+    }
+    return true;
 }
 
 void FightLayer::askForMorePictures() {
     // A few at a time: decoded pixels wait for their upload beside the renderer's copy, so the
-    // loader is kept only a little ahead of the uploads.
+    // loader is kept only a little ahead of the uploads; and the frame lists are read as their
+    // sheets' turn comes, spread over the frames of the wait.
     constexpr size_t kInFlight = 3;
-    while (!toDecode.empty() && toUpload.size() < kInFlight) {
-        stage::PictureLoader::instance().load(toDecode.front().get());
-        toUpload.push_back(std::move(toDecode.front()));
-        toDecode.erase(toDecode.begin());
-    }
+    while (toUpload.size() < kInFlight && askForNextSheet()) {}
 }
 
 void FightLayer::finishPreload() {
-    for (stage::RefPtr<stage::Texture>& texture : toDecode) {
-        stage::PictureLoader::instance().load(texture.get());
-        toUpload.push_back(std::move(texture));
-    }
-    toDecode.clear();
+    while (askForNextSheet()) {}
     stage::PictureLoader::instance().finish();
+}
+
+void FightLayer::visit(stage::Renderer& renderer, const stage::DrawContext& parent) {
+    // The director counts a frame before drawing it, so the frame that built the scene draws at
+    // firstDrawnFrame - 1: it shows the screen beneath once more, while the first pictures are
+    // decoded off the main thread (what has arrived is uploaded all the same).
+    if (stage::Director::instance().frameCount() < firstDrawnFrame) {
+        uploadArrivedPictures(renderer);
+        return;
+    }
+    BaseLayer::visit(renderer, parent);
 }
 
 void FightLayer::draw(stage::Renderer& renderer, const stage::DrawContext& context) {
     BaseLayer::draw(renderer, context);
+    uploadArrivedPictures(renderer);
+}
+
+void FightLayer::uploadArrivedPictures(stage::Renderer& renderer) {
     // As much a frame as the renderer takes, of the sheets whose pixels have arrived, in the
     // order asked; what is still on its way waits for a later frame.
     for (auto it = toUpload.begin(); it != toUpload.end();) {
@@ -192,7 +215,9 @@ void FightLayer::loadGameResource(std::string) {
 
     const char* background =
         stage::Random::shared().below(2) ? "fight/fightBackground1.jpg" : "fight/fightBackground2.jpg";
-    if (stage::Sprite* picture = stage::Sprite::create(background)) {
+    if (stage::Sprite* picture = FightPictureSprite(background)) {
+        // The first picture drawn: uploaded ahead of the sheets.
+        toUpload.emplace(toUpload.begin(), picture->texture());
         picture->setPosition(winSize().width / 2, winSize().height / 2);
         addChild(picture, 0);
         // The (opaque) background covers the whole screen over the mask: the mask keeps the

@@ -56,15 +56,19 @@ public:
     // The sheets ("path" without ".plist" / ".png") that the fighters may show in a fight of
     // these messages: those of empty hands, of every weapon taken in hand and of every skill.
     static std::vector<std::string> sheetsOfFight(const std::vector<VideoInfo>& messages);
-    // Loads the frame lists of this fight's sheets and has their pictures decoded off the main
-    // thread, a few at a time; draw() uploads them a part a frame during the wait before the
-    // first step.
+    // Has this fight's sheets loaded over the wait before the first step, a few at a time: their
+    // frame lists read and their pictures decoded off the main thread as the uploads in draw()
+    // (a part a frame) make room.
     void preloadSheets();
-    // Makes every sheet resident: what is still to be decoded is finished on the spot (called
-    // when the first step is due, so the fight never waits for a picture in mid-play).
+    // Makes every sheet resident: the frame lists not yet read are read, and what is still to be
+    // decoded is finished on the spot (called when the first step is due, so the fight never
+    // waits for a picture in mid-play).
     void finishPreload();
-    // Uploads a part of one preloaded sheet to the renderer per frame.
+    // Uploads a part of the fight's pictures that have arrived to the renderer per frame.
     void draw(stage::Renderer& renderer, const stage::DrawContext& context) override;
+    // Draws nothing in the frame that built the scene (the pictures that have arrived are
+    // uploaded all the same); the scene shows from the next frame on.
+    void visit(stage::Renderer& renderer, const stage::DrawContext& parent) override;
 
     // True for the fight sources whose end opens the settlement.
     static bool hasSettlement(FightSource source);
@@ -90,7 +94,13 @@ private:
     std::vector<std::string> preloadedSheets;
     // Hands the next sheets to the loader while few are waiting for their upload.
     void askForMorePictures();
+    // Loads the frame list of the next sheet of the fight and hands its picture to the loader;
+    // false when every sheet was asked for.
+    bool askForNextSheet();
+    // Uploads what the renderer takes this frame of the pictures that have arrived, in order.
+    void uploadArrivedPictures(stage::Renderer& renderer);
 
-    std::vector<stage::RefPtr<stage::Texture>> toDecode; // not yet handed to the loader
+    unsigned long firstDrawnFrame = 0;                   // the director's frame count from which it is drawn
+    size_t sheetsAsked = 0;                              // of preloadedSheets, in order
     std::vector<stage::RefPtr<stage::Texture>> toUpload; // decoded or on the way, not yet uploaded
 };

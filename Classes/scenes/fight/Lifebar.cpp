@@ -1,6 +1,7 @@
 // The life bar.
 #include "scenes/fight/Lifebar.h"
 
+#include "scenes/fight/FightPictures.h"
 #include "shell/widgets/GameStyle.h"
 #include "stage/actions/IntervalActions.h"
 #include "stage/sprite/Sprite.h"
@@ -18,7 +19,7 @@ constexpr float kScreenMiddle = 240;
 Lifebar::Lifebar(stage::Node* node, int life, float width, stage::Vec2 point)
     : m_full(static_cast<float>(life)), m_current(static_cast<float>(life)), m_parent(node) {
     const bool onLeft = point.x < kScreenMiddle;
-    stage::Sprite* bar = stage::Sprite::create("fight/xiaoguo/lifebar.png");
+    stage::Sprite* bar = FightPictureSprite("fight/xiaoguo/lifebar.png");
     // Without its picture the bar still keeps its scale, so the fight reads the same.
     if (!bar) bar = stage::Sprite::create();
     m_bar = bar;
