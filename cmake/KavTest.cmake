@@ -4,7 +4,7 @@ include(GoogleTest)
 function(kav_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} stage GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} stage PkgConfig::SDL2_TOOLS GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   # The test framework's header is compiled once (kav_test_framework, declared by tests/) and
   # reused by every test binary: it is the largest part of each test file's compile.

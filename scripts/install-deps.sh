@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-droid-fallback fonts-dejavu-core
   default-jdk-headless
-  libfreetype-dev libstb-dev libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
+  libfreetype-dev libpng-dev libstb-dev libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   nlohmann-json3-dev
   xvfb xauth x11-utils x11-apps xdotool
 )

@@ -1,7 +1,8 @@
 // The window's last frame.
 #include "desktop/replay/LastFrame.h"
 
-#include <SDL_image.h>
+#include "stage/codecs/PngEncoder.h"
+#include "stage/services/AtomicFile.h"
 
 namespace kav::desktop {
 
@@ -10,11 +11,15 @@ bool savePicture(SDL_Surface* picture, const std::string& path, std::string* err
         if (error) *error = "no frame was drawn";
         return false;
     }
-    if (IMG_SavePNG(picture, path.c_str()) != 0) {
-        if (error) *error = IMG_GetError();
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!rgba) {
+        if (error) *error = SDL_GetError();
         return false;
     }
-    return true;
+    std::optional<std::string> file = stage::encodePng(rgba->w, rgba->h, static_cast<const uint8_t*>(rgba->pixels),
+                                                       static_cast<size_t>(rgba->pitch), error);
+    SDL_FreeSurface(rgba);
+    return file && stage::replaceFileAtomically(path, *file, error);
 }
 
 } // namespace kav::desktop

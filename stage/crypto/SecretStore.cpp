@@ -1,4 +1,4 @@
-// Sealing secrets with libsodium under a key file.
+// Sealing secrets with libsodium under a key file; the library is opened on first use.
 #include "stage/crypto/SecretStore.h"
 
 #include <fcntl.h>
@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "stage/base/Log.h"
+#include "stage/crypto/SodiumLibrary.h"
 #include "stage/services/AtomicFile.h"
 #include "stage/services/ReadFile.h"
 
@@ -23,10 +24,8 @@ static_assert(crypto_secretbox_KEYBYTES == 32);
 std::mutex g_sharedMutex;
 std::shared_ptr<SecretStore> g_shared;
 
-bool sodiumReady() {
-    static const bool ready = sodium_init() >= 0;
-    return ready;
-}
+// The library's functions once it is open and initialised; null when it cannot be had.
+const SodiumLibrary* sodium() { return sodiumLibrary(); }
 
 bool writeAll(int fd, const unsigned char* data, size_t size) {
     while (size > 0) {
@@ -84,11 +83,15 @@ void SecretStore::setShared(std::shared_ptr<SecretStore> store) {
 
 KeyFileSecretStore::KeyFileSecretStore(std::string keyPath) : keyPath_(std::move(keyPath)) {}
 
-KeyFileSecretStore::~KeyFileSecretStore() { sodium_memzero(key_.data(), key_.size()); }
+KeyFileSecretStore::~KeyFileSecretStore() {
+    // A key is only ever loaded through the library, so it is open when there is one to wipe.
+    if (loaded_) sodium()->sodium_memzero(key_.data(), key_.size());
+}
 
 bool KeyFileSecretStore::haveKey() {
     if (loaded_) return true;
-    if (!sodiumReady() || keyPath_.empty()) return false;
+    const SodiumLibrary* lib = sodium();
+    if (!lib || keyPath_.empty()) return false;
     for (int attempt = 0; attempt < 2; ++attempt) {
         struct stat info {};
         if (::stat(keyPath_.c_str(), &info) == 0) {
@@ -97,25 +100,25 @@ bool KeyFileSecretStore::haveKey() {
                 // Only the user may read the key.
                 if ((info.st_mode & 077) != 0) ::chmod(keyPath_.c_str(), 0600);
                 std::memcpy(key_.data(), bytes->data(), key_.size());
-                sodium_memzero(bytes->data(), bytes->size());
+                lib->sodium_memzero(bytes->data(), bytes->size());
                 loaded_ = true;
                 return true;
             }
-            if (bytes) sodium_memzero(bytes->data(), bytes->size());
+            if (bytes) lib->sodium_memzero(bytes->data(), bytes->size());
             // A damaged key opens nothing sealed under it; a fresh one lets secrets be kept again.
             logError("secret store: the key file is damaged and is replaced");
             std::array<unsigned char, 32> fresh{};
-            randombytes_buf(fresh.data(), fresh.size());
+            lib->randombytes_buf(fresh.data(), fresh.size());
             bool replaced = replaceFileAtomically(
                 keyPath_, std::string_view(reinterpret_cast<const char*>(fresh.data()), fresh.size()));
-            sodium_memzero(fresh.data(), fresh.size());
+            lib->sodium_memzero(fresh.data(), fresh.size());
             if (!replaced) return false;
             continue;
         }
         std::array<unsigned char, 32> fresh{};
-        randombytes_buf(fresh.data(), fresh.size());
+        lib->randombytes_buf(fresh.data(), fresh.size());
         bool made = createKeyFile(keyPath_, fresh);
-        sodium_memzero(fresh.data(), fresh.size());
+        lib->sodium_memzero(fresh.data(), fresh.size());
         if (!made) {
             logError("secret store: cannot make the key file");
             return false;
@@ -129,9 +132,11 @@ std::optional<std::string> KeyFileSecretStore::seal(std::string_view plain) {
     if (!haveKey()) return std::nullopt;
     std::string box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size(), '\0');
     auto* out = reinterpret_cast<unsigned char*>(box.data());
-    randombytes_buf(out, crypto_secretbox_NONCEBYTES);
-    if (crypto_secretbox_easy(out + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(plain.data()),
-                              plain.size(), out, key_.data()) != 0) {
+    const SodiumLibrary* lib = sodium(); // open: the key was loaded through it
+    lib->randombytes_buf(out, crypto_secretbox_NONCEBYTES);
+    if (lib->crypto_secretbox_easy(out + crypto_secretbox_NONCEBYTES,
+                                   reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), out,
+                                   key_.data()) != 0) {
         return std::nullopt;
     }
     return std::string(kSealedPrefix) + bytesToBase64(box);
@@ -146,8 +151,8 @@ std::optional<std::string> KeyFileSecretStore::open(std::string_view sealed) {
     const auto* in = reinterpret_cast<const unsigned char*>(box->data());
     size_t cipherSize = box->size() - crypto_secretbox_NONCEBYTES;
     std::string plain(cipherSize - crypto_secretbox_MACBYTES, '\0');
-    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), in + crypto_secretbox_NONCEBYTES,
-                                   cipherSize, in, key_.data()) != 0) {
+    if (sodium()->crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
+                                             in + crypto_secretbox_NONCEBYTES, cipherSize, in, key_.data()) != 0) {
         return std::nullopt;
     }
     return plain;
@@ -156,21 +161,23 @@ std::optional<std::string> KeyFileSecretStore::open(std::string_view sealed) {
 // ---- Base64 ----------------------------------------------------------------------------------
 
 std::string bytesToBase64(std::string_view bytes) {
-    if (!sodiumReady()) return {};
+    const SodiumLibrary* lib = sodium();
+    if (!lib) return {};
     std::string text(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(text.data(), text.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                      sodium_base64_VARIANT_ORIGINAL);
+    lib->sodium_bin2base64(text.data(), text.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                           sodium_base64_VARIANT_ORIGINAL);
     text.resize(std::strlen(text.c_str()));
     return text;
 }
 
 std::optional<std::string> base64ToBytes(std::string_view text) {
-    if (!sodiumReady()) return std::nullopt;
+    const SodiumLibrary* lib = sodium();
+    if (!lib) return std::nullopt;
     std::string bytes(text.size() / 4 * 3 + 3, '\0');
     size_t length = 0;
     const char* end = nullptr;
-    if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), text.data(), text.size(),
-                          nullptr, &length, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
+    if (lib->sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), text.data(), text.size(),
+                               nullptr, &length, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
         end != text.data() + text.size()) {
         return std::nullopt;
     }

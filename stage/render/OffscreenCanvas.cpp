@@ -2,8 +2,8 @@
 #include "stage/render/OffscreenCanvas.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
+#include "stage/codecs/PngEncoder.h"
 #include "stage/node/Director.h"
 #include "stage/render/SdlRenderer.h"
 #include "stage/services/AtomicFile.h"
@@ -47,41 +47,21 @@ bool OffscreenCanvas::savePng(const std::string& path, std::string* error) const
         if (error) *error = "no canvas";
         return false;
     }
-    // Encode in memory, then let the atomic writer replace the file (temp, fsync, rename).
-    // Room for an uncompressed image (raw rows plus filter bytes and block headers).
-    size_t capacity = static_cast<size_t>(width_) * height_ * 4 + static_cast<size_t>(height_) * 2 + 65536;
-    std::string buffer(capacity, '\0');
-    SDL_RWops* mem = SDL_RWFromMem(buffer.data(), static_cast<int>(buffer.size()));
-    if (!mem) {
-        if (error) *error = SDL_GetError();
-        return false;
-    }
     // What a window shows is opaque: blending leaves alpha a hair under 255 here and there.
     SDL_Surface* opaque = SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_RGBA32, 0);
     if (!opaque) {
         if (error) *error = SDL_GetError();
-        SDL_RWclose(mem);
         return false;
     }
     for (int y = 0; y < opaque->h; ++y) {
         auto* row = static_cast<uint8_t*>(opaque->pixels) + static_cast<size_t>(y) * opaque->pitch;
         for (int x = 0; x < opaque->w; ++x) row[x * 4 + 3] = 255;
     }
-    int saved = IMG_SavePNG_RW(opaque, mem, 0);
+    // Encoded in memory, then the atomic writer replaces the file (temp, fsync, rename).
+    std::optional<std::string> file = encodePng(opaque->w, opaque->h, static_cast<const uint8_t*>(opaque->pixels),
+                                                static_cast<size_t>(opaque->pitch), error);
     SDL_FreeSurface(opaque);
-    if (saved != 0) {
-        if (error) *error = IMG_GetError();
-        SDL_RWclose(mem);
-        return false;
-    }
-    Sint64 size = SDL_RWtell(mem);
-    SDL_RWclose(mem);
-    if (size <= 0) {
-        if (error) *error = "empty PNG";
-        return false;
-    }
-    buffer.resize(static_cast<size_t>(size));
-    return replaceFileAtomically(path, buffer, error);
+    return file && replaceFileAtomically(path, *file, error);
 }
 
 } // namespace stage

@@ -1,5 +1,5 @@
-// Turning the bytes of a picture file (PNG, JPEG) into pixels. Each build profile links one
-// decoder: SDL_image on the desktop, stb_image in the phone profile.
+// Turning the bytes of a picture file (PNG, JPEG) into pixels: stb_image (stage/codecs/), in
+// every profile.
 #pragma once
 #include <cstdint>
 #include <optional>

@@ -1,17 +1,17 @@
-// Pictures through SDL: decoding with SDL_image, and SDL textures made per renderer on demand.
+// Pictures on SDL: SDL textures made per renderer on demand, and surfaces to and from images.
 #include "stage/sdl/SdlPictures.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "stage/base/Log.h"
-#include "stage/render/PictureDecoder.h"
 #include "stage/render/PictureLoader.h"
 
 namespace stage {
@@ -186,16 +186,6 @@ std::optional<Image> imageFromSurface(SDL_Surface* surface, std::string* error) 
 }
 
 } // namespace
-
-std::optional<Image> decodePicture(const std::vector<uint8_t>& bytes, std::string* error) {
-    SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* loaded = source ? IMG_Load_RW(source, 1) : nullptr;
-    if (!loaded) {
-        if (error) *error = IMG_GetError();
-        return std::nullopt;
-    }
-    return imageFromSurface(loaded, error);
-}
 
 Texture* textureFromSurface(SDL_Surface* surface, std::string name) {
     if (!surface) return nullptr;

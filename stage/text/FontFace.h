@@ -1,6 +1,6 @@
 // One TrueType face at one pixel size, as the text layout needs it: which characters it has,
-// how wide a run is, its vertical metrics, and a run drawn in white. Each build profile links one
-// face maker: SDL_ttf on the desktop, FreeType in the phone profile.
+// how wide a run is, its vertical metrics, and a run drawn in white. Faces are made by FreeType
+// (stage/codecs/) in every profile.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -32,8 +32,8 @@ public:
 // the reason in `error`) when the bytes are not a font.
 std::unique_ptr<FontFace> openFontFace(std::shared_ptr<const std::vector<uint8_t>> file, int pixelSize,
                                        std::string* error);
-// The face of the font file at `path` at `pixelSize`. The desktop's faces read the file as they
-// need its parts (a large font is never copied whole into memory); the phone's read it whole.
+// The face of the font file at `path` at `pixelSize`. The face reads the file as it needs its
+// parts: a large font is never copied whole into memory.
 std::unique_ptr<FontFace> openFontFaceFile(const std::string& path, int pixelSize, std::string* error);
 
 } // namespace stage
