@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -23,6 +24,12 @@ inline void* copyBytes(void* to, const void* from, size_t count) { return count 
 } // namespace
 
 #define memcpy copyBytes
+// The decoder's state starts zeroed: a JPEG whose scan names a Huffman table it never defined is
+// then decoded from an empty table (every code reads as the first symbol, taking no bits) instead
+// of from whatever the memory held, which sent the table lookups far outside the tables.
+#define STBI_MALLOC(size) std::calloc(1, size)
+#define STBI_REALLOC(block, size) std::realloc(block, size)
+#define STBI_FREE(block) std::free(block)
 #include <stb/stb_image.h>
 #undef memcpy
 
