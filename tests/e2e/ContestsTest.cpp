@@ -41,7 +41,9 @@ constexpr double kFightLimitSeconds = 240;
 // Floors fought at most until one is won (the first guardian is as strong as a newcomer).
 constexpr int kFloorAttempts = 12;
 // Hill challenges at most until the weakest hill is taken, and the wait for one yield (seconds).
-constexpr int kHillAttempts = 10;
+// Fights follow a fresh seed each run and a newcomer loses many of them to the king: ten in a row
+// were now and then all lost, which failed the test for nothing.
+constexpr int kHillAttempts = 30;
 constexpr double kYieldSeconds = 15 * 60 + 5;
 
 const json& screenNode(const json& tree) {
