@@ -3,10 +3,10 @@
 // expels him from the member list; B is then free again.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <string>
 
 #include "EntryPath.h"
+#include "StandInServers.h"
 
 namespace e2e {
 namespace {
@@ -18,24 +18,6 @@ constexpr int kFoundTag = 50, kJoinListTag = 51;
 constexpr int kLeaderMenuTag = 15, kMemberMenuTag = 16, kAskToJoinTag = 17;
 constexpr int kNumberTag = 10005;
 const std::string kFactionName = "Oaks";
-
-// `kav server` on free ports over its own data folder, stopped at the end.
-class StandInServers {
-public:
-    explicit StandInServers(const std::string& dataDir)
-        : child_({KAV_PROGRAM, "server", "--data", dataDir}, {{"SDL_VIDEODRIVER", "dummy"}}) {
-        if (std::optional<std::string> line = child_.readLine(30)) url_ = *line;
-    }
-    ~StandInServers() {
-        child_.signal(SIGINT);
-        child_.wait(10);
-    }
-    const std::string& accountUrl() const { return url_; }
-
-private:
-    desktoptest::ChildProcess child_;
-    std::string url_;
-};
 
 json screenOf(KavDrive& kav) {
     json tree = kav.tree();

@@ -6,9 +6,9 @@
 // both sides land in screens/.
 #include <gtest/gtest.h>
 
-#include <csignal>
 
 #include "EntryPath.h"
+#include "StandInServers.h"
 
 namespace e2e {
 namespace {
@@ -67,12 +67,10 @@ class MentorTwoPlayers : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(serverData.path().empty());
-        server = std::make_unique<desktoptest::ChildProcess>(
-            std::vector<std::string>{KAV_PROGRAM, "server", "--data", serverData.path()});
+        server = std::make_unique<StandInServers>(serverData.path());
         ASSERT_TRUE(server->started());
-        std::optional<std::string> url = server->readLine(30);
-        ASSERT_TRUE(url.has_value()) << "kav server tells its account address first";
-        accountUrl = *url;
+        ASSERT_FALSE(server->accountUrl().empty()) << "kav server tells its account address first";
+        accountUrl = server->accountUrl();
         ASSERT_NO_FATAL_FAILURE(enterHubAsPlayer(alpha, dataA.path(), whoA, accountUrl));
         ASSERT_NO_FATAL_FAILURE(enterHubAsPlayer(bravo, dataB.path(), whoB, accountUrl));
     }
@@ -80,8 +78,7 @@ protected:
         for (auto* kav : {&alpha, &bravo})
             if (*kav) (*kav)->quit();
         if (server) {
-            server->signal(SIGINT);
-            EXPECT_EQ(server->wait(30).value_or(-1), 0);
+            EXPECT_EQ(server->stop(30).value_or(-1), 0);
         }
     }
 
@@ -210,7 +207,7 @@ protected:
 
     TempFolder serverData{"kav-e2e-mentor-server"};
     TempFolder dataA{"kav-e2e-mentor-a"}, dataB{"kav-e2e-mentor-b"};
-    std::unique_ptr<desktoptest::ChildProcess> server;
+    std::unique_ptr<StandInServers> server;
     std::string accountUrl;
     std::unique_ptr<KavDrive> alpha, bravo;
     Newcomer whoA, whoB;

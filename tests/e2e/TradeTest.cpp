@@ -4,10 +4,10 @@
 // both balances change once.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <string>
 
 #include "EntryPath.h"
+#include "StandInServers.h"
 
 namespace e2e {
 namespace {
@@ -143,24 +143,6 @@ TEST(TradeEmbedded, APlayerBuysFindsThePieceInStorageWearsItAndDrawsTheLottery) 
     tapFrame(*kav, "btn_msgsuccess.png");
     EXPECT_EQ(kav->quit(), 0);
 }
-
-// `kav server` on free ports over its own data folder, stopped at the end.
-class StandInServers {
-public:
-    explicit StandInServers(const std::string& dataDir)
-        : child_({KAV_PROGRAM, "server", "--data", dataDir}, {{"SDL_VIDEODRIVER", "dummy"}}) {
-        if (std::optional<std::string> line = child_.readLine(30)) url_ = *line;
-    }
-    ~StandInServers() {
-        child_.signal(SIGINT);
-        child_.wait(10);
-    }
-    const std::string& accountUrl() const { return url_; }
-
-private:
-    desktoptest::ChildProcess child_;
-    std::string url_;
-};
 
 TEST(TradeBetweenPlayers, OnePutsAPieceUpForSaleTheOtherBuysItFromHisRoleSheet) {
     TempFolder serverData("kav-e2e-server"), sellerData("kav-e2e-seller"), buyerData("kav-e2e-buyer");
