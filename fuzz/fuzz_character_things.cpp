@@ -1,6 +1,7 @@
 // Any bytes as the body of every answer the weapon, soul-stone and pack screens read (1011, 1030,
 // 1032, 1016, 1031, 1033, 1015, 1041), through the list readers and through the live screens'
 // callbacks on the real director, with the item and weapon tables loaded.
+#include "fuzz/AnswerPacket.h"
 #include "data/packConfiguration.h"
 #include "data/weaponConfiguration.h"
 #include "hexrig/protocol/BufferAssert.h"
@@ -32,19 +33,6 @@
 namespace {
 
 void Quiet(const char*, const char*, const char*, int) {}
-
-// An answer packet: the header of `command` with a status taken from the input, then the input.
-std::vector<uint8_t> Packet(short command, const uint8_t* data, size_t size) {
-    size_t n = size > 32000 ? 32000 : size;
-    short status = n > 0 && data[0] < 8 ? data[0] : 0;
-    short length = static_cast<short>(n + 8);
-    std::vector<uint8_t> bytes(n + 8, 0);
-    const uint8_t header[6] = {uint8_t(length >> 8), uint8_t(length),      uint8_t(command >> 8),
-                               uint8_t(command),     uint8_t(status >> 8), uint8_t(status)};
-    std::memcpy(bytes.data(), header, sizeof header);
-    if (n > 0) std::memcpy(bytes.data() + 8, data, n);
-    return bytes;
-}
 
 struct Screens {
     WeaponLayer* weapons = nullptr;
@@ -88,7 +76,7 @@ Screens& LiveScreens() {
 
 template <class Screen>
 void Deliver(Screen* screen, short command, const uint8_t* data, size_t size) {
-    std::vector<uint8_t> bytes = Packet(command, data, size);
+    std::vector<uint8_t> bytes = fuzzing::AnswerPacket(command, data, size);
     RecvPackage package(bytes.data(), static_cast<uint32_t>(bytes.size()), kEndianBig);
     screen->httpResponseCallback(kResponseCodeOk, &package);
 }

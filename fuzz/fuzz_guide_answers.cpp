@@ -1,6 +1,7 @@
 // Any bytes as the body of the answers of the boss screen (boss list 1003, boss fight 1111) and
 // the skill screen (skill list 1013, upgrade 1030), through the list readers and through the live
 // screens' callbacks on the real director.
+#include "fuzz/AnswerPacket.h"
 #include "hexrig/protocol/BufferAssert.h"
 #include "hexrig/protocol/RecvPackage.h"
 #include "hexrig/protocol/ResponseCode.h"
@@ -24,23 +25,6 @@
 namespace {
 
 void Quiet(const char*, const char*, const char*, int) {}
-
-// An answer packet: the header of `command` with a status taken from the input, then the input.
-std::vector<uint8_t> Packet(short command, const uint8_t* data, size_t size) {
-    size_t n = size > 32000 ? 32000 : size;
-    short status = n > 0 && data[0] < 8 ? data[0] : 0;
-    short length = static_cast<short>(n + 8);
-    std::vector<uint8_t> bytes = {uint8_t(length >> 8),
-                                  uint8_t(length),
-                                  uint8_t(command >> 8),
-                                  uint8_t(command),
-                                  uint8_t(status >> 8),
-                                  uint8_t(status),
-                                  0,
-                                  0};
-    bytes.insert(bytes.end(), data, data + n);
-    return bytes;
-}
 
 struct Screens {
     ChallengeBossLayer* boss = nullptr;
@@ -76,7 +60,7 @@ Screens& LiveScreens() {
 
 void Deliver(BaseLayer* screen, void (*call)(BaseLayer*, RecvPackage*), short command, const uint8_t* data,
              size_t size) {
-    std::vector<uint8_t> bytes = Packet(command, data, size);
+    std::vector<uint8_t> bytes = fuzzing::AnswerPacket(command, data, size);
     RecvPackage package(bytes.data(), static_cast<uint32_t>(bytes.size()), kEndianBig);
     call(screen, &package);
 }

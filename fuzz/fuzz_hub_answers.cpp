@@ -3,6 +3,7 @@
 // live screens' callbacks on the real director.
 #include <algorithm>
 
+#include "fuzz/AnswerPacket.h"
 #include "hexrig/protocol/BufferAssert.h"
 #include "hexrig/protocol/RecvPackage.h"
 #include "hexrig/protocol/ResponseCode.h"
@@ -28,25 +29,6 @@
 namespace {
 
 void Quiet(const char*, const char*, const char*, int) {}
-
-// An answer packet: the header of `command` with a status taken from the input, then the input.
-std::vector<uint8_t> Packet(short command, const uint8_t* data, size_t size) {
-    size_t n = size > 32000 ? 32000 : size;
-    short status = n > 0 && data[0] < 8 ? data[0] : 0;
-    short length = static_cast<short>(n + 8);
-    std::vector<uint8_t> bytes(8 + n);
-    const uint8_t header[8] = {uint8_t(length >> 8),
-                               uint8_t(length),
-                               uint8_t(command >> 8),
-                               uint8_t(command),
-                               uint8_t(status >> 8),
-                               uint8_t(status),
-                               0,
-                               0};
-    std::copy(header, header + 8, bytes.begin());
-    if (n > 0) std::copy(data, data + n, bytes.begin() + 8);
-    return bytes;
-}
 
 struct Screens {
     MainLayer* hub = nullptr;
@@ -87,7 +69,7 @@ Screens& LiveScreens() {
 
 void Deliver(BaseLayer* screen, void (*call)(BaseLayer*, RecvPackage*), short command, const uint8_t* data,
              size_t size) {
-    std::vector<uint8_t> bytes = Packet(command, data, size);
+    std::vector<uint8_t> bytes = fuzzing::AnswerPacket(command, data, size);
     RecvPackage package(bytes.data(), static_cast<uint32_t>(bytes.size()), kEndianBig);
     call(screen, &package);
 }
@@ -99,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The readers alone.
     {
-        std::vector<uint8_t> bytes = Packet(1006, data, size);
+        std::vector<uint8_t> bytes = fuzzing::AnswerPacket(1006, data, size);
         RecvPackage package(bytes.data(), static_cast<uint32_t>(bytes.size()), kEndianBig);
         BroadcastAnswer answer = ReadBroadcastAnswer(*package.GetBuffer());
         (void)JoinBroadcastLines(answer.lines);
