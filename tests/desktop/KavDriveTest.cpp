@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ChildProcess.h"
+#include "SurfacePixel.h"
 #include "support/TempFolder.h"
 
 using desktoptest::ChildProcess;
@@ -22,6 +23,8 @@ using nlohmann::json;
 namespace fs = std::filesystem;
 
 namespace {
+
+using desktoptest::pixelAt;
 
 // Every answer comes well within this; a driver that slept through `advance` would not.
 constexpr double kAnswerSeconds = 15;
@@ -84,15 +87,6 @@ void walkTree(const json& node, std::vector<DrawnNode>& drawn, int& count) {
     drawn.push_back({node["class"], node["frame"], node["text"], rect[0], rect[1], rect[2], rect[3], node["opacity"],
                      node["color"][0], node["color"][1], node["color"][2], node["tag"]});
     for (; i < children.size(); ++i) walkTree(children[i], drawn, count);
-}
-
-SDL_Color pixelAt(SDL_Surface* s, int x, int y) {
-    Uint32 value = 0;
-    const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
-    std::memcpy(&value, p, s->format->BytesPerPixel);
-    SDL_Color c;
-    SDL_GetRGBA(value, s->format, &c.r, &c.g, &c.b, &c.a);
-    return c;
 }
 
 bool near(SDL_Color a, SDL_Color b) {

@@ -12,10 +12,14 @@
 #include <iostream>
 #include <set>
 
+#include "SurfacePixel.h"
+
 namespace e2e {
 namespace fs = std::filesystem;
 
 namespace {
+
+using desktoptest::pixelAt;
 
 // Every answer comes well within this, even under the sanitizers; a driver that slept through
 // `advance` or hung on the network would not.
@@ -54,15 +58,6 @@ void collect(const json& node, const std::function<bool(const json&)>& match, bo
     if (auto it = node.find("children"); it != node.end() && it->is_array()) {
         for (const json& child : *it) collect(child, match, visibleOnly, out);
     }
-}
-
-SDL_Color pixelAt(SDL_Surface* s, int x, int y) {
-    Uint32 value = 0;
-    const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
-    std::memcpy(&value, p, s->format->BytesPerPixel);
-    SDL_Color c;
-    SDL_GetRGBA(value, s->format, &c.r, &c.g, &c.b, &c.a);
-    return c;
 }
 
 } // namespace
