@@ -232,6 +232,8 @@ TEST_F(FightSheetsTest, TheHubsSheetsAreLetGoDuringAFightUnlessTheScreenBeneathS
     decode(KnifeAndFireRain(), kFightSourceChallenge);
     writeSheets(FightLayer::sheetsOfFight(data()->getVideoInfo()));
     stage::WeakRef<FightLayer> fight(startFight());
+    EXPECT_TRUE(walk->isResident()) << "let go from the frame after the one that builds the fight";
+    drawnFrames(1);
     EXPECT_FALSE(walk->isResident()) << "let go as the fight starts";
     EXPECT_TRUE(shownBeneath->isResident()) << "the screen beneath still shows it";
     int framesDrawn = 0;

@@ -16,7 +16,8 @@ stage::Sprite* FightPictureSprite(const std::string& file);
 
 // The hub's own sheets (its walking fighter alone is 5.6 MB decoded) are not shown during a fight,
 // which is the session's peak of memory. As a fight starts, those the screen beneath did not draw
-// in its last frames are let go (a sheet it still shows stays); as the last fight ends they are
+// in its last frames are let go over the next frames (a sheet it still shows stays); as the last
+// fight ends they are
 // decoded again off the main thread and uploaded over the settlement's frames, so that the hub
 // finds them resident.
 void LetGoOfHubSheets();
