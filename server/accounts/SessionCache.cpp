@@ -13,6 +13,8 @@ SessionCache::SessionCache(Database& db)
 
 std::optional<Session> SessionCache::find(std::string_view token, int64_t now) {
     if (token.empty()) return std::nullopt;
+    // Inside a transaction its snapshot may be older than the copies: read it there.
+    if (db_.inTransaction()) return findSession(db_, token, now);
     const std::vector<uint8_t> hash = tokenHash(token);
     std::string key(hash.begin(), hash.end());
     // Taken before the read below starts: what that read finds is at least this recent.

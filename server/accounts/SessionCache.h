@@ -24,7 +24,8 @@ public:
     explicit SessionCache(Database& db);
 
     // The session of `token` if it is known and not expired, as findSession() answers it. Call
-    // outside any transaction: a missing copy is read in a transaction of its own.
+    // outside any transaction (inside one it is read there): a missing copy is read in a
+    // transaction of its own.
     std::optional<Session> find(std::string_view token, int64_t now);
 
     // Copies older than this are read again.
