@@ -2,6 +2,7 @@
 #include "server/ServerContext.h"
 
 #include "server/accounts/Secrets.h"
+#include "server/accounts/SessionCache.h"
 #include "server/fight/FightDice.h"
 #include "server/storage/Database.h"
 #include "server/storage/Schema.h"
@@ -29,6 +30,7 @@ ServerContext::ServerContext(ServerConfig config) : config_(std::move(config)) {
     }
     db_ = Database::open(path);
     migrateSchema(*db_);
+    sessions_ = std::make_unique<SessionCache>(*db_);
     fightSeedBase_ = config_.fightSeed;
     if (fightSeedBase_ == 0) randombytes_buf(&fightSeedBase_, sizeof fightSeedBase_);
 }

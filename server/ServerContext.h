@@ -12,6 +12,7 @@
 namespace kav::server {
 
 class Database;
+class SessionCache;
 
 class ServerContext {
 public:
@@ -23,6 +24,8 @@ public:
     const ServerConfig& config() const { return config_; }
     // The database; use it inside a Transaction or a ReadTransaction.
     Database& db() { return *db_; }
+    // The sessions requests name, read through memory; use it outside transactions.
+    SessionCache& sessions() { return *sessions_; }
     // Seconds since the epoch, from the configured clock.
     int64_t now() const;
     // The seed of the next fight: a fixed sequence under a configured seed, random otherwise.
@@ -43,6 +46,7 @@ public:
 private:
     ServerConfig config_;
     std::unique_ptr<Database> db_;
+    std::unique_ptr<SessionCache> sessions_;
     uint64_t fightSeedBase_;
     std::atomic<uint64_t> fightCounter_{0};
     std::atomic<int> accountPort_{0}, gamePort_{0}, supportPort_{0};

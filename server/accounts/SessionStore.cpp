@@ -18,13 +18,14 @@ std::string openSession(Database& db, int64_t accountId, int64_t now, int64_t li
     return token;
 }
 
-std::optional<Session> findSession(Database& db, std::string_view token, int64_t now) {
+std::optional<Session> findSession(Database& db, std::string_view token, int64_t now, int64_t* expiresAt) {
     if (token.empty()) return std::nullopt;
     Statement q = db.query(
-        "SELECT s.account_id, a.user_id FROM sessions s JOIN accounts a ON a.id = s.account_id "
+        "SELECT s.account_id, a.user_id, s.expires_at FROM sessions s JOIN accounts a ON a.id = s.account_id "
         "WHERE s.token_hash = ?1 AND s.expires_at > ?2");
     q.bindBlob(1, tokenHash(token)).bind(2, now);
     if (!q.step()) return std::nullopt;
+    if (expiresAt) *expiresAt = q.columnInt(2);
     return Session{q.columnInt(0), q.columnText(1)};
 }
 

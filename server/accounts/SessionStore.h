@@ -19,7 +19,8 @@ struct Session {
 // Starts a session for the account, ending its earlier ones; returns the new token.
 // Call inside a Transaction.
 std::string openSession(Database& db, int64_t accountId, int64_t now, int64_t lifetime);
-// The session of `token` if it is known and not expired. Call inside a Transaction.
-std::optional<Session> findSession(Database& db, std::string_view token, int64_t now);
+// The session of `token` if it is known and not expired, and when it expires. Call inside a
+// Transaction or ReadTransaction.
+std::optional<Session> findSession(Database& db, std::string_view token, int64_t now, int64_t* expiresAt = nullptr);
 
 } // namespace kav::server

@@ -3,6 +3,7 @@
 
 #include "hexrig/protocol/RecvPackage.h"
 #include "server/ServerContext.h"
+#include "server/accounts/SessionCache.h"
 #include "server/commands/CommandContext.h"
 #include "server/commands/ErrorAnswer.h"
 #include "server/commands/Reply.h"
@@ -31,13 +32,7 @@ ErrorStatus checkSession(ServerContext& server, SessionFields mode, Request& in,
     std::string userId = in.readString(kMaxSessionField);
     std::string token = in.readString(kMaxSessionField);
     if (in.failed()) return kErrorMalformed;
-    std::optional<Session> session;
-    {
-        // Part of the command's own read transaction when it only reads; else one of its own,
-        // beside the writer.
-        ReadTransaction tx(server.db());
-        session = findSession(server.db(), token, server.now());
-    }
+    std::optional<Session> session = server.sessions().find(token, server.now());
     if (!session) return kErrorSession;
     if (mode == SessionFields::kAnyUserId) {
         ctx.subjectUserId = userId;
@@ -61,11 +56,11 @@ std::vector<uint8_t> Dispatcher::dispatch(Endpoint endpoint, const uint8_t* data
     try {
         Request in(package);
         CommandContext ctx{server_, std::nullopt, {}};
-        // A command that only reads sees the session it was checked against and its own data in
-        // one committed state, for the price of one transaction.
+        // The session is checked first, mostly from memory and outside any transaction; a
+        // command that only reads then sees its own data in one committed state.
+        if (ErrorStatus status = checkSession(server_, spec->session, in, ctx)) return errorAnswer(status);
         std::optional<ReadTransaction> reading;
         if (spec->storage == Storage::kReadsOnly) reading.emplace(server_.db());
-        if (ErrorStatus status = checkSession(server_, spec->session, in, ctx)) return errorAnswer(status);
         Reply out;
         spec->handler(ctx, in, out);
         if (in.failed()) return errorAnswer(kErrorMalformed);

@@ -3,10 +3,26 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+#include <exception>
 #include <functional>
 #include <unordered_map>
 
 namespace kav::server {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// The commits of every database of this process: even between commits, odd while a transaction
+// commits. A snapshot taken while it read an even number holds every commit counted up to that
+// number; one taken while it was odd is never handed on.
+std::atomic<uint64_t> g_commits{0};
+
+// Log pages after which a commit folds the log back into the file, as SQLite's own automatic
+// checkpoint does (our commit hook takes its place).
+constexpr int kCheckpointPages = 1000;
+
+} // namespace
 
 // ---- Connection ----
 
@@ -88,6 +104,25 @@ public:
     }
 
     sqlite3* handle() const { return handle_; }
+
+    // The snapshot of a read connection, kept from one read transaction to the next.
+    bool holdsSnapshot() const { return !sqlite3_get_autocommit(handle_); }
+    void endSnapshot() {
+        if (holdsSnapshot()) {
+            try {
+                commit();
+            } catch (...) {
+                // Nothing was written; ending it any way at all will do.
+                try {
+                    rollback();
+                } catch (...) {}
+            }
+        }
+        snapshotCommits = kNoSnapshot;
+    }
+    static constexpr uint64_t kNoSnapshot = ~uint64_t(0);
+    uint64_t snapshotCommits = kNoSnapshot; // the commit count it was taken at, or kNoSnapshot
+    SteadyClock::time_point snapshotAt{};
 
 private:
     // Looked up by the SQL text as the caller has it, without copying it into a key.
@@ -181,13 +216,76 @@ std::unique_ptr<Database> Database::open(const std::string& path) {
     // leaves the file inconsistent. A sync per commit would cap the servers at the disk's
     // flushes per second, each write request waiting for the one before it.
     db->execScript("PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+    sqlite3* writerHandle = db->writer_->handle();
+    sqlite3_update_hook(writerHandle, &Database::onRowChange, db.get());
+    sqlite3_rollback_hook(writerHandle, &Database::onRollback, db.get());
+    sqlite3_wal_hook(writerHandle, &Database::onCommitted, db.get());
+    sqlite3_set_authorizer(writerHandle, &Database::authorize, db.get());
+    if (db->readsBesideWriter()) db->reaper_ = std::thread([raw = db.get()] { raw->reapIdleSnapshots(); });
     return db;
 }
 
 Database::Database(std::string path, std::unique_ptr<Connection> writer)
     : path_(std::move(path)), writer_(std::move(writer)) {}
 
-Database::~Database() = default;
+Database::~Database() {
+    if (reaper_.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(readersLock_);
+            stopping_ = true;
+        }
+        reaperWake_.notify_all();
+        reaper_.join();
+    }
+}
+
+const std::atomic<uint64_t>& Database::watchTable(const std::string& table) {
+    for (const auto& watch : watches_)
+        if (watch->table == table) return watch->version;
+    watches_.push_back(std::make_unique<Watch>());
+    watches_.back()->table = table;
+    // Statements prepared before may empty the table without naming each row (see authorize):
+    // setting the authorizer again makes SQLite prepare them afresh.
+    sqlite3_set_authorizer(writer_->handle(), &Database::authorize, this);
+    return watches_.back()->version;
+}
+
+void Database::onRowChange(void* self, int, const char*, const char* table, long long) {
+    for (const auto& watch : static_cast<Database*>(self)->watches_)
+        if (watch->table == table) watch->changed = true;
+}
+
+void Database::onRollback(void* self) {
+    for (const auto& watch : static_cast<Database*>(self)->watches_) watch->changed = false;
+}
+
+int Database::onCommitted(void* self, sqlite3* handle, const char* database, int logPages) {
+    // Called once the commit is in the log, before the statement that committed returns.
+    auto* db = static_cast<Database*>(self);
+    for (const auto& watch : db->watches_) {
+        if (watch->changed) watch->version.fetch_add(1);
+        watch->changed = false;
+    }
+    if (logPages >= kCheckpointPages) {
+        // Snapshots left idle would keep the checkpoint from folding back the pages behind them.
+        {
+            std::lock_guard<std::mutex> lock(db->readersLock_);
+            db->releaseIdleSnapshotsLocked(SteadyClock::time_point::max());
+        }
+        sqlite3_wal_checkpoint_v2(handle, database, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
+    return SQLITE_OK;
+}
+
+int Database::authorize(void* self, int action, const char* table, const char*, const char*, const char*) {
+    // A DELETE without WHERE empties a table without visiting its rows, and the row hook never
+    // hears of it. Refusing that shortcut on a watched table makes SQLite delete row by row.
+    if (action == SQLITE_DELETE && table) {
+        for (const auto& watch : static_cast<Database*>(self)->watches_)
+            if (watch->table == table) return SQLITE_IGNORE;
+    }
+    return SQLITE_OK;
+}
 
 Database::OpenWork*& Database::openOnThisThread() {
     thread_local OpenWork* innermost = nullptr;
@@ -227,7 +325,10 @@ Statement Database::query(std::string_view sql) {
 
 void Database::execScript(const char* sql) {
     char* message = nullptr;
-    if (sqlite3_exec(writer_->handle(), sql, nullptr, nullptr, &message) != SQLITE_OK) {
+    g_commits.fetch_add(1);
+    int rc = sqlite3_exec(writer_->handle(), sql, nullptr, nullptr, &message);
+    g_commits.fetch_add(1);
+    if (rc != SQLITE_OK) {
         std::string text = message ? message : "unknown error";
         sqlite3_free(message);
         throw StorageError("database script: " + text);
@@ -252,8 +353,42 @@ std::unique_ptr<Connection> Database::takeReader() {
 }
 
 void Database::returnReader(std::unique_ptr<Connection> reader) {
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> lock(readersLock_);
+        wake = reaperWaits_ && reader->holdsSnapshot();
+        if (wake) reaperWaits_ = false;
+        idleReaders_.push_back(std::move(reader));
+    }
+    if (wake) reaperWake_.notify_one();
+}
+
+void Database::releaseIdleSnapshots() {
     std::lock_guard<std::mutex> lock(readersLock_);
-    idleReaders_.push_back(std::move(reader));
+    releaseIdleSnapshotsLocked(SteadyClock::time_point::max());
+}
+
+void Database::releaseIdleSnapshotsLocked(SteadyClock::time_point olderThan) {
+    for (const auto& reader : idleReaders_)
+        if (reader->holdsSnapshot() && reader->snapshotAt < olderThan) reader->endSnapshot();
+}
+
+void Database::reapIdleSnapshots() {
+    std::unique_lock<std::mutex> lock(readersLock_);
+    while (!stopping_) {
+        // The oldest idle snapshot decides when to look again.
+        std::optional<SteadyClock::time_point> oldest;
+        for (const auto& reader : idleReaders_)
+            if (reader->holdsSnapshot() && (!oldest || reader->snapshotAt < *oldest)) oldest = reader->snapshotAt;
+        if (!oldest) {
+            reaperWaits_ = true;
+            reaperWake_.wait(lock, [&] { return stopping_ || !reaperWaits_; });
+            continue;
+        }
+        reaperWake_.wait_until(lock, *oldest + kSnapshotReuse, [&] { return stopping_; });
+        if (stopping_) break;
+        releaseIdleSnapshotsLocked(SteadyClock::now() - kSnapshotReuse + std::chrono::milliseconds(1));
+    }
 }
 
 // ---- Transaction ----
@@ -283,31 +418,53 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
-    db_.writer_->commit();
+    // Odd while it commits: a snapshot taken meanwhile may or may not hold this commit.
+    g_commits.fetch_add(1);
+    try {
+        db_.writer_->commit();
+    } catch (...) {
+        g_commits.fetch_add(1);
+        throw;
+    }
+    g_commits.fetch_add(1);
     open_ = false;
 }
 
 // ---- ReadTransaction ----
 
-ReadTransaction::ReadTransaction(Database& db) : db_(db) {
+ReadTransaction::ReadTransaction(Database& db) : db_(db), unwinding_(std::uncaught_exceptions()) {
     if (db.openFor()) {
         joined_ = true;
         return;
     }
     Connection* connection = nullptr;
-    if (db.readsBesideWriter()) {
-        reader_ = db.takeReader();
-        connection = reader_.get();
-    } else {
-        turn_ = std::unique_lock<std::mutex>(db.writerTurn_);
-        connection = db.writer_.get();
-        connection->resetTaken();
-    }
     try {
-        // Deferred: the snapshot is taken by the first read, and no write lock is ever asked for.
-        connection->begin();
+        if (db.readsBesideWriter()) {
+            reader_ = db.takeReader();
+            connection = reader_.get();
+            const uint64_t commits = g_commits.load();
+            const SteadyClock::time_point now = SteadyClock::now();
+            const bool current = reader_->holdsSnapshot() && reader_->snapshotCommits == commits &&
+                                 now - reader_->snapshotAt < Database::kSnapshotReuse;
+            if (!current) {
+                reader_->endSnapshot();
+                // Deferred: the snapshot is taken by the first read, and no write lock is ever
+                // asked for.
+                reader_->begin();
+                reader_->snapshotCommits = commits % 2 == 0 ? commits : Connection::kNoSnapshot;
+                reader_->snapshotAt = now;
+            }
+        } else {
+            turn_ = std::unique_lock<std::mutex>(db.writerTurn_);
+            connection = db.writer_.get();
+            connection->resetTaken();
+            connection->begin();
+        }
     } catch (...) {
-        if (reader_) db.returnReader(std::move(reader_));
+        if (reader_) {
+            reader_->endSnapshot();
+            db.returnReader(std::move(reader_));
+        }
         throw;
     }
     work_ = {&db, connection, true, nullptr};
@@ -321,6 +478,12 @@ ReadTransaction::~ReadTransaction() {
     // Statements first: one left mid-iteration would keep the snapshot (and the log behind it)
     // past the end of the transaction.
     connection.resetTaken();
+    if (reader_) {
+        // Kept for the next read transaction, unless this one ended in a failure.
+        if (std::uncaught_exceptions() > unwinding_) reader_->endSnapshot();
+        db_.returnReader(std::move(reader_));
+        return;
+    }
     try {
         connection.commit();
     } catch (...) {
@@ -329,7 +492,6 @@ ReadTransaction::~ReadTransaction() {
             connection.rollback();
         } catch (...) {}
     }
-    if (reader_) db_.returnReader(std::move(reader_));
 }
 
 } // namespace kav::server

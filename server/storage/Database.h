@@ -3,8 +3,13 @@
 // read transactions each see one committed state and never wait for the writer. Statements are
 // prepared once per connection and take their values only through bound parameters. What a
 // transaction costs beyond its own statements (BEGIN, COMMIT, the file locks, resetting
-// statements) is paid by every request, so it is kept small.
+// statements) is paid by every request, so it is kept small: a read connection keeps the
+// snapshot of its last read transaction and hands it to the next one as long as nothing was
+// committed meanwhile (see ReadTransaction).
 #pragma once
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -12,8 +17,10 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+struct sqlite3;
 struct sqlite3_stmt;
 
 namespace kav::server {
@@ -76,6 +83,23 @@ public:
     // Whether read transactions run on connections of their own beside the writer. An in-memory
     // database has one connection only: its read transactions take the writer's turn.
     bool readsBesideWriter() const { return !path_.empty(); }
+    // Whether a transaction of this database is open on the calling thread.
+    bool inTransaction() const { return openFor() != nullptr; }
+
+    // A number that grows after every commit that changed a row of `table`, for what keeps
+    // copies of rows in memory: a copy made from a read that started after the number was taken
+    // is good while the number stays the same. Counts the changes made through this database's
+    // writer, not those of other processes. Register every table before the database is shared
+    // between threads.
+    const std::atomic<uint64_t>& watchTable(const std::string& table);
+
+    // Ends the snapshots that read connections nobody is using still hold, so that the log can
+    // be folded back into the file behind them. Done by itself shortly after the last read.
+    void releaseIdleSnapshots();
+
+    // How long a snapshot is handed on from one read transaction to the next when nothing was
+    // committed meanwhile. It bounds how late a commit by another process is seen.
+    static constexpr std::chrono::milliseconds kSnapshotReuse{10};
 
 private:
     friend class Transaction;
@@ -99,6 +123,16 @@ private:
     // A read connection nobody is using, opened when none is left; back to the idle list after.
     std::unique_ptr<Connection> takeReader();
     void returnReader(std::unique_ptr<Connection> reader);
+    // Ends the idle readers' snapshots taken before `olderThan` (all of them for the maximum).
+    void releaseIdleSnapshotsLocked(std::chrono::steady_clock::time_point olderThan);
+    // The thread that ends idle snapshots once they are kSnapshotReuse old.
+    void reapIdleSnapshots();
+
+    // The writer's hooks: rows changed in the transaction under way, its end, its commit.
+    static void onRowChange(void* self, int op, const char* database, const char* table, long long row);
+    static void onRollback(void* self);
+    static int onCommitted(void* self, sqlite3* handle, const char* database, int logPages);
+    static int authorize(void* self, int action, const char* a, const char* b, const char* c, const char* d);
 
     // The file, or empty for an in-memory database.
     const std::string path_;
@@ -106,6 +140,18 @@ private:
     std::mutex writerTurn_;
     std::mutex readersLock_;
     std::vector<std::unique_ptr<Connection>> idleReaders_;
+
+    struct Watch {
+        std::string table;
+        std::atomic<uint64_t> version{0};
+        bool changed = false; // by the writer's transaction under way
+    };
+    std::vector<std::unique_ptr<Watch>> watches_;
+
+    std::condition_variable reaperWake_;
+    bool reaperWaits_ = false; // for a snapshot to be left idle (not for its age)
+    bool stopping_ = false;
+    std::thread reaper_;
 };
 
 // Holds the writer for one unit of work: BEGIN IMMEDIATE at construction, ROLLBACK at
@@ -130,6 +176,13 @@ private:
 // Work that only reads: every statement in it sees the same committed state, as of its first
 // read, while writers go on beside it. A statement that would write is refused. Opened inside
 // another transaction of the same database on the same thread, it is part of that one.
+//
+// Starting a snapshot costs file locks and is most of what a small read transaction costs, so a
+// read connection keeps its snapshot after the transaction and hands it to the next one on the
+// same connection when no transaction of this process has committed since it was taken and it is
+// younger than Database::kSnapshotReuse. A read transaction therefore sees every commit of this
+// process that ended before it started, as a fresh snapshot would. Idle snapshots are ended
+// shortly after, and before the log is folded back.
 class ReadTransaction {
 public:
     explicit ReadTransaction(Database& db);
@@ -143,6 +196,7 @@ private:
     std::unique_lock<std::mutex> turn_; // an in-memory database's writer
     Database::OpenWork work_;
     bool joined_ = false;
+    int unwinding_ = 0; // exceptions under way when it started
 };
 
 } // namespace kav::server

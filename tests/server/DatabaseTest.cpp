@@ -88,10 +88,12 @@ TYPED_TEST(HalfRead, AStatementLeftHalfReadHoldsNoLockAfterItsTransaction) {
     auto db = Database::open(path);
     db->execScript("CREATE TABLE t (v INTEGER); INSERT INTO t VALUES (1), (2), (3);");
     readHalfOf<TypeParam>(*db);
-    // Another connection (an operator's tool) can write and fold the log back into the file,
-    // which it could not while our read was still open.
+    // Another connection (an operator's tool, which waits for locks as such tools do) can write
+    // and fold the log back into the file, which it could not while our read was still open. A
+    // read connection's idle snapshot is let go within moments of its last read.
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    sqlite3_busy_timeout(other, 5000);
     EXPECT_EQ(sqlite3_exec(other, "INSERT INTO t VALUES (4)", nullptr, nullptr, nullptr), SQLITE_OK);
     int logFrames = -1, folded = -1;
     EXPECT_EQ(sqlite3_wal_checkpoint_v2(other, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &folded), SQLITE_OK)
@@ -164,6 +166,77 @@ TEST(Database, AReadTransactionKeepsTheStateItFirstReadWhileAWriterCommits) {
     writer.join();
     EXPECT_EQ(amountOf(*db, 1), 1000);
     EXPECT_EQ(amountOf(*db, 2), 0);
+}
+
+TEST(Database, EachReadTransactionSeesEveryCommitThatEndedBeforeItStarted) {
+    // Read connections hand their snapshot from one read transaction to the next: a commit in
+    // between, by this database or another one of the process on the same file, must end it.
+    TempFolder folder;
+    const std::string path = folder.file("handed-on.sqlite3");
+    auto db = Database::open(path);
+    createAccounts(*db);
+    auto tool = Database::open(path);
+    for (int round = 1; round <= 40; ++round) {
+        Database& writer = round % 2 ? *db : *tool;
+        std::thread write([&] {
+            Transaction tx(writer);
+            writer.query("UPDATE accounts SET amount = ?1 WHERE id = 2").bind(1, round).run();
+            tx.commit();
+        });
+        write.join();
+        // On this thread and on another, whose reader may be the one this thread used last.
+        for (int reader = 0; reader < 2; ++reader) {
+            int64_t seen = -1;
+            auto read = [&] {
+                ReadTransaction tx(*db);
+                seen = amountOf(*db, 2);
+            };
+            if (reader == 0) {
+                read();
+            } else {
+                std::thread other(read);
+                other.join();
+            }
+            ASSERT_EQ(seen, round) << "reader " << reader;
+        }
+    }
+}
+
+TEST(Database, ATableWatchCountsTheCommitsThatChangedItsTable) {
+    TempFolder folder;
+    auto db = Database::open(folder.file("watch.sqlite3"));
+    db->execScript(
+        "CREATE TABLE watched (v INTEGER); CREATE TABLE other (v INTEGER);"
+        "INSERT INTO watched VALUES (1), (2);");
+    {
+        // Prepared before the watch: it must still be seen when it empties the table.
+        Transaction tx(*db);
+        db->query("DELETE FROM watched").run();
+    }
+    const std::atomic<uint64_t>& version = db->watchTable("watched");
+    struct Case {
+        const char* what;
+        const char* sql;
+        bool commit;
+        uint64_t added; // to the version
+    } cases[] = {
+        {"an insert, committed", "INSERT INTO watched VALUES (3)", true, 1},
+        {"an update, rolled back", "UPDATE watched SET v = 9", false, 0},
+        {"another table, committed", "INSERT INTO other VALUES (1)", true, 0},
+        {"a delete of every row, committed", "DELETE FROM watched", true, 1},
+        {"an update of no row, committed", "UPDATE watched SET v = 9 WHERE v = 100", true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint64_t before = version.load();
+        {
+            Transaction tx(*db);
+            db->query(c.sql).run();
+            if (c.commit) tx.commit();
+        }
+        EXPECT_EQ(version.load() - before, c.added);
+    }
+    EXPECT_EQ(countRows(*db, "SELECT count(*) FROM watched"), 0) << "the delete still deleted every row";
 }
 
 TEST(Database, AWriteThroughAReadTransactionIsRefusedAndChangesNothing) {

@@ -60,6 +60,7 @@ TEST_F(Sessions, BadSessionsOnGameAndAccountCommands) {
 
 TEST_F(Sessions, ANewLoginMakesTheOlderTokenStale) {
     Login first = quickRegister();
+    EXPECT_FALSE(hasCharacter(first)); // the session is now known from memory too
     Login second = login(first.userName, first.password);
     expectSessionRefused(send(Target::Game, 120, registrationFields(first, {i32(1)})), "stale token");
     EXPECT_FALSE(hasCharacter(second));
