@@ -6,7 +6,8 @@
 //   - the RSS before and after 1 000 screen switches (hub <-> challenge screen);
 //   - the RSS after 5 and after 30 minutes of play (fights one after another, every frame drawn).
 // The long play draws one frame in `--draw-every` (default 10; every frame is updated), so that
-// half an hour of play takes a few minutes; the session and the switches draw every frame.
+// half an hour of play takes a few minutes, but for the second of each settlement; the session
+// and the switches draw every frame.
 // Usage: session-bench [--minutes M] [--switches N] [--draw-every K]
 #include <SDL.h>
 #include <fcntl.h>
@@ -198,12 +199,12 @@ public:
     }
     bool ok(const json& c) { return command(c).value("ok", false); }
 
-    // Frames of virtual time, each updated and (one in drawEvery) drawn.
-    void advance(double seconds) {
+    // Frames of virtual time, each updated and (one in drawEvery, or every one with `drawAll`) drawn.
+    void advance(double seconds, bool drawAll = false) {
         stage::Director& director = stage::Director::instance();
         const long frames = static_cast<long>(seconds / kFrame + 0.5);
         for (long i = 0; i < frames; ++i) {
-            if (++frame_ % drawEvery_ != 0) {
+            if (++frame_ % drawEvery_ != 0 && !drawAll) {
                 director.mainLoop(kFrame);
                 continue;
             }
@@ -342,7 +343,9 @@ double fightOnce(DrawnSession& s) {
         waited += 0.5;
         if (!s.screenHas("FightLayer") && !s.screenHas("FightSettlementLayer")) return waited;
     }
-    s.advance(1.0);
+    // The settlement is drawn every frame, as in a window: it uploads the hub's sheets over its
+    // frames (the fight let go of them), which one frame drawn in ten would leave half done.
+    s.advance(1.0, true);
     s.ok({{"cmd", "tap"}, {"tag", kSettlementClose}});
     s.settle();
     return waited + 1.0;

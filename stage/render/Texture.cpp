@@ -12,6 +12,7 @@
 
 #include "stage/base/Log.h"
 #include "stage/base/MainQueue.h"
+#include "stage/node/Director.h"
 #include "stage/render/PictureDecoder.h"
 #include "stage/services/FileUtils.h"
 
@@ -246,7 +247,17 @@ void Texture::releasePixels() const {
     uploadMemory_.reset();
 }
 
+void Texture::unload() const {
+    if (!fromAsset_) return;
+    // The renderers' copies go with their uploads; the file holds the picture.
+    image_ = Image();
+    uploadMemory_.reset();
+    uploads_.clear();
+}
+
 TextureUpload* Texture::upload(const void* renderer) const {
+    // Every renderer asks for its upload each time it draws the picture.
+    lastDrawnFrame_ = Director::instance().frameCount();
     for (auto& [owner, uploaded] : uploads_) {
         if (owner == renderer) return uploaded.get();
     }

@@ -76,6 +76,14 @@ public:
     // Drops the pixels of an asset picture once every renderer that uploads holds a complete
     // upload of it (they can be had again). Uploads call it when they complete.
     void releasePixels() const;
+    // Lets go of an asset picture's pixels and of every renderer's upload of it, as if it had
+    // never been drawn: it is decoded again when next wanted (a PictureLoader can bring it back
+    // ahead of that). For pictures a screen to come will want, not shown meanwhile. Ignored for
+    // pictures made in memory (they could not be had again).
+    void unload() const;
+    // The director's frame count when a renderer last asked for its upload (to draw it or to
+    // upload a part of it); 0 when none ever did.
+    unsigned long lastDrawnFrame() const { return lastDrawnFrame_; }
 
     // The upload `renderer` keeps for this texture, or null.
     TextureUpload* upload(const void* renderer) const;
@@ -109,6 +117,7 @@ private:
     std::string name_;
     mutable std::vector<std::pair<const void*, std::unique_ptr<TextureUpload>>> uploads_;
     mutable std::unique_ptr<UploadMemory> uploadMemory_;
+    mutable unsigned long lastDrawnFrame_ = 0;
 };
 
 // Textures by asset name, loaded once and shared (the cache retains them).

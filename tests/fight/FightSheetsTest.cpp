@@ -198,4 +198,59 @@ TEST_F(FightSheetsTest, TheFightsSheetsAndPicturesAreLetGoWhenItEnds) {
     EXPECT_TRUE(stage::SpriteFrameCache::instance().hasFrame("fightheadBg.png"));
 }
 
+// The hub's sheets are not shown during a fight: one the screen beneath does not draw is let go
+// as the fight starts and is resident again, uploaded over the settlement's frames, by the time
+// the settlement closes; one the screen beneath still draws stays resident throughout.
+TEST_F(FightSheetsTest, TheHubsSheetsAreLetGoDuringAFightUnlessTheScreenBeneathShowsThem) {
+    stage::OffscreenCanvas canvas;
+    ASSERT_TRUE(canvas.valid());
+    writeSheets({"main/walk", "main/mainLayer"});
+    stage::SpriteFrameCache& frameCache = stage::SpriteFrameCache::instance();
+    ASSERT_TRUE(frameCache.addSpriteFramesWithFile("main/walk.plist", "main/walk.png"));
+    ASSERT_TRUE(frameCache.addSpriteFramesWithFile("main/mainLayer.plist", "main/mainLayer.png"));
+    stage::Texture* walk = sheetPicture("main/walk");
+    stage::Texture* shownBeneath = sheetPicture("main/mainLayer");
+    ASSERT_TRUE(walk && shownBeneath);
+    auto drawnFrames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            frames(1);
+            canvas.render(stage::Director::instance());
+        }
+    };
+    // The hub drew the walker once; the screen beneath the fight draws the other sheet each frame.
+    stage::Sprite* walker = stage::Sprite::createWithFrameName("walk-probe.png");
+    requester->addChild(walker);
+    drawnFrames(1);
+    requester->removeChild(walker, true);
+    stage::Sprite* icon = stage::Sprite::createWithFrameName("mainLayer-probe.png");
+    icon->setPosition(240, 600);
+    requester->addChild(icon);
+    drawnFrames(3);
+    ASSERT_TRUE(walk->isResident());
+    ASSERT_TRUE(shownBeneath->isResident());
+
+    decode(KnifeAndFireRain(), kFightSourceChallenge);
+    writeSheets(FightLayer::sheetsOfFight(data()->getVideoInfo()));
+    stage::WeakRef<FightLayer> fight(startFight());
+    EXPECT_TRUE(walk->isResident()) << "let go from the frame after the one that builds the fight";
+    drawnFrames(1);
+    EXPECT_FALSE(walk->isResident()) << "let go as the fight starts";
+    EXPECT_TRUE(shownBeneath->isResident()) << "the screen beneath still shows it";
+    int framesDrawn = 0;
+    while (fight && framesDrawn < 60 * 60) {
+        drawnFrames(1);
+        ++framesDrawn;
+        ASSERT_TRUE(shownBeneath->isResident()) << "drawn beneath the fight, never decoded again";
+        if (fight) {
+            ASSERT_FALSE(walk->isResident() && !walk->hasPixels()) << "uploaded during the fight";
+        }
+    }
+    ASSERT_FALSE(fight) << "the fight did not end";
+    ASSERT_NE(overlay<FightSettlementLayer>(), nullptr);
+    for (int i = 0; i < 60 && !(walk->isResident() && !walk->hasPixels()); ++i) drawnFrames(1);
+    EXPECT_TRUE(walk->isResident());
+    EXPECT_FALSE(walk->hasPixels()) << "the settlement uploaded it, the renderer holds it";
+    EXPECT_NE(overlay<FightSettlementLayer>(), nullptr) << "while the settlement still shows";
+}
+
 } // namespace

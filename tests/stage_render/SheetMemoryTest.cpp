@@ -149,6 +149,58 @@ TEST_F(SheetMemoryTest, APictureIsHeldOnceAndDecodedAgainWhenWanted) {
     EXPECT_TRUE(inMemory->hasPixels());
 }
 
+// Unloading drops every renderer's copy: each draws the picture again from the file, whole, and
+// a pixel read gets it too; a picture made in memory has no file and is kept.
+TEST_F(SheetMemoryTest, AnUnloadedPictureIsDecodedAgainWholeForEveryRendererThatDrawsIt) {
+    ASSERT_TRUE(loadBoth());
+    Texture* sheet = SpriteFrameCache::instance().sheetTexture("sheets/both.plist");
+    ASSERT_NE(sheet, nullptr);
+    stage::Scene* scene = runScene();
+    Sprite* cut = Sprite::createWithFrameName("cut.png");
+    cut->setAnchorPoint({0, 0});
+    cut->setPosition(100, 100);
+    scene->addChild(cut);
+    stage::RefPtr<Texture> inMemory(Texture::createFromImage(stage::Image::filled(4, 4, kGreen), "made"));
+    Sprite* made = Sprite::createWithTexture(inMemory.get());
+    made->setPosition(300, 300);
+    scene->addChild(made);
+    stage::OffscreenCanvas other(480, 800);
+    auto drawnBoth = [&] {
+        shoot();
+        other.render(stage::Director::instance());
+        int same = 0;
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                const Color4B want = near(wholeFrame(x, y), kNone) ? kBlack : wholeFrame(x, y);
+                same += near(at(100.0f + x, 115.0f - y), want) && near(other.pixel(100 + x, 800 - 116 + y), want);
+            }
+        }
+        return same == 16 * 16 && near(at(300, 300), kGreen) && near(other.pixel(300, 499), kGreen);
+    };
+    frames(1);
+    ASSERT_TRUE(drawnBoth());
+    EXPECT_EQ(sheet->lastDrawnFrame(), stage::Director::instance().frameCount());
+    EXPECT_FALSE(sheet->hasPixels()) << "both renderers hold it";
+
+    sheet->unload();
+    inMemory->unload();
+    EXPECT_FALSE(sheet->isResident()) << "no renderer keeps its copy";
+    EXPECT_FALSE(sheet->hasPixels());
+    EXPECT_TRUE(inMemory->hasPixels()) << "a picture made in memory could not be had again";
+    EXPECT_EQ(sheet->pixel(23, 0), kRed) << "read from the file again";
+    frames(1);
+    EXPECT_TRUE(drawnBoth()) << "each renderer uploads it again, whole";
+    EXPECT_FALSE(sheet->hasPixels());
+
+    // Brought back ahead of its drawing by the loader, it is drawn the same.
+    sheet->unload();
+    PictureLoader::instance().load(sheet);
+    PictureLoader::instance().finish();
+    EXPECT_TRUE(sheet->hasPixels());
+    EXPECT_TRUE(drawnBoth());
+    EXPECT_FALSE(sheet->hasPixels());
+}
+
 TEST_F(SheetMemoryTest, ASheetLetGoForgetsItsFramesAndPictureButNotWhatShowsIt) {
     ASSERT_TRUE(loadPlain());
     ASSERT_TRUE(loadBoth());

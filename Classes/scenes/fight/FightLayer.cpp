@@ -88,6 +88,7 @@ FightLayer::~FightLayer() {
         stage::SpriteFrameCache::instance().removeSheetsUnder(kFightFolder);
         stage::TextureCache::instance().removeUnder(kFightFolder);
         stage::Texture::releaseOverFrames(std::move(pictures));
+        BringBackHubSheets();
     }
 }
 
@@ -114,6 +115,8 @@ void FightLayer::startFight(std::string text) {
     // The fight is the session's peak of memory: pictures of the screens gone (the entry's and
     // the hub's backgrounds) are not kept beside its sheets; they are loaded again when wanted.
     stage::TextureCache::instance().removeUnused();
+    LetGoOfHubSheets();
+    LetGoOfIdleUploadMemory();
     loadGameResource(text);
     preloadSheets();
     scheduleOnce(stage::timerHandler(&FightLayer::startFightTimer), kStartDelay);

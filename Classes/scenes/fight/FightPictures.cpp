@@ -2,7 +2,53 @@
 #include "scenes/fight/FightPictures.h"
 
 #include "stage/base/Log.h"
+#include "stage/base/MainQueue.h"
+#include "stage/node/Director.h"
 #include "stage/render/PictureLoader.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The folder of the hub's pictures.
+constexpr const char* kHubFolder = "main/";
+// A sheet drawn within this many frames before the fight starts is still shown by the screen
+// beneath it.
+constexpr unsigned long kShownWithinFrames = 2;
+
+// The hub's sheets a fight lets go of: those chosen as it starts and not yet let go (one a frame:
+// freeing a sheet's upload takes up to a millisecond or two), then those let go, until they are
+// resident again.
+struct HubSheets {
+    std::vector<stage::RefPtr<stage::Texture>> toLetGo, letGo;
+    unsigned long round = 0; // of letting go: a task of an earlier round stops
+};
+HubSheets& hubSheets() {
+    static auto* sheets = new HubSheets();
+    return *sheets;
+}
+
+bool shownLately(const stage::Texture& sheet) {
+    return sheet.lastDrawnFrame() != 0 &&
+           sheet.lastDrawnFrame() + kShownWithinFrames >= stage::Director::instance().frameCount();
+}
+
+// Lets go of the next chosen sheet, at the start of a frame, and asks for the next frame.
+void letGoOfNext(unsigned long round) {
+    HubSheets& hub = hubSheets();
+    if (round != hub.round || hub.toLetGo.empty()) return;
+    stage::RefPtr<stage::Texture> sheet = std::move(hub.toLetGo.front());
+    hub.toLetGo.erase(hub.toLetGo.begin());
+    // One the screen beneath has drawn since is kept.
+    if (sheet->isResident() && !shownLately(*sheet)) {
+        sheet->unload();
+        hub.letGo.push_back(std::move(sheet));
+    }
+    if (!hub.toLetGo.empty()) stage::MainQueue::instance().post([round] { letGoOfNext(round); });
+}
+
+} // namespace
 
 stage::Texture* LoadFightPicture(const std::string& file) {
     stage::Texture* texture = stage::TextureCache::instance().deferredTextureForFile(file);
@@ -18,4 +64,56 @@ stage::Sprite* FightPictureSprite(const std::string& file) {
         return nullptr;
     }
     return stage::Sprite::createWithTexture(texture);
+}
+
+void LetGoOfHubSheets() {
+    HubSheets& hub = hubSheets();
+    // A decoding asked for at the end of an earlier fight is not wanted during this one; a sheet
+    // still let go then is brought back at the end of this one.
+    std::vector<stage::RefPtr<stage::Texture>> stillGone;
+    for (stage::RefPtr<stage::Texture>& sheet : hub.letGo) {
+        stage::PictureLoader::instance().cancel(sheet.get());
+        if (!sheet->isResident()) stillGone.push_back(std::move(sheet));
+    }
+    hub.letGo = std::move(stillGone);
+    hub.toLetGo.clear();
+    for (const stage::RefPtr<stage::Texture>& sheet : stage::TextureCache::instance().texturesUnder(kHubFolder)) {
+        if (sheet->fromAsset() && sheet->isResident() && !shownLately(*sheet)) hub.toLetGo.push_back(sheet);
+    }
+    // The largest first, from the next frame on (the fight is built in this one).
+    std::sort(hub.toLetGo.begin(), hub.toLetGo.end(), [](const auto& a, const auto& b) {
+        return static_cast<size_t>(a->width()) * a->height() > static_cast<size_t>(b->width()) * b->height();
+    });
+    const unsigned long round = ++hub.round;
+    if (!hub.toLetGo.empty()) stage::MainQueue::instance().post([round] { letGoOfNext(round); });
+}
+
+void LetGoOfIdleUploadMemory() {
+    for (const stage::RefPtr<stage::Texture>& picture : stage::TextureCache::instance().texturesUnder("")) {
+        if (picture->lastDrawnFrame() == 0 && picture->hasUploadMemory()) (void)picture->takeUploadMemory();
+    }
+}
+
+void BringBackHubSheets() {
+    HubSheets& hub = hubSheets();
+    // Those the fight did not get to let go of stay.
+    hub.toLetGo.clear();
+    ++hub.round;
+    for (const stage::RefPtr<stage::Texture>& sheet : hub.letGo) stage::PictureLoader::instance().load(sheet.get());
+}
+
+void UploadHubSheets(stage::Renderer& renderer) {
+    std::vector<stage::RefPtr<stage::Texture>>& sheets = hubSheets().letGo;
+    for (auto it = sheets.begin(); it != sheets.end();) {
+        if (!(*it)->hasPixels()) {
+            // Drawn (and so uploaded) already, or still being decoded.
+            if ((*it)->isResident())
+                it = sheets.erase(it);
+            else
+                ++it;
+            continue;
+        }
+        if (!renderer.prepareTexture(it->get())) break;
+        it = sheets.erase(it);
+    }
 }

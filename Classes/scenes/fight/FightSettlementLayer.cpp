@@ -3,6 +3,7 @@
 
 #include "data/GameData.h"
 #include "data/UserInfo.h"
+#include "scenes/fight/FightPictures.h"
 #include "hexrig/protocol/GameServer.h"
 #include "hexrig/protocol/HttpConnect.h"
 #include "hexrig/protocol/RequestPackage.h"
@@ -63,6 +64,11 @@ void FightSettlementLayer::onEnter() {
     if (m_built) return;
     m_built = true;
     loadGameResource();
+}
+
+void FightSettlementLayer::draw(stage::Renderer& renderer, const stage::DrawContext& context) {
+    BaseLayer::draw(renderer, context);
+    UploadHubSheets(renderer);
 }
 
 void FightSettlementLayer::loadGameResource() {

@@ -23,6 +23,8 @@ public:
     bool init() override;
     // Builds the content the first time it enters the stage.
     void onEnter() override;
+    // Uploads a part of the hub's sheets the fight let go each frame (see FightPictures.h).
+    void draw(stage::Renderer& renderer, const stage::DrawContext& context) override;
 
     // The screen's content, from GameData's last fight.
     void loadGameResource();
