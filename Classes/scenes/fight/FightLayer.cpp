@@ -212,18 +212,7 @@ void FightLayer::draw(stage::Renderer& renderer, const stage::DrawContext& conte
 void FightLayer::uploadArrivedPictures(stage::Renderer& renderer) {
     // As much a frame as the renderer takes, of the sheets whose pixels have arrived, in the
     // order asked; what is still on its way waits for a later frame.
-    for (auto it = toUpload.begin(); it != toUpload.end();) {
-        if (!(*it)->hasPixels()) {
-            // Drawn (and so uploaded) already, or still being decoded.
-            if ((*it)->isResident())
-                it = toUpload.erase(it);
-            else
-                ++it;
-            continue;
-        }
-        if (!renderer.prepareTexture(it->get())) break;
-        it = toUpload.erase(it);
-    }
+    UploadArrivedPictures(renderer, toUpload);
     askForMorePictures();
 }
 

@@ -102,18 +102,19 @@ void BringBackHubSheets() {
     for (const stage::RefPtr<stage::Texture>& sheet : hub.letGo) stage::PictureLoader::instance().load(sheet.get());
 }
 
-void UploadHubSheets(stage::Renderer& renderer) {
-    std::vector<stage::RefPtr<stage::Texture>>& sheets = hubSheets().letGo;
-    for (auto it = sheets.begin(); it != sheets.end();) {
+void UploadArrivedPictures(stage::Renderer& renderer, std::vector<stage::RefPtr<stage::Texture>>& pictures) {
+    for (auto it = pictures.begin(); it != pictures.end();) {
         if (!(*it)->hasPixels()) {
             // Drawn (and so uploaded) already, or still being decoded.
             if ((*it)->isResident())
-                it = sheets.erase(it);
+                it = pictures.erase(it);
             else
                 ++it;
             continue;
         }
         if (!renderer.prepareTexture(it->get())) break;
-        it = sheets.erase(it);
+        it = pictures.erase(it);
     }
 }
+
+void UploadHubSheets(stage::Renderer& renderer) { UploadArrivedPictures(renderer, hubSheets().letGo); }
