@@ -363,11 +363,6 @@ void Database::returnReader(std::unique_ptr<Connection> reader) {
     if (wake) reaperWake_.notify_one();
 }
 
-void Database::releaseIdleSnapshots() {
-    std::lock_guard<std::mutex> lock(readersLock_);
-    releaseIdleSnapshotsLocked(SteadyClock::time_point::max());
-}
-
 void Database::releaseIdleSnapshotsLocked(SteadyClock::time_point olderThan) {
     for (const auto& reader : idleReaders_)
         if (reader->holdsSnapshot() && reader->snapshotAt < olderThan) reader->endSnapshot();

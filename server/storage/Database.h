@@ -93,10 +93,6 @@ public:
     // between threads.
     const std::atomic<uint64_t>& watchTable(const std::string& table);
 
-    // Ends the snapshots that read connections nobody is using still hold, so that the log can
-    // be folded back into the file behind them. Done by itself shortly after the last read.
-    void releaseIdleSnapshots();
-
     // How long a snapshot is handed on from one read transaction to the next when nothing was
     // committed meanwhile. It bounds how late a commit by another process is seen.
     static constexpr std::chrono::milliseconds kSnapshotReuse{10};
@@ -123,7 +119,9 @@ private:
     // A read connection nobody is using, opened when none is left; back to the idle list after.
     std::unique_ptr<Connection> takeReader();
     void returnReader(std::unique_ptr<Connection> reader);
-    // Ends the idle readers' snapshots taken before `olderThan` (all of them for the maximum).
+    // Ends the snapshots that read connections nobody is using still hold, taken before
+    // `olderThan` (all of them for the maximum), so that the log can be folded back into the file
+    // behind them. Called under readersLock_.
     void releaseIdleSnapshotsLocked(std::chrono::steady_clock::time_point olderThan);
     // The thread that ends idle snapshots once they are kSnapshotReuse old.
     void reapIdleSnapshots();
