@@ -3,9 +3,12 @@
 
 #include "server/accounts/Secrets.h"
 #include "server/accounts/SessionCache.h"
+#include "server/characters/CharacterCopies.h"
 #include "server/fight/FightDice.h"
+#include "server/hub/NoticeCopies.h"
 #include "server/storage/Database.h"
 #include "server/storage/Schema.h"
+#include "server/trade/StorageCopies.h"
 
 #include <chrono>
 #include <cstdio>
@@ -31,6 +34,9 @@ ServerContext::ServerContext(ServerConfig config) : config_(std::move(config)) {
     db_ = Database::open(path);
     migrateSchema(*db_);
     sessions_ = std::make_unique<SessionCache>(*db_);
+    characters_ = std::make_unique<CharacterCopies>(*db_);
+    notices_ = std::make_unique<NoticeCopies>(*db_);
+    storages_ = std::make_unique<StorageCopies>(*db_);
     fightSeedBase_ = config_.fightSeed;
     if (fightSeedBase_ == 0) randombytes_buf(&fightSeedBase_, sizeof fightSeedBase_);
 }

@@ -11,8 +11,11 @@
 
 namespace kav::server {
 
+class CharacterCopies;
 class Database;
+class NoticeCopies;
 class SessionCache;
+class StorageCopies;
 
 class ServerContext {
 public:
@@ -26,6 +29,10 @@ public:
     Database& db() { return *db_; }
     // The sessions requests name, read through memory; use it outside transactions.
     SessionCache& sessions() { return *sessions_; }
+    // What requests read most, through memory (the database itself inside write transactions).
+    CharacterCopies& characters() { return *characters_; }
+    NoticeCopies& notices() { return *notices_; }
+    StorageCopies& storages() { return *storages_; }
     // Seconds since the epoch, from the configured clock.
     int64_t now() const;
     // The seed of the next fight: a fixed sequence under a configured seed, random otherwise.
@@ -47,6 +54,9 @@ private:
     ServerConfig config_;
     std::unique_ptr<Database> db_;
     std::unique_ptr<SessionCache> sessions_;
+    std::unique_ptr<CharacterCopies> characters_;
+    std::unique_ptr<NoticeCopies> notices_;
+    std::unique_ptr<StorageCopies> storages_;
     uint64_t fightSeedBase_;
     std::atomic<uint64_t> fightCounter_{0};
     std::atomic<int> accountPort_{0}, gamePort_{0}, supportPort_{0};

@@ -2,6 +2,7 @@
 #include "server/characters/CharacterCommands.h"
 
 #include "server/ServerContext.h"
+#include "server/characters/CharacterCopies.h"
 #include "server/characters/CharacterNames.h"
 #include "server/characters/CharacterStore.h"
 #include "server/commands/CommandContext.h"
@@ -25,9 +26,10 @@ void verify(CommandContext& ctx, Request& in, Reply& out) {
     if (serverId != ctx.server.config().serverId) return out.fail(kWrongServer);
     Database& db = ctx.server.db();
     ReadTransaction tx(db);
-    std::optional<CharacterRecord> character = findCharacter(db, ctx.player().accountId, serverId);
-    int vip = 0;
-    {
+    std::optional<CharacterRecord> character = ctx.server.characters().find(ctx.player().accountId, serverId);
+    // The character's record carries its account's VIP level.
+    int vip = character ? character->vipLevel : 0;
+    if (!character) {
         Statement q = db.query("SELECT vip_level FROM accounts WHERE id = ?1");
         q.bind(1, ctx.player().accountId);
         if (q.step()) vip = int(q.columnInt(0));

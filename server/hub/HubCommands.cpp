@@ -9,6 +9,7 @@
 #include "server/commands/Request.h"
 #include "server/hub/DailyReward.h"
 #include "server/hub/HubNews.h"
+#include "server/hub/NoticeCopies.h"
 #include "server/storage/Database.h"
 
 namespace kav::server {
@@ -23,7 +24,7 @@ constexpr const char* kNone = "0";
 void notice(CommandContext& ctx, Request& in, Reply& out) {
     Database& db = ctx.server.db();
     ReadTransaction tx(db);
-    std::optional<std::string> text = currentNotice(db, ctx.server.config().serverId, ctx.server.now());
+    std::optional<std::string> text = ctx.server.notices().find(ctx.server.config().serverId, ctx.server.now());
     out.writeString(text && !text->empty() ? *text : kNone);
 }
 

@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <functional>
@@ -195,6 +196,13 @@ std::vector<uint8_t> Statement::columnBlob(int column) const {
 
 bool Statement::columnIsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
 
+// ---- TableChanges ----
+
+uint64_t TableChanges::row(int64_t rowid) const {
+    if (!rows_) return anyRow_.load();
+    return std::max(rows_[uint64_t(rowid) % kRowSlots].load(), added_.load());
+}
+
 // ---- Database ----
 
 std::unique_ptr<Database> Database::open(const std::string& path) {
@@ -239,33 +247,73 @@ Database::~Database() {
     }
 }
 
-const std::atomic<uint64_t>& Database::watchTable(const std::string& table) {
+Database::Watch& Database::watch(const std::string& table) {
     for (const auto& watch : watches_)
-        if (watch->table == table) return watch->version;
+        if (watch->table == table) return *watch;
     watches_.push_back(std::make_unique<Watch>());
     watches_.back()->table = table;
     // Statements prepared before may empty the table without naming each row (see authorize):
     // setting the authorizer again makes SQLite prepare them afresh.
     sqlite3_set_authorizer(writer_->handle(), &Database::authorize, this);
-    return watches_.back()->version;
+    return *watches_.back();
 }
 
-void Database::onRowChange(void* self, int, const char*, const char* table, long long) {
-    for (const auto& watch : static_cast<Database*>(self)->watches_)
-        if (watch->table == table) watch->changed = true;
+const std::atomic<uint64_t>& Database::watchTable(const std::string& table) { return watch(table).version; }
+
+const TableChanges& Database::watchRows(const std::string& table, const std::string& rowidColumn) {
+    Watch& w = watch(table);
+    if (!w.changes.rows_) {
+        w.changes.rows_ = std::make_unique<std::atomic<uint64_t>[]>(TableChanges::kRowSlots);
+        w.rowidColumn = rowidColumn;
+        sqlite3_set_authorizer(writer_->handle(), &Database::authorize, this);
+    }
+    return w.changes;
+}
+
+const TableChanges& Database::watchChanges(const std::string& table) { return watch(table).changes; }
+
+std::optional<ReadStamp> Database::readStamp() const {
+    const OpenWork* work = openFor();
+    if (!work || !work->readOnly) return std::nullopt;
+    return work->stamp;
+}
+
+void Database::onRowChange(void* self, int op, const char*, const char* table, long long row) {
+    for (const auto& watch : static_cast<Database*>(self)->watches_) {
+        if (watch->table != table) continue;
+        watch->changed = true;
+        if (!watch->changes.rows_) continue;
+        // A new row may take the place of rows gone without the hook hearing of them (a REPLACE).
+        if (op == SQLITE_INSERT || watch->rows.size() >= TableChanges::kRowSlots)
+            watch->added = true;
+        else
+            watch->rows.push_back(row);
+    }
 }
 
 void Database::onRollback(void* self) {
-    for (const auto& watch : static_cast<Database*>(self)->watches_) watch->changed = false;
+    for (const auto& watch : static_cast<Database*>(self)->watches_) {
+        watch->changed = watch->added = false;
+        watch->rows.clear();
+    }
+}
+
+void Database::applyChanges(uint64_t commit) {
+    for (const auto& watch : watches_) {
+        if (watch->changed) {
+            for (int64_t row : watch->rows) watch->changes.rows_[uint64_t(row) % TableChanges::kRowSlots].store(commit);
+            if (watch->added) watch->changes.added_.store(commit);
+            watch->changes.anyRow_.store(commit);
+            watch->version.fetch_add(1);
+        }
+        watch->changed = watch->added = false;
+        watch->rows.clear();
+    }
 }
 
 int Database::onCommitted(void* self, sqlite3* handle, const char* database, int logPages) {
     // Called once the commit is in the log, before the statement that committed returns.
     auto* db = static_cast<Database*>(self);
-    for (const auto& watch : db->watches_) {
-        if (watch->changed) watch->version.fetch_add(1);
-        watch->changed = false;
-    }
     if (logPages >= kCheckpointPages) {
         // Snapshots left idle would keep the checkpoint from folding back the pages behind them.
         {
@@ -277,12 +325,20 @@ int Database::onCommitted(void* self, sqlite3* handle, const char* database, int
     return SQLITE_OK;
 }
 
-int Database::authorize(void* self, int action, const char* table, const char*, const char*, const char*) {
+int Database::authorize(void* self, int action, const char* table, const char* column, const char*, const char*) {
     // A DELETE without WHERE empties a table without visiting its rows, and the row hook never
     // hears of it. Refusing that shortcut on a watched table makes SQLite delete row by row.
     if (action == SQLITE_DELETE && table) {
         for (const auto& watch : static_cast<Database*>(self)->watches_)
             if (watch->table == table) return SQLITE_IGNORE;
+    }
+    // The hook names a row whose id an UPDATE changes by its new id only: the old one would keep
+    // its copies. Nothing of ours changes a row id; a statement that would is refused.
+    if (action == SQLITE_UPDATE && table && column) {
+        for (const auto& watch : static_cast<Database*>(self)->watches_)
+            if (watch->table == table && watch->changes.rows_ &&
+                (sqlite3_stricmp(column, watch->rowidColumn.c_str()) == 0 || sqlite3_stricmp(column, "rowid") == 0))
+                return SQLITE_DENY;
     }
     return SQLITE_OK;
 }
@@ -325,9 +381,18 @@ Statement Database::query(std::string_view sql) {
 
 void Database::execScript(const char* sql) {
     char* message = nullptr;
+    // Outside a transaction each statement commits by itself.
+    const bool own = !inTransaction();
+    if (own) commits_.fetch_add(1);
+    ownTicks_.fetch_add(1);
     g_commits.fetch_add(1);
     int rc = sqlite3_exec(writer_->handle(), sql, nullptr, nullptr, &message);
+    ownTicks_.fetch_add(1);
     g_commits.fetch_add(1);
+    if (own) {
+        applyChanges(commits_.load() + 1);
+        commits_.fetch_add(1);
+    }
     if (rc != SQLITE_OK) {
         std::string text = message ? message : "unknown error";
         sqlite3_free(message);
@@ -395,7 +460,7 @@ Transaction::Transaction(Database& db) : db_(db) {
     Connection& writer = *db.writer_;
     writer.resetTaken(); // what ran outside a transaction (opening, schema checks)
     writer.beginImmediate();
-    work_ = {&db, &writer, false, nullptr};
+    work_ = {&db, &writer, false, nullptr, {}};
     db.enter(work_);
     open_ = true;
 }
@@ -414,15 +479,23 @@ Transaction::~Transaction() {
 
 void Transaction::commit() {
     // Odd while it commits: a snapshot taken meanwhile may or may not hold this commit.
+    db_.commits_.fetch_add(1);
+    db_.ownTicks_.fetch_add(1);
     g_commits.fetch_add(1);
     try {
         db_.writer_->commit();
     } catch (...) {
+        db_.ownTicks_.fetch_add(1);
         g_commits.fetch_add(1);
+        db_.commits_.fetch_add(1);
         throw;
     }
-    g_commits.fetch_add(1);
     open_ = false;
+    // Before the commit count is even again: a read that starts once it is sees the stamps.
+    db_.applyChanges(db_.commits_.load() + 1);
+    db_.ownTicks_.fetch_add(1);
+    g_commits.fetch_add(1);
+    db_.commits_.fetch_add(1);
 }
 
 // ---- ReadTransaction ----
@@ -432,12 +505,17 @@ ReadTransaction::ReadTransaction(Database& db) : db_(db), unwinding_(std::uncaug
         joined_ = true;
         return;
     }
+    // Taken before the snapshot is chosen: every commit counted up to here is in it, whether it
+    // is taken afresh by the first read or handed on (only while nothing has committed since).
+    ReadStamp stamp;
+    stamp.commits = db.commits_.load() & ~uint64_t(1);
+    const uint64_t commits = g_commits.load();
+    stamp.others = commits - db.ownTicks_.load(); // the process's count first: see ownTicks_
     Connection* connection = nullptr;
     try {
         if (db.readsBesideWriter()) {
             reader_ = db.takeReader();
             connection = reader_.get();
-            const uint64_t commits = g_commits.load();
             const SteadyClock::time_point now = SteadyClock::now();
             const bool current = reader_->holdsSnapshot() && reader_->snapshotCommits == commits &&
                                  now - reader_->snapshotAt < Database::kSnapshotReuse;
@@ -462,7 +540,7 @@ ReadTransaction::ReadTransaction(Database& db) : db_(db), unwinding_(std::uncaug
         }
         throw;
     }
-    work_ = {&db, connection, true, nullptr};
+    work_ = {&db, connection, true, nullptr, stamp};
     db.enter(work_);
 }
 

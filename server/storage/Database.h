@@ -34,6 +34,34 @@ public:
 
 class Connection;
 
+// When the rows of one table last changed, each time given as the commit count of the commit that
+// changed them (see Database::readStamp). Copies of rows kept in memory check it before use.
+class TableChanges {
+public:
+    // The last commit that changed any row of the table.
+    uint64_t anyRow() const { return anyRow_.load(); }
+    // The last commit that changed the row with this row id, added a row to the table, or changed
+    // more of its rows at once than are told apart. Rows share kRowSlots slots: a change to another
+    // row may count for this one as well, never the other way round.
+    uint64_t row(int64_t rowid) const;
+    static constexpr size_t kRowSlots = 4096;
+
+private:
+    friend class Database;
+    std::atomic<uint64_t> anyRow_{0};
+    std::atomic<uint64_t> added_{0};
+    std::unique_ptr<std::atomic<uint64_t>[]> rows_; // by slot; only for tables watched row by row
+};
+
+// What the snapshot of a read transaction is sure to hold (Database::readStamp).
+struct ReadStamp {
+    // Every commit of this database counted up to here (the times of TableChanges).
+    uint64_t commits = 0;
+    // Commits of the other connections of this process that write (to any database) so far:
+    // what this database's own watches never hear of.
+    uint64_t others = 0;
+};
+
 // One prepared statement, reset and cleared each time it is taken from its connection's cache.
 class Statement {
 public:
@@ -92,6 +120,18 @@ public:
     // writer, not those of other processes. Register every table before the database is shared
     // between threads.
     const std::atomic<uint64_t>& watchTable(const std::string& table);
+    // When the rows of `table` last changed, told apart row by row; `rowidColumn` is the table's
+    // INTEGER PRIMARY KEY. A statement that would change a row's id in such a table is refused at
+    // prepare (the change hook names only the new id). Register before the database is shared
+    // between threads.
+    const TableChanges& watchRows(const std::string& table, const std::string& rowidColumn);
+    // The same, the table as a whole: every row counts as changed when any one is.
+    const TableChanges& watchChanges(const std::string& table);
+    // For the read transaction open on this thread: what its snapshot is sure to hold. A copy read
+    // in a read transaction of stamp S stands for a read in one of stamp R while what it was read
+    // from has not changed after min(S.commits, R.commits) and S.others == R.others. Empty outside
+    // read transactions and inside a write transaction, where only the database itself is read.
+    std::optional<ReadStamp> readStamp() const;
 
     // How long a snapshot is handed on from one read transaction to the next when nothing was
     // committed meanwhile. It bounds how late a commit by another process is seen.
@@ -108,6 +148,7 @@ private:
         Connection* connection = nullptr;
         bool readOnly = false;
         OpenWork* outer = nullptr;
+        ReadStamp stamp; // for read-only work
     };
     static OpenWork*& openOnThisThread();
     const OpenWork* openFor() const;
@@ -126,6 +167,8 @@ private:
     // The thread that ends idle snapshots once they are kSnapshotReuse old.
     void reapIdleSnapshots();
 
+    // Stamps what the writer's transaction changed with `commit`, once it is committed.
+    void applyChanges(uint64_t commit);
     // The writer's hooks: rows changed in the transaction under way, its end, its commit.
     static void onRowChange(void* self, int op, const char* database, const char* table, long long row);
     static void onRollback(void* self);
@@ -141,10 +184,20 @@ private:
 
     struct Watch {
         std::string table;
+        std::string rowidColumn; // for tables watched row by row
         std::atomic<uint64_t> version{0};
-        bool changed = false; // by the writer's transaction under way
+        TableChanges changes;
+        // By the writer's transaction under way:
+        bool changed = false;
+        bool added = false;
+        std::vector<int64_t> rows; // changed rows, while there are few enough to tell apart
     };
+    Watch& watch(const std::string& table);
     std::vector<std::unique_ptr<Watch>> watches_;
+    // This database's commits: even between them, odd while one commits (they take turns).
+    std::atomic<uint64_t> commits_{0};
+    // This database's share of the process's commit count (each added before the count).
+    std::atomic<uint64_t> ownTicks_{0};
 
     std::condition_variable reaperWake_;
     bool reaperWaits_ = false; // for a snapshot to be left idle (not for its age)

@@ -18,6 +18,7 @@
 #include "server/commands/Reply.h"
 #include "server/commands/Request.h"
 #include "server/storage/Database.h"
+#include "server/trade/StorageCopies.h"
 #include "server/trade/TradeSupport.h"
 
 #include <array>
@@ -123,10 +124,10 @@ void storageList(CommandContext& ctx, Request&, Reply& out) {
     ReadTransaction tx(db);
     std::optional<CharacterRecord> me = callerCharacter(ctx);
     if (!me) return refuse(out, "Create your fighter first.");
-    std::vector<EquipmentPiece> pieces = piecesAt(db, me->id, PiecePlace::Storage);
-    out.writeChar(tradeCapacities(db, me->id).storage);
+    std::shared_ptr<const StorageContents> storage = ctx.server.storages().find(me->id);
+    out.writeChar(storage->capacity);
     std::vector<std::pair<const EquipmentPiece*, const EquipmentModel*>> shown;
-    for (const EquipmentPiece& p : pieces)
+    for (const EquipmentPiece& p : storage->pieces)
         if (const EquipmentModel* m = findEquipmentModel(p.modelId)) shown.emplace_back(&p, m);
     out.writeChar(int(shown.size()));
     for (const auto& [piece, model] : shown) writePieceRecord(out, *piece, *model);

@@ -1,13 +1,14 @@
 #include "server/trade/TradeSupport.h"
 
 #include "server/ServerContext.h"
+#include "server/characters/CharacterCopies.h"
 #include "server/commands/CommandContext.h"
 #include "server/commands/Reply.h"
 
 namespace kav::server {
 
 std::optional<CharacterRecord> callerCharacter(CommandContext& ctx) {
-    return findCharacter(ctx.server.db(), ctx.player().accountId, ctx.server.config().serverId);
+    return ctx.server.characters().find(ctx.player().accountId, ctx.server.config().serverId);
 }
 
 std::optional<CharacterRecord> characterByUserId(CommandContext& ctx, const std::string& userId) {
