@@ -367,11 +367,13 @@ void Database::leave(OpenWork& work) {
 
 Connection& Database::current() const {
     const OpenWork* work = openFor();
+    if (work && !work->connection) work->reading->start();
     return work ? *work->connection : *writer_;
 }
 
 Statement Database::query(std::string_view sql) {
     const OpenWork* work = openFor();
+    if (work && !work->connection) work->reading->start();
     Connection& connection = work ? *work->connection : *writer_;
     sqlite3_stmt* stmt = connection.take(sql);
     if (work && work->readOnly && !sqlite3_stmt_readonly(stmt))
@@ -460,7 +462,7 @@ Transaction::Transaction(Database& db) : db_(db) {
     Connection& writer = *db.writer_;
     writer.resetTaken(); // what ran outside a transaction (opening, schema checks)
     writer.beginImmediate();
-    work_ = {&db, &writer, false, nullptr, {}};
+    work_ = {&db, &writer, false, nullptr, {}, nullptr};
     db.enter(work_);
     open_ = true;
 }
@@ -511,42 +513,52 @@ ReadTransaction::ReadTransaction(Database& db) : db_(db), unwinding_(std::uncaug
     stamp.commits = db.commits_.load() & ~uint64_t(1);
     const uint64_t commits = g_commits.load();
     stamp.others = commits - db.ownTicks_.load(); // the process's count first: see ownTicks_
-    Connection* connection = nullptr;
+    if (db.readsBesideWriter()) {
+        // Many read transactions find all they need in copies in memory: the connection and its
+        // snapshot are taken by the first statement (Database::query), later than here, so that
+        // they too hold every commit counted in the stamp.
+        work_ = {&db, nullptr, true, nullptr, stamp, this};
+        db.enter(work_);
+        return;
+    }
+    // An in-memory database: its one connection, in the writer's turn.
+    turn_ = std::unique_lock<std::mutex>(db.writerTurn_);
+    Connection* connection = db.writer_.get();
+    connection->resetTaken();
+    connection->begin();
+    work_ = {&db, connection, true, nullptr, stamp, nullptr};
+    db.enter(work_);
+}
+
+void ReadTransaction::start() {
     try {
-        if (db.readsBesideWriter()) {
-            reader_ = db.takeReader();
-            connection = reader_.get();
-            const SteadyClock::time_point now = SteadyClock::now();
-            const bool current = reader_->holdsSnapshot() && reader_->snapshotCommits == commits &&
-                                 now - reader_->snapshotAt < Database::kSnapshotReuse;
-            if (!current) {
-                reader_->endSnapshot();
-                // Deferred: the snapshot is taken by the first read, and no write lock is ever
-                // asked for.
-                reader_->begin();
-                reader_->snapshotCommits = commits % 2 == 0 ? commits : Connection::kNoSnapshot;
-                reader_->snapshotAt = now;
-            }
-        } else {
-            turn_ = std::unique_lock<std::mutex>(db.writerTurn_);
-            connection = db.writer_.get();
-            connection->resetTaken();
-            connection->begin();
+        reader_ = db_.takeReader();
+        const uint64_t commits = g_commits.load();
+        const SteadyClock::time_point now = SteadyClock::now();
+        const bool current = reader_->holdsSnapshot() && reader_->snapshotCommits == commits &&
+                             now - reader_->snapshotAt < Database::kSnapshotReuse;
+        if (!current) {
+            reader_->endSnapshot();
+            // Deferred: the snapshot is taken by the first read, and no write lock is ever
+            // asked for.
+            reader_->begin();
+            reader_->snapshotCommits = commits % 2 == 0 ? commits : Connection::kNoSnapshot;
+            reader_->snapshotAt = now;
         }
     } catch (...) {
         if (reader_) {
             reader_->endSnapshot();
-            db.returnReader(std::move(reader_));
+            db_.returnReader(std::move(reader_));
         }
         throw;
     }
-    work_ = {&db, connection, true, nullptr, stamp};
-    db.enter(work_);
+    work_.connection = reader_.get();
 }
 
 ReadTransaction::~ReadTransaction() {
     if (joined_) return;
     db_.leave(work_);
+    if (!work_.connection) return; // nothing was read
     Connection& connection = *work_.connection;
     // Statements first: one left mid-iteration would keep the snapshot (and the log behind it)
     // past the end of the transaction.

@@ -33,6 +33,7 @@ public:
 };
 
 class Connection;
+class ReadTransaction;
 
 // When the rows of one table last changed, each time given as the commit count of the commit that
 // changed them (see Database::readStamp). Copies of rows kept in memory check it before use.
@@ -149,6 +150,8 @@ private:
         bool readOnly = false;
         OpenWork* outer = nullptr;
         ReadStamp stamp; // for read-only work
+        // A read transaction whose connection is taken by its first statement (null until then).
+        ReadTransaction* reading = nullptr;
     };
     static OpenWork*& openOnThisThread();
     const OpenWork* openFor() const;
@@ -233,7 +236,8 @@ private:
 // same connection when no transaction of this process has committed since it was taken and it is
 // younger than Database::kSnapshotReuse. A read transaction therefore sees every commit of this
 // process that ended before it started, as a fresh snapshot would. Idle snapshots are ended
-// shortly after, and before the log is folded back.
+// shortly after, and before the log is folded back. The read connection itself is only taken by
+// the transaction's first statement: one that finds all it needs in copies in memory costs none.
 class ReadTransaction {
 public:
     explicit ReadTransaction(Database& db);
@@ -242,6 +246,10 @@ public:
     ReadTransaction& operator=(const ReadTransaction&) = delete;
 
 private:
+    friend class Database;
+    // Takes a read connection and its snapshot, at the first statement.
+    void start();
+
     Database& db_;
     std::unique_ptr<Connection> reader_;
     std::unique_lock<std::mutex> turn_; // an in-memory database's writer
