@@ -8,6 +8,8 @@
 // The long play draws one frame in `--draw-every` (default 10; every frame is updated), so that
 // half an hour of play takes a few minutes, but for the second of each settlement; the session
 // and the switches draw every frame.
+// The full session's fight is timed frame by frame (update + software draw, at a window's pace)
+// from the tap that asks for it to its settlement, with the worst frame and those over 8 ms.
 // Usage: session-bench [--minutes M] [--switches N] [--draw-every K]
 #include <SDL.h>
 #include <fcntl.h>
@@ -204,18 +206,29 @@ public:
         stage::Director& director = stage::Director::instance();
         const long frames = static_cast<long>(seconds / kFrame + 0.5);
         for (long i = 0; i < frames; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
             if (++frame_ % drawEvery_ != 0 && !drawAll) {
                 director.mainLoop(kFrame);
-                continue;
+            } else {
+                canvas_.renderer().beginFrame();
+                director.setRenderer(&canvas_.renderer());
+                director.mainLoop(kFrame);
+                director.setRenderer(nullptr);
+                canvas_.renderer().endFrame();
+                ++framesDrawn_;
             }
-            canvas_.renderer().beginFrame();
-            director.setRenderer(&canvas_.renderer());
-            director.mainLoop(kFrame);
-            director.setRenderer(nullptr);
-            canvas_.renderer().endFrame();
-            ++framesDrawn_;
+            if (frameTimes_) {
+                frameTimes_->push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+                // Timed frames come at a window's pace: the pictures decoded off the main thread
+                // in the meantime arrive as they would on a screen.
+                std::this_thread::sleep_until(t0 + std::chrono::microseconds(static_cast<long>(kFrame * 1e6)));
+            }
         }
     }
+    // Every frame from now on is timed (update and drawing, wall clock) into `times`, and paced
+    // at a window's 60 a second; null stops.
+    void timeFrames(std::vector<double>* times) { frameTimes_ = times; }
     void drawEvery(int n) { drawEvery_ = std::max(1, n); }
     // Until no request is pending and every answer has been delivered, drawing as it goes. The
     // driver's own records (log, requests, host calls) are taken as a script would take them:
@@ -276,6 +289,7 @@ private:
     long framesDrawn_ = 0;
     long frame_ = 0;
     int drawEvery_ = 1;
+    std::vector<double>* frameTimes_ = nullptr;
     std::string lastError_;
 };
 
@@ -331,24 +345,47 @@ bool backToHub(DrawnSession& s) {
     return s.screen() == "MainLayer";
 }
 
+// The times of a fight's frames: from the tap that asks for it to its settlement, and the
+// settlement's first second.
+struct FightFrames {
+    std::vector<double> fight, settlement;
+};
+
 // From the challenge screen: the top opponent, the fight played to its settlement, closed.
-// Returns the virtual seconds it took (0 when no fight came).
-double fightOnce(DrawnSession& s) {
+// Returns the virtual seconds it took (0 when no fight came). With `frames`, its frames are timed.
+double fightOnce(DrawnSession& s, FightFrames* frames = nullptr) {
     if (!s.touchFirst([](const json& n) { return isClass(n, "TableViewCell"); })) return 0;
+    if (frames) s.timeFrames(&frames->fight);
     if (!s.ok({{"cmd", "tap"}, {"tag", kFightChoice}})) return 0;
     s.settle();
     double waited = 0;
     while (!s.screenHas("FightSettlementLayer") && waited < 300) {
         s.advance(0.5);
         waited += 0.5;
-        if (!s.screenHas("FightLayer") && !s.screenHas("FightSettlementLayer")) return waited;
+        if (!s.screenHas("FightLayer") && !s.screenHas("FightSettlementLayer")) {
+            s.timeFrames(nullptr);
+            return waited;
+        }
     }
     // The settlement is drawn every frame, as in a window: it uploads the hub's sheets over its
     // frames (the fight let go of them), which one frame drawn in ten would leave half done.
+    if (frames) s.timeFrames(&frames->settlement);
     s.advance(1.0, true);
+    s.timeFrames(nullptr);
     s.ok({{"cmd", "tap"}, {"tag", kSettlementClose}});
     s.settle();
     return waited + 1.0;
+}
+
+// The worst of some frames and how many took longer than the fight's 8 ms.
+void printFrames(const char* what, const std::vector<double>& times) {
+    constexpr double kFightFrameMs = 8;
+    if (times.empty()) return;
+    const auto worst = std::max_element(times.begin(), times.end());
+    const long over = std::count_if(times.begin(), times.end(), [](double t) { return t > kFightFrameMs; });
+    std::printf(
+        "  %s (update + software draw, every frame drawn): %zu frames, worst %.2f ms (#%ld), %ld over %.0f ms\n", what,
+        times.size(), *worst, static_cast<long>(worst - times.begin()) + 1, over, kFightFrameMs);
 }
 
 } // namespace
@@ -397,8 +434,9 @@ int main(int argc, char** argv) {
             const double hubPeak = statusMiB("VmHWM");
             const MemoryBreakdown atHub = memoryNow();
             double fightSeconds = 0;
+            FightFrames fightFrames;
             if (ok) ok = openChallenge(s);
-            if (ok) fightSeconds = fightOnce(s);
+            if (ok) fightSeconds = fightOnce(s, &fightFrames);
             if (ok) ok = fightSeconds > 0 && s.screen() == "ChallengeLayer" && backToHub(s);
             const double sessionPeak = statusMiB("VmHWM");
             std::printf("Client memory (software drawing of every frame at 480 x 800, servers in their own process)\n");
@@ -413,6 +451,8 @@ int main(int argc, char** argv) {
                     fightSeconds, sessionPeak, hubPeak);
                 std::printf("  at its highest: %s\n  on the hub:     %s\n", watch.peak().text().c_str(),
                             atHub.text().c_str());
+                printFrames("that fight's frames from the tap to the settlement", fightFrames.fight);
+                printFrames("the settlement's first second", fightFrames.settlement);
                 // Screen switches: hub -> challenge screen -> hub counts two.
                 const int warmUp = std::min(100, switches / 2);
                 double rssAfterWarmUp = statusMiB("VmRSS");

@@ -105,10 +105,38 @@ void Director::mainLoop(double dt) {
     AutoreleasePool::current().drain();
 }
 
+namespace {
+
+// The node drawn last, in drawing order, of those that cover the screen under `node`; null when
+// none does. A hidden node hides its children, and the children of a node drawn translucent
+// show what lies beneath them.
+Node* lastCover(Node* node) {
+    if (!node->isVisible() || (node->cascadesOpacity() && node->opacity() < 255)) return nullptr;
+    const std::vector<Node*>& kids = node->children();
+    for (size_t k = kids.size(); k-- > 0;) {
+        if (Node* cover = lastCover(kids[k])) return cover;
+    }
+    return node->coversScreen() ? node : nullptr;
+}
+
+} // namespace
+
 void Director::render(Renderer& renderer) {
     DrawContext root;
-    if (running_) running_->visit(renderer, root);
+    Node* cover = overlay_ ? lastCover(overlay_.get()) : nullptr;
+    const bool sceneHidden = cover != nullptr;
+    if (!cover && running_) cover = lastCover(running_.get());
+    // The way from the root to the cover is marked for the frame: each node on it draws from
+    // that child on (Node::visit). The marks are taken off the same nodes, held meanwhile, even
+    // if a node's drawing changes the tree.
+    std::vector<RefPtr<Node>> way;
+    for (Node* n = cover; n; n = n->parent_) {
+        n->coverMark_ = n == cover ? Node::CoverMark::Covers : Node::CoverMark::LeadsToCover;
+        way.emplace_back(n);
+    }
+    if (running_ && !sceneHidden) running_->visit(renderer, root);
     if (overlay_) overlay_->visit(renderer, root);
+    for (const RefPtr<Node>& n : way) n->coverMark_ = Node::CoverMark::None;
 }
 
 void Director::setOverlay(Node* node) {

@@ -63,7 +63,9 @@ public:
     // One frame of dt seconds: queued main-thread work, actions, timers, a pending scene switch,
     // drawing through the renderer when one is set, then the autorelease pool.
     void mainLoop(double dt);
-    // Draws the running scene (and the overlay) through `renderer`.
+    // Draws the running scene (and the overlay) through `renderer`. When a visible node covers
+    // the screen (Node::coversScreen), the frame is drawn from the last such node on: what comes
+    // before it would be painted over.
     void render(Renderer& renderer);
     // The renderer mainLoop draws through (may be null: no drawing).
     void setRenderer(Renderer* renderer) { renderer_ = renderer; }

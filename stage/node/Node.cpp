@@ -275,8 +275,14 @@ void Node::visit(Renderer& renderer, const DrawContext& parent) {
     DrawContext forChildren = childContext(mine);
     const auto& kids = children();
     size_t i = 0;
+    bool drawOwn = true;
+    if (coverMark_ == CoverMark::LeadsToCover) {
+        // What this node draws before the child that leads to the cover would be painted over.
+        while (i < kids.size() && kids[i]->coverMark_ == CoverMark::None) ++i;
+        drawOwn = i < kids.size() && kids[i]->z_ < 0;
+    }
     for (; i < kids.size() && kids[i]->z_ < 0; ++i) kids[i]->visit(renderer, forChildren);
-    draw(renderer, mine);
+    if (drawOwn) draw(renderer, mine);
     for (; i < kids.size(); ++i) kids[i]->visit(renderer, forChildren);
 }
 

@@ -141,6 +141,10 @@ public:
     virtual void visit(Renderer& renderer, const DrawContext& parent);
     // Draws this node's own content; the base draws nothing.
     virtual void draw(Renderer& renderer, const DrawContext& context) {}
+    // True while this node, drawn with its children, paints every pixel of the screen opaquely:
+    // nothing drawn before it in a frame can show, so the director does not draw it (see
+    // Director::render). The base never covers the screen.
+    virtual bool coversScreen() const { return false; }
     // The text a label shows (for scripts and tests); empty for other nodes.
     virtual std::string inspectText() const { return {}; }
     // The frame or picture a sprite shows; empty for other nodes.
@@ -162,6 +166,10 @@ protected:
     void sortChildren() const;
 
 private:
+    friend class Director;
+    // A node's part in the frame being drawn when something covers the screen.
+    enum class CoverMark : uint8_t { None, LeadsToCover, Covers };
+
     void detachChild(size_t index, bool cleanup);
 
     Node* parent_ = nullptr;
@@ -184,6 +192,7 @@ private:
     bool cascadeOpacity_ = false;
     bool cascadeColor_ = false;
     bool running_ = false;
+    CoverMark coverMark_ = CoverMark::None;
 
     Ref* userObject_ = nullptr;
     void* userData_ = nullptr;

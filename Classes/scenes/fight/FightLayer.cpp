@@ -204,6 +204,23 @@ void FightLayer::visit(stage::Renderer& renderer, const stage::DrawContext& pare
     BaseLayer::visit(renderer, parent);
 }
 
+bool FightLayer::coversScreen() const {
+    if (stage::Director::instance().frameCount() < firstDrawnFrame || !isVisible() || opacity() < 255) return false;
+    // The background is a picture without transparency (JPEG); it covers the screen once it can
+    // be drawn without waiting for its decoding, at full opacity over the whole design area.
+    const stage::Sprite* picture = backgroundPicture.get();
+    if (!picture || !picture->isVisible() || picture->opacity() < 255 || !picture->texture() ||
+        !picture->texture()->isResident())
+        return false;
+    // Not turned or slanted on the way to the screen: its bounding box is then the picture itself.
+    const stage::Transform world = picture->nodeToWorldTransform();
+    if (world.b != 0 || world.c != 0) return false;
+    const stage::Rect onScreen = picture->worldBoundingBox();
+    const stage::Size screen = winSize();
+    return onScreen.minX() <= 0 && onScreen.minY() <= 0 && onScreen.maxX() >= screen.width &&
+           onScreen.maxY() >= screen.height;
+}
+
 void FightLayer::draw(stage::Renderer& renderer, const stage::DrawContext& context) {
     BaseLayer::draw(renderer, context);
     uploadArrivedPictures(renderer);
@@ -227,6 +244,7 @@ void FightLayer::loadGameResource(std::string) {
         toUpload.emplace(toUpload.begin(), picture->texture());
         picture->setPosition(winSize().width / 2, winSize().height / 2);
         addChild(picture, 0);
+        backgroundPicture.reset(picture);
         // The (opaque) background covers the whole screen over the mask: the mask keeps the
         // touches from the screen beneath but need not be drawn, a full-screen blend each frame.
         const stage::Size size = picture->contentSize();

@@ -69,6 +69,9 @@ public:
     // Draws nothing in the frame that built the scene (the pictures that have arrived are
     // uploaded all the same); the scene shows from the next frame on.
     void visit(stage::Renderer& renderer, const stage::DrawContext& parent) override;
+    // From the first frame it is drawn in, while its background lies opaque over the whole
+    // screen: the screen beneath is not drawn under it (its drawing would be painted over).
+    bool coversScreen() const override;
 
     // True for the fight sources whose end opens the settlement.
     static bool hasSettlement(FightSource source);
@@ -91,6 +94,7 @@ private:
     bool ended = false;
     bool finishing = false;
     stage::RefPtr<stage::Sprite> speedSprite;
+    stage::WeakRef<stage::Sprite> backgroundPicture;
     std::vector<std::string> preloadedSheets;
     std::vector<std::string> sheetsToAsk; // preloadedSheets, the largest picture first
     // Hands the next sheets to the loader while few are waiting for their upload.

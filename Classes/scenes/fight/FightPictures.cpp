@@ -17,11 +17,18 @@ constexpr const char* kHubFolder = "main/";
 // beneath it.
 constexpr unsigned long kShownWithinFrames = 2;
 
+// A hub sheet chosen to be let go, with the frame it had last been drawn in then.
+struct ChosenSheet {
+    stage::RefPtr<stage::Texture> sheet;
+    unsigned long drawnBefore = 0;
+};
+
 // The hub's sheets a fight lets go of: those chosen as it starts and not yet let go (one a frame:
 // freeing a sheet's upload takes up to a millisecond or two), then those let go, until they are
 // resident again.
 struct HubSheets {
-    std::vector<stage::RefPtr<stage::Texture>> toLetGo, letGo;
+    std::vector<ChosenSheet> toLetGo;
+    std::vector<stage::RefPtr<stage::Texture>> letGo;
     unsigned long round = 0; // of letting go: a task of an earlier round stops
 };
 HubSheets& hubSheets() {
@@ -38,10 +45,12 @@ bool shownLately(const stage::Texture& sheet) {
 void letGoOfNext(unsigned long round) {
     HubSheets& hub = hubSheets();
     if (round != hub.round || hub.toLetGo.empty()) return;
-    stage::RefPtr<stage::Texture> sheet = std::move(hub.toLetGo.front());
+    ChosenSheet chosen = std::move(hub.toLetGo.front());
     hub.toLetGo.erase(hub.toLetGo.begin());
-    // One the screen beneath has drawn since is kept.
-    if (sheet->isResident() && !shownLately(*sheet)) {
+    stage::RefPtr<stage::Texture> sheet = std::move(chosen.sheet);
+    // One drawn since it was chosen is kept: the screen beneath showed it in the frame that built
+    // the fight (it is not drawn under the fight after that), or the fight shows it.
+    if (sheet->isResident() && sheet->lastDrawnFrame() == chosen.drawnBefore) {
         sheet->unload();
         hub.letGo.push_back(std::move(sheet));
     }
@@ -78,11 +87,13 @@ void LetGoOfHubSheets() {
     hub.letGo = std::move(stillGone);
     hub.toLetGo.clear();
     for (const stage::RefPtr<stage::Texture>& sheet : stage::TextureCache::instance().texturesUnder(kHubFolder)) {
-        if (sheet->fromAsset() && sheet->isResident() && !shownLately(*sheet)) hub.toLetGo.push_back(sheet);
+        if (sheet->fromAsset() && sheet->isResident() && !shownLately(*sheet))
+            hub.toLetGo.push_back({sheet, sheet->lastDrawnFrame()});
     }
     // The largest first, from the next frame on (the fight is built in this one).
-    std::sort(hub.toLetGo.begin(), hub.toLetGo.end(), [](const auto& a, const auto& b) {
-        return static_cast<size_t>(a->width()) * a->height() > static_cast<size_t>(b->width()) * b->height();
+    std::sort(hub.toLetGo.begin(), hub.toLetGo.end(), [](const ChosenSheet& a, const ChosenSheet& b) {
+        return static_cast<size_t>(a.sheet->width()) * a.sheet->height() >
+               static_cast<size_t>(b.sheet->width()) * b.sheet->height();
     });
     const unsigned long round = ++hub.round;
     if (!hub.toLetGo.empty()) stage::MainQueue::instance().post([round] { letGoOfNext(round); });
