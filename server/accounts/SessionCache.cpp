@@ -20,10 +20,11 @@ std::optional<Session> SessionCache::find(std::string_view token, int64_t now) {
     // Taken before the read below starts: what that read finds is at least this recent.
     const uint64_t seen = version();
     const auto readAt = std::chrono::steady_clock::now();
+    Shard& shard = shards_.mine();
     {
-        std::shared_lock<std::shared_mutex> reading(lock_);
-        auto it = entries_.find(key);
-        if (it != entries_.end() && it->second.version == seen && readAt - it->second.readAt < kLongest) {
+        std::lock_guard<std::mutex> reading(shard.lock);
+        auto it = shard.entries.find(key);
+        if (it != shard.entries.end() && it->second.version == seen && readAt - it->second.readAt < kLongest) {
             if (it->second.expiresAt <= now) return std::nullopt;
             return it->second.session;
         }
@@ -36,9 +37,9 @@ std::optional<Session> SessionCache::find(std::string_view token, int64_t now) {
     }
     // Unknown and expired tokens are not kept: anyone can send any number of them.
     if (!session) return std::nullopt;
-    std::unique_lock<std::shared_mutex> writing(lock_);
-    if (entries_.size() >= kMostEntries) entries_.clear();
-    entries_[std::move(key)] = Entry{*session, expiresAt, seen, readAt};
+    std::lock_guard<std::mutex> writing(shard.lock);
+    if (shard.entries.size() >= kMostEntries) shard.entries.clear();
+    shard.entries[std::move(key)] = Entry{*session, expiresAt, seen, readAt};
     return session;
 }
 

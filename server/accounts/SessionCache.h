@@ -1,15 +1,17 @@
 // The sessions every request names, kept in memory: checking a session is the first thing each
 // command does, and reading it from the database costs more than most commands' own work. A copy
 // is only used while no commit has changed the sessions or accounts since it was read, and for
-// at most a second (changes made by other processes are seen after that).
+// at most a second (changes made by other processes are seen after that). Each serving thread
+// keeps copies of its own, so that a lookup writes to no memory another thread reads.
 #pragma once
 #include "server/accounts/SessionStore.h"
+#include "server/storage/ThreadShards.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <optional>
-#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,8 +32,9 @@ public:
 
     // Copies older than this are read again.
     static constexpr std::chrono::seconds kLongest{1};
-    // Copies kept at most; beyond it the cache starts again empty.
-    static constexpr size_t kMostEntries = 100000;
+    // Copies a serving thread keeps at most (each keeps its own: see ThreadShards); beyond it its
+    // copies start again from none.
+    static constexpr size_t kMostEntries = 50000;
 
 private:
     struct Entry {
@@ -45,8 +48,11 @@ private:
     Database& db_;
     const std::atomic<uint64_t>& sessions_;
     const std::atomic<uint64_t>& accounts_;
-    std::shared_mutex lock_;
-    std::unordered_map<std::string, Entry> entries_; // by the token's hash
+    struct Shard {
+        std::mutex lock;
+        std::unordered_map<std::string, Entry> entries; // by the token's hash
+    };
+    ThreadShards<Shard> shards_;
 };
 
 } // namespace kav::server

@@ -19,8 +19,8 @@ public:
     // open on this thread.
     std::optional<CharacterRecord> find(int64_t accountId, int serverId);
 
-    // Copies kept at most.
-    static constexpr size_t kMostEntries = 100000;
+    // Copies a serving thread keeps at most.
+    static constexpr size_t kMostEntries = 50000;
 
 private:
     struct KeyHash {

@@ -5,9 +5,8 @@
 #include "server/commands/Endpoint.h"
 
 #include <cstdint>
-#include <map>
 #include <string>
-#include <utility>
+#include <unordered_map>
 
 namespace kav::server {
 
@@ -54,7 +53,9 @@ public:
     size_t size() const { return commands_.size(); }
 
 private:
-    std::map<std::pair<Endpoint, int>, CommandSpec> commands_;
+    // Looked up by every request: by endpoint and number in one key.
+    static uint64_t keyOf(Endpoint endpoint, int command) { return uint64_t(endpoint) << 32 | uint32_t(command); }
+    std::unordered_map<uint64_t, CommandSpec> commands_;
 };
 
 // Registers every command of every feature group.

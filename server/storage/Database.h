@@ -185,7 +185,7 @@ private:
     std::mutex readersLock_;
     std::vector<std::unique_ptr<Connection>> idleReaders_;
 
-    struct Watch {
+    struct alignas(64) Watch { // apart from what other threads write
         std::string table;
         std::string rowidColumn; // for tables watched row by row
         std::atomic<uint64_t> version{0};

@@ -3,9 +3,11 @@
 // has not changed since the read that made it, nor since the snapshot of the transaction asking
 // (Database::readStamp). Inside a write transaction, and outside any, nothing is copied: those read
 // the database. Commits of other processes are not counted; a copy is read again after at most
-// kLongest, so that they are seen by then.
+// kLongest, so that they are seen by then. Each serving thread keeps copies of its own
+// (ThreadShards): looking one up then writes to no memory another thread reads.
 #pragma once
 #include "server/storage/Database.h"
+#include "server/storage/ThreadShards.h"
 
 #include <algorithm>
 #include <chrono>
@@ -13,7 +15,6 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <shared_mutex>
 #include <unordered_map>
 
 namespace kav::server {
@@ -21,7 +22,7 @@ namespace kav::server {
 template <class Key, class Value, class Hash = std::hash<Key>>
 class ReadCopies {
 public:
-    // Copies kept at most; beyond it they start again from none.
+    // Copies a thread keeps at most; beyond it its copies start again from none.
     explicit ReadCopies(size_t most) : most_(most) {}
 
     // Copies older than this are read again.
@@ -30,11 +31,12 @@ public:
     // The copy of `key` if it may stand for a read in the read transaction of stamp `now`.
     // `lastChange(value)` is the last commit that changed what the value was read from.
     template <class LastChange>
-    std::optional<Value> find(const Key& key, const ReadStamp& now, LastChange&& lastChange) const {
+    std::optional<Value> find(const Key& key, const ReadStamp& now, LastChange&& lastChange) {
         const auto at = std::chrono::steady_clock::now();
-        std::shared_lock<std::shared_mutex> reading(lock_);
-        auto it = entries_.find(key);
-        if (it == entries_.end() || at - it->second.readAt >= kLongest) return std::nullopt;
+        Shard& shard = shards_.mine();
+        std::lock_guard<std::mutex> reading(shard.lock);
+        auto it = shard.entries.find(key);
+        if (it == shard.entries.end() || at - it->second.readAt >= kLongest) return std::nullopt;
         const ReadStamp& read = it->second.stamp;
         if (read.others != now.others || lastChange(it->second.value) > std::min(read.commits, now.commits))
             return std::nullopt;
@@ -45,9 +47,10 @@ public:
     // `readAt`: when the read began.
     void keep(const Key& key, const Value& value, const ReadStamp& stamp,
               std::chrono::steady_clock::time_point readAt) {
-        std::unique_lock<std::shared_mutex> writing(lock_);
-        if (entries_.size() >= most_) entries_.clear();
-        Entry& entry = entries_[key];
+        Shard& shard = shards_.mine();
+        std::lock_guard<std::mutex> writing(shard.lock);
+        if (shard.entries.size() >= most_) shard.entries.clear();
+        Entry& entry = shard.entries[key];
         entry.value = value;
         entry.stamp = stamp;
         entry.readAt = readAt;
@@ -59,9 +62,12 @@ private:
         ReadStamp stamp;
         std::chrono::steady_clock::time_point readAt{};
     };
+    struct Shard {
+        std::mutex lock; // the thread's own, but other threads may share the slot
+        std::unordered_map<Key, Entry, Hash> entries;
+    };
     const size_t most_;
-    mutable std::shared_mutex lock_;
-    std::unordered_map<Key, Entry, Hash> entries_;
+    ThreadShards<Shard> shards_;
 };
 
 } // namespace kav::server

@@ -25,8 +25,8 @@ public:
     // open on this thread.
     std::shared_ptr<const StorageContents> find(int64_t characterId);
 
-    // Copies kept at most.
-    static constexpr size_t kMostEntries = 20000;
+    // Copies a serving thread keeps at most.
+    static constexpr size_t kMostEntries = 10000;
 
 private:
     Database& db_;

@@ -16,12 +16,14 @@
 #include "server/hub/HubNews.h"
 #include "server/hub/NoticeCopies.h"
 #include "server/storage/Database.h"
+#include "server/storage/ReadCopies.h"
 #include "server/trade/StorageCopies.h"
 
 #include "../support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -74,6 +76,32 @@ TEST(RowWatch, ACommitStampsTheRowsItChangedAndARollbackNothing) {
         EXPECT_THROW(db->query("UPDATE t SET id = 7 WHERE id = 1"), StorageError);
         EXPECT_THROW(db->query("UPDATE t SET rowid = 7 WHERE id = 1"), StorageError);
         EXPECT_FALSE(db->readStamp()) << "a write transaction reads only the database";
+    }
+}
+
+TEST(ReadCopyRule, ACopyStandsOnlyForReadsWhoseSnapshotHoldsWhatItHolds) {
+    struct Case {
+        const char* what;
+        uint64_t copyRead, askerRead, lastChange; // commit counts
+        bool otherConnectionWrote;
+        bool used;
+    } cases[] = {
+        {"both read after the last change", 10, 12, 8, false, true},
+        {"the asker's snapshot is older than the change", 10, 6, 8, false, false},
+        {"the copy is older than the change", 6, 12, 8, false, false},
+        {"another connection wrote in between", 10, 12, 8, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kav::server::ReadCopies<int, int> copies(10);
+        const auto readAt = std::chrono::steady_clock::now();
+        copies.keep(1, 42, ReadStamp{c.copyRead, 5}, readAt);
+        std::optional<int> found =
+            copies.find(1, ReadStamp{c.askerRead, c.otherConnectionWrote ? 6u : 5u}, [&](int) { return c.lastChange; });
+        EXPECT_EQ(found.has_value(), c.used);
+        if (c.used) {
+            EXPECT_EQ(*found, 42);
+        }
     }
 }
 
