@@ -66,6 +66,8 @@ public:
     bool isResident() const;
     // True for pictures from an asset file (their pixels can be decoded again).
     bool fromAsset() const { return fromAsset_; }
+    // True for a picture whose file has no transparency at all (a JPEG).
+    bool fileIsOpaque() const { return fileIsOpaque_; }
     // Hands in pixels decoded elsewhere, with the memory made ready for their upload (may be
     // null). Ignored when the picture is resident already or the image does not have the
     // picture's size.
@@ -114,6 +116,7 @@ private:
     mutable Image image_;
     int width_ = 0, height_ = 0;
     bool fromAsset_ = false;
+    bool fileIsOpaque_ = false;
     std::string name_;
     mutable std::vector<std::pair<const void*, std::unique_ptr<TextureUpload>>> uploads_;
     mutable std::unique_ptr<UploadMemory> uploadMemory_;

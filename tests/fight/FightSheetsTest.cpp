@@ -104,8 +104,8 @@ TEST_F(FightSheetsTest, TheBuildingFrameDecodesAndDrawsNothingOfTheFightWhichSho
 }
 
 // The screen beneath a fight that covers the whole screen is not drawn from the fight's first
-// drawn frame to its end, and no pixel of those frames differs from drawing every node; it is
-// drawn again under the settlement.
+// drawn frame to its end, nor under the settlement's parchment, and no pixel of those frames
+// differs from drawing every node.
 TEST_F(FightSheetsTest, AFightOverTheWholeScreenIsDrawnWithoutTheScreenBeneath) {
     // A node of the screen beneath that counts its draws.
     class Beneath : public stage::Node {
@@ -132,6 +132,14 @@ TEST_F(FightSheetsTest, AFightOverTheWholeScreenIsDrawnWithoutTheScreenBeneath) 
         return a->pitch == b->pitch && std::memcmp(a->pixels, b->pixels, static_cast<size_t>(a->pitch) * a->h) == 0;
     };
 
+    // The settlement's parchment: an opaque frame stretched over the whole screen.
+    SDL_Surface* paper = SDL_CreateRGBSurfaceWithFormat(0, 24, 40, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(paper, nullptr, SDL_MapRGBA(paper->format, 230, 210, 160, 255));
+    stage::RefPtr<stage::Texture> parchment(stage::textureFromSurface(paper, "parchment"));
+    stage::SpriteFrame* parchmentFrame = stage::SpriteFrame::create(parchment.get(), {0, 0, 24, 40}, "background.png");
+    parchmentFrame->setOpaque(true);
+    stage::SpriteFrameCache::instance().addSpriteFrame(parchmentFrame, "background.png");
+
     decode(KnifeAndFireRain(), kFightSourceChallenge);
     writeSheets(FightLayer::sheetsOfFight(data()->getVideoInfo()));
     stage::WeakRef<FightLayer> fight(startFight());
@@ -153,9 +161,16 @@ TEST_F(FightSheetsTest, AFightOverTheWholeScreenIsDrawnWithoutTheScreenBeneath) 
     }
     ASSERT_FALSE(fight) << "the fight did not end";
     ASSERT_NE(overlay<FightSettlementLayer>(), nullptr);
+    for (int i = 0; i < 10; ++i) {
+        drawn = beneath->draws;
+        ASSERT_TRUE(drawnFrame()) << "frame " << i << " of the settlement";
+        EXPECT_EQ(beneath->draws, drawn + 1) << "drawn beneath the settlement in its frame " << i;
+    }
+    // Closed, it uncovers the screen.
+    overlay<FightSettlementLayer>()->removeFromParent();
     drawn = beneath->draws;
     ASSERT_TRUE(drawnFrame());
-    EXPECT_EQ(beneath->draws, drawn + 2) << "drawn again under the settlement";
+    EXPECT_EQ(beneath->draws, drawn + 2);
 }
 
 // Left in the frame that built it, in the frame after, and in the middle of the wait: the decoding
