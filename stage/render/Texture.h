@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "stage/base/Ref.h"
 #include "stage/base/Types.h"
 #include "stage/render/Image.h"
+#include "stage/render/OpaqueRuns.h"
 
 namespace stage {
 
@@ -67,9 +69,14 @@ public:
     // True for pictures from an asset file (their pixels can be decoded again).
     bool fromAsset() const { return fromAsset_; }
     // Hands in pixels decoded elsewhere, with the memory made ready for their upload (may be
-    // null). Ignored when the picture is resident already or the image does not have the
+    // null) and where they are opaque when that was found with them (null: nowhere; not given:
+    // found here). Ignored when the picture is resident already or the image does not have the
     // picture's size.
-    void adoptPixels(Image image, std::unique_ptr<UploadMemory> uploadMemory = nullptr);
+    void adoptPixels(Image image, std::unique_ptr<UploadMemory> uploadMemory = nullptr,
+                     std::optional<std::shared_ptr<const OpaqueRuns>> opaque = std::nullopt);
+    // True when every pixel of [x, x + w) × [y, y + h) is opaque: known for asset pictures once
+    // their pixels were decoded (false before, and for pictures made in memory).
+    bool opaqueIn(int x, int y, int w, int h) const { return opaque_ && opaque_->covers(x, y, w, h); }
     // The memory made ready for the upload, handed over once (null when there is none).
     std::unique_ptr<UploadMemory> takeUploadMemory() const { return std::move(uploadMemory_); }
     bool hasUploadMemory() const { return uploadMemory_ != nullptr; }
@@ -110,6 +117,8 @@ public:
 private:
     Texture() = default;
     bool decodeAgain() const;
+    // Finds where the pixels just had are opaque, the first time an asset picture has them.
+    void findOpaque() const;
 
     mutable Image image_;
     int width_ = 0, height_ = 0;
@@ -118,6 +127,8 @@ private:
     mutable std::vector<std::pair<const void*, std::unique_ptr<TextureUpload>>> uploads_;
     mutable std::unique_ptr<UploadMemory> uploadMemory_;
     mutable unsigned long lastDrawnFrame_ = 0;
+    mutable std::shared_ptr<const OpaqueRuns> opaque_;
+    mutable bool opaqueFound_ = false;
 };
 
 // Textures by asset name, loaded once and shared (the cache retains them).
