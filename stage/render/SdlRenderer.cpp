@@ -333,7 +333,7 @@ bool SdlRenderer::drawUprightQuad(const Texture* texture, SDL_Texture* sdlTextur
     if (copyOnly) SDL_SetTextureBlendMode(sdlTexture, SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(sdlTexture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(sdlTexture, c.a);
-    if (flip == SDL_FLIP_NONE && straightClips_ > 0 && scaledAcrossScissor(src, at))
+    if (flip == SDL_FLIP_NONE && stretchesThroughPiece(src, at))
         copyScaledWhole(sdlTexture, src, at);
     else if (flip == SDL_FLIP_NONE)
         SDL_RenderCopyF(renderer_, sdlTexture, &src, &at);
@@ -347,8 +347,10 @@ bool SdlRenderer::drawUprightQuad(const Texture* texture, SDL_Texture* sdlTextur
     return true;
 }
 
-bool SdlRenderer::scaledAcrossScissor(const SDL_Rect& src, const SDL_FRect& at) const {
-    if (!scissor_.on) return false;
+bool SdlRenderer::stretchesThroughPiece(const SDL_Rect& src, const SDL_FRect& at) const {
+    // Only SDL's software renderer moves a stretched copy's texels when it clips it; a window's
+    // renderer draws the copy as it is.
+    if (!software_ || straightClips_ == 0 || !scissor_.on) return false;
     if (std::fabs(at.w - static_cast<float>(src.w)) <= 1e-2f && std::fabs(at.h - static_cast<float>(src.h)) <= 1e-2f)
         return false;
     const PixelRect& r = scissor_.rect;
@@ -358,12 +360,14 @@ bool SdlRenderer::scaledAcrossScissor(const SDL_Rect& src, const SDL_FRect& at) 
 
 void SdlRenderer::copyScaledWhole(SDL_Texture* sdlTexture, const SDL_Rect& src, const SDL_FRect& at) {
     // SDL clips a stretched copy by starting it at a whole texel inside the clip, which moves
-    // every texel boundary after it: the copy is made whole, unclipped, on a spare layer and
-    // its pixels are laid over the target one for one, which clips them where they are.
+    // every texel boundary after it: the copy is stretched whole, unclipped and unblended, onto
+    // a spare layer, and its pixels are laid over the target one for one, which clips them
+    // where they are.
     const SDL_Rect bounds =
         toRect(std::max(at.x, 0.0f), std::max(at.y, 0.0f), std::min(at.x + at.w, static_cast<float>(outW_)),
                std::min(at.y + at.h, static_cast<float>(outH_)));
-    const SDL_Rect within = sdlRect(scissor_.rect.x, scissor_.rect.y, scissor_.rect.w, scissor_.rect.h);
+    const SDL_Rect within = scissor_.on ? sdlRect(scissor_.rect.x, scissor_.rect.y, scissor_.rect.w, scissor_.rect.h)
+                                        : sdlRect(0, 0, outW_, outH_);
     SDL_Rect r{0, 0, 0, 0};
     if (!SDL_IntersectRect(&bounds, &within, &r)) return; // nothing of it shows
     SDL_Texture* piece = takeTarget();

@@ -91,9 +91,9 @@ private:
     bool uprightPixelRect(const std::vector<Polygon>& stencil, PixelRect& rect) const;
     // Copies or fills the quad of six indices as a rectangle when it is upright; false otherwise.
     bool drawUprightQuad(const Texture* texture, SDL_Texture* sdlTexture, const Vertex* vertices, const int* indices);
-    // True for a stretched copy that reaches outside the scissor.
-    bool scaledAcrossScissor(const SDL_Rect& src, const SDL_FRect& at) const;
-    // Draws a stretched copy as it would be drawn unclipped, then clipped to the scissor.
+    // True for a stretched copy that reaches past a clip drawn straight (see copyScaledWhole).
+    bool stretchesThroughPiece(const SDL_Rect& src, const SDL_FRect& at) const;
+    // Draws a stretched copy as SDL draws it unclipped, then clipped to the scissor.
     void copyScaledWhole(SDL_Texture* sdlTexture, const SDL_Rect& src, const SDL_FRect& at);
     // Lays the pixels `r` of `piece` over `target` with the blend of a stretched copy; false
     // when they cannot be read back.
