@@ -5,6 +5,7 @@
 
 #include "stage/codecs/PngEncoder.h"
 #include "stage/node/Director.h"
+#include "stage/node/Node.h"
 #include "stage/render/SdlRenderer.h"
 #include "stage/services/AtomicFile.h"
 
@@ -29,6 +30,14 @@ void OffscreenCanvas::render(Director& director, Color4B background) {
     if (!renderer_) return;
     renderer_->beginFrame(background);
     director.render(*renderer_);
+    renderer_->endFrame();
+    SDL_RenderPresent(sdl_);
+}
+
+void OffscreenCanvas::renderTree(Node& root, Color4B background) {
+    if (!renderer_) return;
+    renderer_->beginFrame(background);
+    root.visit(*renderer_, DrawContext{});
     renderer_->endFrame();
     SDL_RenderPresent(sdl_);
 }

@@ -12,6 +12,7 @@ struct SDL_Renderer;
 namespace stage {
 
 class Director;
+class Node;
 class SdlRenderer;
 
 class OffscreenCanvas {
@@ -29,6 +30,9 @@ public:
 
     // Clears to `background` and draws the running scene (and overlay) of `director`.
     void render(Director& director, Color4B background = {0, 0, 0, 255});
+    // Clears to `background` and draws `root` with every node under it, whatever covers the
+    // screen (a picture of a whole tree).
+    void renderTree(Node& root, Color4B background = {0, 0, 0, 255});
     // The renderer drawing onto the canvas (wrap your own drawing in its beginFrame / endFrame).
     SdlRenderer& renderer() { return *renderer_; }
     // The pixel at (x, y) from the top left; transparent black outside.

@@ -78,6 +78,29 @@ bool jpegSize(const std::vector<uint8_t>& bytes, int& w, int& h) {
 }
 
 // The first bytes of an asset: read alone from a file in the folder, from the whole asset otherwise.
+// A JPEG starts with its start-of-image marker; it has no alpha channel.
+bool isJpeg(const std::vector<uint8_t>& bytes) { return bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8; }
+
+// True for the start of a file whose picture has no transparency: a JPEG, or a PNG of grey or RGB
+// pixels without a transparent colour (no tRNS chunk before its pixel data). False when the bytes
+// end before that is known.
+bool hasNoTransparency(const std::vector<uint8_t>& bytes) {
+    if (isJpeg(bytes)) return true;
+    int w = 0, h = 0;
+    if (!pngSize(bytes, w, h) || bytes.size() < 26) return false;
+    const uint8_t colourType = bytes[25];
+    if (colourType != 0 && colourType != 2) return false;
+    for (size_t at = 8; at + 8 <= bytes.size();) {
+        const uint32_t length = bigEndian32(&bytes[at]);
+        const std::string type(bytes.begin() + static_cast<long>(at) + 4, bytes.begin() + static_cast<long>(at) + 8);
+        if (type == "tRNS") return false;
+        if (type == "IDAT") return true;
+        if (length > bytes.size()) return false;
+        at += 12 + static_cast<size_t>(length);
+    }
+    return false;
+}
+
 std::vector<uint8_t> assetHeader(const std::string& name, size_t count) {
     std::vector<uint8_t> header;
     const FileUtils& files = FileUtils::instance();
@@ -153,6 +176,7 @@ Texture* Texture::createFromFile(const std::string& name) {
     Texture* texture = createFromImage(std::move(*image), name);
     if (texture) {
         texture->fromAsset_ = true;
+        texture->fileIsOpaque_ = hasNoTransparency(*bytes);
         texture->findOpaque();
     }
     return texture;
@@ -164,16 +188,18 @@ Texture* Texture::createDeferred(const std::string& name) {
     int w = 0, h = 0;
     // A JPEG's size comes after its tables: a few kilobytes hold them.
     constexpr size_t kJpegHeaderBytes = 16 * 1024;
-    std::vector<uint8_t> header = assetHeader(name, 24);
+    // Enough of a PNG for its chunks before the pixels (a transparent colour would be there).
+    constexpr size_t kPngHeaderBytes = 4 * 1024;
+    std::vector<uint8_t> header = assetHeader(name, kPngHeaderBytes);
     bool sized = pngSize(header, w, h);
-    if (!sized && header.size() >= 2 && header[0] == 0xFF && header[1] == 0xD8)
-        sized = jpegSize(assetHeader(name, kJpegHeaderBytes), w, h);
+    if (!sized && isJpeg(header)) sized = jpegSize(assetHeader(name, kJpegHeaderBytes), w, h);
     if (!sized) return createFromFile(name);
     auto* texture = new Texture();
     texture->width_ = w;
     texture->height_ = h;
     texture->name_ = name;
     texture->fromAsset_ = true;
+    texture->fileIsOpaque_ = hasNoTransparency(header);
     liveTextures().insert(texture);
     texture->autorelease();
     return texture;
@@ -240,7 +266,7 @@ void Texture::adoptPixels(Image image, std::unique_ptr<UploadMemory> uploadMemor
 
 void Texture::findOpaque() const {
     // The pixels of an asset never change: once is enough, however often they are decoded again.
-    if (!fromAsset_ || opaqueFound_ || image_.empty()) return;
+    if (!fromAsset_ || opaqueFound_ || image_.empty() || fileIsOpaque_) return;
     opaque_ = OpaqueRuns::find(image_);
     opaqueFound_ = true;
 }

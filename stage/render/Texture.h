@@ -68,6 +68,8 @@ public:
     bool isResident() const;
     // True for pictures from an asset file (their pixels can be decoded again).
     bool fromAsset() const { return fromAsset_; }
+    // True for a picture whose file has no transparency at all (a JPEG).
+    bool fileIsOpaque() const { return fileIsOpaque_; }
     // Hands in pixels decoded elsewhere, with the memory made ready for their upload (may be
     // null) and where they are opaque when that was found with them (null: nowhere; not given:
     // found here). Ignored when the picture is resident already or the image does not have the
@@ -75,8 +77,12 @@ public:
     void adoptPixels(Image image, std::unique_ptr<UploadMemory> uploadMemory = nullptr,
                      std::optional<std::shared_ptr<const OpaqueRuns>> opaque = std::nullopt);
     // True when every pixel of [x, x + w) × [y, y + h) is opaque: known for asset pictures once
-    // their pixels were decoded (false before, and for pictures made in memory).
-    bool opaqueIn(int x, int y, int w, int h) const { return opaque_ && opaque_->covers(x, y, w, h); }
+    // their pixels were decoded, or from the file for one without transparency (false before,
+    // and for pictures made in memory).
+    bool opaqueIn(int x, int y, int w, int h) const {
+        if (fileIsOpaque_) return w > 0 && h > 0 && x >= 0 && y >= 0 && x + w <= width_ && y + h <= height_;
+        return opaque_ && opaque_->covers(x, y, w, h);
+    }
     // The memory made ready for the upload, handed over once (null when there is none).
     std::unique_ptr<UploadMemory> takeUploadMemory() const { return std::move(uploadMemory_); }
     bool hasUploadMemory() const { return uploadMemory_ != nullptr; }
@@ -123,6 +129,7 @@ private:
     mutable Image image_;
     int width_ = 0, height_ = 0;
     bool fromAsset_ = false;
+    bool fileIsOpaque_ = false;
     std::string name_;
     mutable std::vector<std::pair<const void*, std::unique_ptr<TextureUpload>>> uploads_;
     mutable std::unique_ptr<UploadMemory> uploadMemory_;

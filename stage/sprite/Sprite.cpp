@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "stage/base/Log.h"
+#include "stage/node/Director.h"
 #include "stage/render/Renderer.h"
 #include "stage/sprite/SpriteFrameCache.h"
 
@@ -114,6 +115,24 @@ void Sprite::draw(Renderer& renderer, const DrawContext& context) {
                          {t.apply({x0, y1}), c, {u0, vTop}}};
     static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
     renderer.drawTriangles(tex, v, 4, kQuad, 6);
+}
+
+bool Sprite::paintsWholeScreen() const {
+    if (!frame_ || !frame_->isOpaque() || frame_->isTrimmed() || !isVisible() || opacity() < 255) return false;
+    const Rect stored = frame_->rect();
+    if (rect_.minX() < stored.minX() || rect_.minY() < stored.minY() || rect_.maxX() > stored.maxX() ||
+        rect_.maxY() > stored.maxY())
+        return false;
+    for (const Node* n = parent(); n; n = n->parent()) {
+        if (!n->isVisible() || (n->cascadesOpacity() && n->opacity() < 255)) return false;
+    }
+    // Not turned or slanted on the way to the screen: its bounding box is then the picture itself.
+    const Transform world = nodeToWorldTransform();
+    if (world.b != 0 || world.c != 0) return false;
+    const Rect onScreen = worldBoundingBox();
+    const Size screen = Director::instance().winSize();
+    return onScreen.minX() <= 0 && onScreen.minY() <= 0 && onScreen.maxX() >= screen.width &&
+           onScreen.maxY() >= screen.height;
 }
 
 std::string Sprite::inspectFrame() const { return frame_ ? frame_->name() : std::string(); }

@@ -44,6 +44,11 @@ public:
     bool isFlipX() const { return flipX_; }
     bool isFlipY() const { return flipY_; }
 
+    // True when drawing it paints every pixel of the screen opaquely: an opaque frame shown
+    // whole, at full opacity (its own and any cascaded from above), upright, over the whole
+    // design area.
+    bool paintsWholeScreen() const;
+
     void draw(Renderer& renderer, const DrawContext& context) override;
     // The frame name, or the picture file the sprite was made from.
     std::string inspectFrame() const override;

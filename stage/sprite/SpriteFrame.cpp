@@ -45,6 +45,13 @@ bool SpriteFrame::initTrimmed(Texture* texture, Rect rect, Vec2 offset, Size fra
     return true;
 }
 
+bool SpriteFrame::isOpaque() const {
+    if (opaque_) return true;
+    return texture_ && texture_->fileIsOpaque() && rect_.minX() >= 0 && rect_.minY() >= 0 &&
+           rect_.maxX() <= static_cast<float>(texture_->width()) &&
+           rect_.maxY() <= static_cast<float>(texture_->height());
+}
+
 // ---- Cache ----------------------------------------------------------------------------------
 
 SpriteFrameCache& SpriteFrameCache::instance() {
@@ -102,7 +109,9 @@ bool SpriteFrameCache::load(const std::string& listFile, const std::string& text
         SpriteFrame* frame = SpriteFrame::createTrimmed(
             texture, rect, Vec2(static_cast<float>(e.offsetX), static_cast<float>(e.offsetY)),
             Size(static_cast<float>(e.frameWidth), static_cast<float>(e.frameHeight)), e.name);
-        if (frame) frames_[e.name] = RefPtr<SpriteFrame>(frame);
+        if (!frame) continue;
+        frame->setOpaque(e.opaque);
+        frames_[e.name] = RefPtr<SpriteFrame>(frame);
     }
     loadedLists_[listFile] = textureFile;
     return true;

@@ -32,6 +32,10 @@ public:
     bool isTrimmed() const { return offset_.x != 0 || offset_.y != 0 || !(size_ == rect_.size); }
     // The frame name in its sheet (or the picture file name).
     const std::string& name() const { return name_; }
+    // True when every pixel of the frame has full alpha: so marked in its sheet's frame list, or
+    // the whole of a picture file without transparency.
+    bool isOpaque() const;
+    void setOpaque(bool on) { opaque_ = on; }
 
 private:
     RefPtr<Texture> texture_;
@@ -39,6 +43,7 @@ private:
     Vec2 offset_;
     Size size_;
     std::string name_;
+    bool opaque_ = false;
 };
 
 } // namespace stage

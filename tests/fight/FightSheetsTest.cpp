@@ -13,6 +13,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -100,6 +101,76 @@ TEST_F(FightSheetsTest, TheBuildingFrameDecodesAndDrawsNothingOfTheFightWhichSho
     stage::PictureLoader::instance().finish();
     canvas.render(stage::Director::instance());
     EXPECT_EQ(rowOf(canvas), shown);
+}
+
+// The screen beneath a fight that covers the whole screen is not drawn from the fight's first
+// drawn frame to its end, nor under the settlement's parchment, and no pixel of those frames
+// differs from drawing every node.
+TEST_F(FightSheetsTest, AFightOverTheWholeScreenIsDrawnWithoutTheScreenBeneath) {
+    // A node of the screen beneath that counts its draws.
+    class Beneath : public stage::Node {
+    public:
+        void draw(stage::Renderer&, const stage::DrawContext&) override { ++draws; }
+        int draws = 0;
+    };
+    stage::OffscreenCanvas canvas, everything;
+    ASSERT_TRUE(canvas.valid() && everything.valid());
+    auto* beneath = stage::createObject<Beneath>();
+    requester->addChild(beneath);
+    stage::Sprite* icon = stage::Sprite::createWithFrameName("kuang.png");
+    ASSERT_NE(icon, nullptr);
+    icon->setPosition(240, 600);
+    requester->addChild(icon);
+    // A frame drawn by the director, and the same frame with every node drawn; true when the two
+    // have the same pixels.
+    auto drawnFrame = [&] {
+        frames(1);
+        canvas.render(stage::Director::instance());
+        everything.renderTree(*scene);
+        const SDL_Surface* a = canvas.surface();
+        const SDL_Surface* b = everything.surface();
+        return a->pitch == b->pitch && std::memcmp(a->pixels, b->pixels, static_cast<size_t>(a->pitch) * a->h) == 0;
+    };
+
+    // The settlement's parchment: an opaque frame stretched over the whole screen.
+    SDL_Surface* paper = SDL_CreateRGBSurfaceWithFormat(0, 24, 40, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(paper, nullptr, SDL_MapRGBA(paper->format, 230, 210, 160, 255));
+    stage::RefPtr<stage::Texture> parchment(stage::textureFromSurface(paper, "parchment"));
+    stage::SpriteFrame* parchmentFrame = stage::SpriteFrame::create(parchment.get(), {0, 0, 24, 40}, "background.png");
+    parchmentFrame->setOpaque(true);
+    stage::SpriteFrameCache::instance().addSpriteFrame(parchmentFrame, "background.png");
+
+    decode(KnifeAndFireRain(), kFightSourceChallenge);
+    writeSheets(FightLayer::sheetsOfFight(data()->getVideoInfo()));
+    stage::WeakRef<FightLayer> fight(startFight());
+    // The pictures arrive at once: a frame whose background is still being decoded shows what
+    // lies beneath it until the background is drawn. The building frame shows the screen beneath
+    // once more all the same.
+    stage::PictureLoader::instance().finish();
+    int drawn = beneath->draws;
+    ASSERT_TRUE(drawnFrame());
+    EXPECT_EQ(beneath->draws, drawn + 2) << "drawn by both canvases";
+    int frameCount = 0;
+    while (fight && frameCount < 60 * 60) {
+        drawn = beneath->draws;
+        ASSERT_TRUE(drawnFrame()) << "frame " << frameCount << " of the fight";
+        if (fight) {
+            ASSERT_EQ(beneath->draws, drawn + 1) << "drawn beneath the fight in frame " << frameCount;
+        }
+        ++frameCount;
+    }
+    ASSERT_FALSE(fight) << "the fight did not end";
+    ASSERT_NE(overlay<FightSettlementLayer>(), nullptr);
+    for (int i = 0; i < 10; ++i) {
+        drawn = beneath->draws;
+        ASSERT_TRUE(drawnFrame()) << "frame " << i << " of the settlement";
+        EXPECT_EQ(beneath->draws, drawn + 1) << "drawn beneath the settlement in its frame " << i;
+    }
+    // Closed, it uncovers the screen.
+    overlay<FightSettlementLayer>()->removeFromParent();
+    drawn = beneath->draws;
+    ASSERT_TRUE(drawnFrame());
+    EXPECT_EQ(beneath->draws, drawn + 2);
 }
 
 // Left in the frame that built it, in the frame after, and in the middle of the wait: the decoding

@@ -81,7 +81,11 @@ public:
         for (const Picture& p : pictures) {
             const std::filesystem::path file = std::filesystem::path(root_) / p.name;
             std::filesystem::create_directories(file.parent_path());
-            SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, p.width, p.height, 32, SDL_PIXELFORMAT_RGBA32);
+            // A picture named as a JPEG has no alpha channel, as a JPEG has none.
+            const bool jpeg = file.extension() == ".jpg";
+            SDL_Surface* surface =
+                jpeg ? SDL_CreateRGBSurfaceWithFormat(0, p.width, p.height, 24, SDL_PIXELFORMAT_RGB24)
+                     : SDL_CreateRGBSurfaceWithFormat(0, p.width, p.height, 32, SDL_PIXELFORMAT_RGBA32);
             SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 200, 60, 60, 255));
             IMG_SavePNG(surface, file.c_str()); // read back by content, whatever the extension
             SDL_FreeSurface(surface);

@@ -139,9 +139,15 @@ TEST_F(HttpLayer, OneAddressCannotTakeEveryConnection) {
     ASSERT_TRUE(elsewhere.connected());
     EXPECT_EQ(elsewhere.post(kAccountPath, check), "200");
     crowd.clear();
-    RawConnection again("127.0.0.9", host->accountPort());
-    ASSERT_TRUE(again.connected());
-    EXPECT_EQ(again.post(kAccountPath, check), "200") << "closed connections free their places";
+    // The server hears of the closes as its event loop gets to them: a connection that comes
+    // before that is still turned away, one a little later is served.
+    std::string status;
+    for (int attempt = 0; attempt < 200 && status != "200"; ++attempt) {
+        RawConnection again("127.0.0.9", host->accountPort());
+        ASSERT_TRUE(again.connected());
+        status = again.post(kAccountPath, check);
+    }
+    EXPECT_EQ(status, "200") << "closed connections free their places";
 }
 
 TEST_F(HttpLayer, AKeptAliveConnectionCarriesManyRequests) {

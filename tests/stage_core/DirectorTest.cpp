@@ -1,8 +1,12 @@
-// Scene switching, the Back key and the design area.
+// Scene switching, the Back key, the design area and what a frame draws.
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
 #include "stage/node/Scene.h"
+#include "stage/render/Renderer.h"
+
+#include <string>
+#include <vector>
 
 using namespace stage;
 
@@ -93,3 +97,81 @@ TEST_F(DirectorTest, StoppedAnimationRunsNoTimers) {
 }
 
 } // namespace
+
+namespace {
+
+// A node that writes its name when it draws, and may claim to cover the screen.
+class Probe : public Node {
+public:
+    static Probe* create(std::string name, std::vector<std::string>* log, bool covers = false) {
+        Probe* p = createObject<Probe>();
+        p->name_ = std::move(name);
+        p->log_ = log;
+        p->covers_ = covers;
+        return p;
+    }
+    void draw(Renderer&, const DrawContext&) override { log_->push_back(name_); }
+    bool coversScreen() const override { return covers_; }
+    bool covers_ = false;
+
+private:
+    std::string name_;
+    std::vector<std::string>* log_ = nullptr;
+};
+
+} // namespace
+
+// What a frame draws when a node covers the screen: nothing before the last visible cover in
+// drawing order, every node after it, whatever the z orders on the way to it; and everything
+// again once nothing covers it.
+TEST_F(DirectorTest, AFrameIsDrawnFromTheLastNodeThatCoversTheScreen) {
+    enum Change { Plain, CoverHidden, CoverUnderTranslucentParent, CoverBelowItsParent, SecondCover };
+    struct Case {
+        Change change;
+        std::vector<std::string> covered, uncovered;
+    };
+    const std::vector<std::string> all = {"before", "under", "screen", "left", "cover", "in cover", "above", "after"};
+    const std::vector<std::string> noCover = {"before", "under", "screen", "left", "above", "after"};
+    const std::vector<std::string> coverFirst = {"before", "cover", "in cover", "under",
+                                                 "screen", "left",  "above",    "after"};
+    const Case cases[] = {
+        {Plain, {"cover", "in cover", "above", "after"}, all},
+        {CoverHidden, noCover, noCover},
+        {CoverUnderTranslucentParent, all, all},
+        // Drawn before its parent's own content, which is drawn over it.
+        {CoverBelowItsParent, {"cover", "in cover", "under", "screen", "left", "above", "after"}, coverFirst},
+        {SecondCover, {"above", "after"}, all},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.change));
+        Director::instance().reset();
+        std::vector<std::string> log;
+        Scene* scene = Scene::create();
+        scene->addChild(Probe::create("before", &log));
+        Probe* screen = Probe::create("screen", &log);
+        scene->addChild(screen);
+        scene->addChild(Probe::create("after", &log));
+        screen->addChild(Probe::create("under", &log), -1);
+        screen->addChild(Probe::create("left", &log));
+        Probe* cover = Probe::create("cover", &log, true);
+        screen->addChild(cover, c.change == CoverBelowItsParent ? -2 : 5);
+        cover->addChild(Probe::create("in cover", &log));
+        Probe* above = Probe::create("above", &log, c.change == SecondCover);
+        screen->addChild(above, 10);
+        if (c.change == CoverHidden) cover->setVisible(false);
+        if (c.change == CoverUnderTranslucentParent) {
+            screen->setCascadeOpacity(true);
+            screen->setOpacity(128);
+        }
+        Director::instance().runWithScene(scene);
+        frames(1);
+
+        NullRenderer renderer;
+        Director::instance().render(renderer);
+        EXPECT_EQ(log, c.covered);
+        cover->covers_ = above->covers_ = false;
+        log.clear();
+        Director::instance().render(renderer);
+        EXPECT_EQ(log, c.uncovered);
+    }
+}

@@ -83,5 +83,50 @@ TEST_F(DeferredPictureTest, ABrokenHeaderGivesNoTexture) {
     }
 }
 
+// Whether a picture's file can hold transparency is read from its header, deferred or decoded:
+// a JPEG cannot, nor a grey or RGB PNG without a transparent colour.
+TEST_F(DeferredPictureTest, APictureWithoutTransparencyIsKnownFromItsFile) {
+    auto png = [&](Uint32 format, int depth) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, depth, format);
+        EXPECT_NE(s, nullptr);
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 90, 140, 200, 255));
+        const std::string path = root_ + "/made.png";
+        EXPECT_EQ(IMG_SavePNG(s, path.c_str()), 0) << IMG_GetError();
+        SDL_FreeSurface(s);
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    };
+    const std::string rgb = png(SDL_PIXELFORMAT_RGB24, 24);
+    ASSERT_EQ(static_cast<uint8_t>(rgb[25]), 2) << "an RGB PNG";
+    // The same with a transparent colour: a tRNS chunk before the pixels.
+    std::string keyed = rgb;
+    const size_t pixels = keyed.find("IDAT") - 4;
+    keyed.insert(pixels, std::string("\0\0\0\x06tRNS\0\x5a\0\x8c\0\xc8\0\0\0\0", 22));
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool opaque;
+    } cases[] = {
+        {"photo.jpg", jpeg(16, 16), true},
+        {"rgb.png", rgb, true},
+        {"rgba.png", png(SDL_PIXELFORMAT_RGBA32, 32), false},
+        {"keyed.png", keyed, false},
+    };
+    for (const auto& c : cases) {
+        writeFile(c.name, c.bytes);
+        RefPtr<Texture> deferred(Texture::createDeferred(c.name));
+        ASSERT_NE(deferred.get(), nullptr) << c.name;
+        EXPECT_EQ(deferred->fileIsOpaque(), c.opaque) << c.name << ", deferred";
+        stage::TextureCache::instance().removeAll();
+        RefPtr<Texture> decoded(Texture::createFromFile(c.name));
+        if (c.bytes == keyed) continue; // the decoder checks the made-up chunk's checksum
+        ASSERT_NE(decoded.get(), nullptr) << c.name;
+        EXPECT_EQ(decoded->fileIsOpaque(), c.opaque) << c.name << ", decoded";
+        EXPECT_EQ(decoded->pixel(3, 3).a, 255) << c.name;
+    }
+}
+
 } // namespace
 } // namespace rendertest

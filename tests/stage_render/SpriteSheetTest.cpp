@@ -116,13 +116,43 @@ TEST_F(SpriteSheetTest, DamagedListsKeepWhatIsSound) {
 }
 
 TEST_F(SpriteSheetTest, ListsRoundTrip) {
-    std::vector<stage::SheetEntry> frames{{"a.png", 0, 0, 4, 4}};
-    auto parsed = stage::parseSheetList(stage::formatSheetList({frames[0]}));
+    stage::SheetEntry opaque{"b.png", 4, 0, 4, 4};
+    opaque.opaque = true;
+    stage::SheetEntry cutOpaque{"c.png", 8, 0, 2, 2, 1, 1, 4, 4};
+    cutOpaque.opaque = true;
+    auto parsed = stage::parseSheetList(stage::formatSheetList({{"a.png", 0, 0, 4, 4}, opaque, cutOpaque}));
     ASSERT_TRUE(parsed);
-    ASSERT_EQ(parsed->frames.size(), 1u);
+    ASSERT_EQ(parsed->frames.size(), 3u);
     EXPECT_EQ(parsed->frames[0].name, "a.png");
     EXPECT_EQ(parsed->frames[0].height, 4);
+    EXPECT_FALSE(parsed->frames[0].opaque);
+    EXPECT_TRUE(parsed->frames[1].opaque);
+    EXPECT_TRUE(parsed->frames[2].opaque);
+    EXPECT_EQ(parsed->frames[2].frameWidth, 4);
     EXPECT_EQ(parsed->skippedLines, 0);
+}
+
+// The `opaque` word ends a frame line of either form and reaches the frame; anything else there
+// is a damaged line.
+TEST_F(SpriteSheetTest, OpaqueFramesAreMarkedByTheirLines) {
+    const std::string list =
+        "stage-sheet 1\nframe a.png 0 0 4 4 opaque\nframe b.png 4 0 4 4\n"
+        "frame c.png 8 0 2 2 1 1 4 4 opaque\nframe d.png 0 4 4 4 glossy\n"
+        "frame e.png 0 8 4 4 opaque opaque\nframe opaque 4 4 4 4\n";
+    writeFile("sheets/opaque.plist", list);
+    ASSERT_TRUE(SpriteFrameCache::instance().addSpriteFramesWithFile("sheets/opaque.plist", "sheets/cells.png"));
+    const struct {
+        const char* frame;
+        bool present, opaque;
+    } cases[] = {{"a.png", true, true},   {"b.png", true, false},  {"c.png", true, true},
+                 {"d.png", false, false}, {"e.png", false, false}, {"opaque", true, false}};
+    for (const auto& c : cases) {
+        stage::SpriteFrame* frame = SpriteFrameCache::instance().frameByName(c.frame);
+        ASSERT_EQ(frame != nullptr, c.present) << c.frame;
+        if (frame) {
+            EXPECT_EQ(frame->isOpaque(), c.opaque) << c.frame;
+        }
+    }
 }
 
 class AnimateTest : public SpriteSheetTest {

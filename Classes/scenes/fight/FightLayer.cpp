@@ -206,19 +206,9 @@ void FightLayer::visit(stage::Renderer& renderer, const stage::DrawContext& pare
 
 bool FightLayer::coversScreen() const {
     if (stage::Director::instance().frameCount() < firstDrawnFrame || !isVisible() || opacity() < 255) return false;
-    // The background is a picture without transparency (JPEG); it covers the screen once it can
-    // be drawn without waiting for its decoding, at full opacity over the whole design area.
+    // Once the background can be drawn without waiting for its decoding.
     const stage::Sprite* picture = backgroundPicture.get();
-    if (!picture || !picture->isVisible() || picture->opacity() < 255 || !picture->texture() ||
-        !picture->texture()->isResident())
-        return false;
-    // Not turned or slanted on the way to the screen: its bounding box is then the picture itself.
-    const stage::Transform world = picture->nodeToWorldTransform();
-    if (world.b != 0 || world.c != 0) return false;
-    const stage::Rect onScreen = picture->worldBoundingBox();
-    const stage::Size screen = winSize();
-    return onScreen.minX() <= 0 && onScreen.minY() <= 0 && onScreen.maxX() >= screen.width &&
-           onScreen.maxY() >= screen.height;
+    return picture && picture->texture() && picture->texture()->isResident() && picture->paintsWholeScreen();
 }
 
 void FightLayer::draw(stage::Renderer& renderer, const stage::DrawContext& context) {

@@ -71,10 +71,24 @@ void FightSettlementLayer::draw(stage::Renderer& renderer, const stage::DrawCont
     UploadHubSheets(renderer);
 }
 
+bool FightSettlementLayer::coversScreen() const {
+    const stage::Sprite* parchment = m_parchment.get();
+    return isVisible() && opacity() == 255 && parchment && parchment->paintsWholeScreen();
+}
+
 void FightSettlementLayer::loadGameResource() {
     const float w = winSize().width, h = winSize().height;
-    addChild(MaskLayer::create());
-    addChild(ComClass::getBgSprite(2, false, "title_06.png"));
+    MaskLayer* mask = MaskLayer::create();
+    addChild(mask);
+    stage::Node* background = ComClass::getBgSprite(2, false, "title_06.png");
+    addChild(background);
+    for (stage::Node* child : background->children()) {
+        auto* picture = dynamic_cast<stage::Sprite*>(child);
+        if (picture && picture->inspectFrame() == "background.png") m_parchment.reset(picture);
+    }
+    // The (opaque) parchment covers the whole screen over the mask: the mask keeps the touches
+    // from the screen beneath but need not be drawn, a full-screen blend each frame.
+    if (mask && m_parchment.get() && m_parchment.get()->paintsWholeScreen()) mask->setOpacity(0);
 
     addFramePicture(this, "kuang.png", {0.3f * w, 0.66f * h - 20});
     addFramePicture(this, "kuang.png", {0.7f * w, 0.66f * h - 20}, true, false);

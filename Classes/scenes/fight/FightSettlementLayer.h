@@ -4,6 +4,7 @@
 #pragma once
 #include "data/FightData.h"
 #include "shell/layers/BaseLayer.h"
+#include "stage/sprite/Sprite.h"
 
 class RecvPackage;
 
@@ -25,6 +26,9 @@ public:
     void onEnter() override;
     // Uploads a part of the hub's sheets the fight let go each frame (see FightPictures.h).
     void draw(stage::Renderer& renderer, const stage::DrawContext& context) override;
+    // While its parchment lies opaque over the whole screen: the screen beneath is not drawn
+    // under it (its drawing would be painted over).
+    bool coversScreen() const override;
 
     // The screen's content, from GameData's last fight.
     void loadGameResource();
@@ -48,4 +52,5 @@ private:
 
     bool m_built = false;
     bool m_closing = false;
+    stage::WeakRef<stage::Sprite> m_parchment;
 };
