@@ -1,6 +1,7 @@
-// Clipping nodes: the children are drawn between the renderer's beginClip and endClip, and the
-// stencil is turned into world-space polygons at the moment it is needed (after the children, so a
-// stencil redrawn during this frame's drawing is used as it now is).
+// Clipping nodes: the children are drawn between the renderer's beginClipTo and endClip, with the
+// stencil turned into world-space polygons as the clipping node's drawing starts (a stencil
+// redrawn before that, by a parent's draw or between frames, is used as it now is). Known at the
+// start, a stencil that is one upright rectangle lets the renderer clip without a layer.
 #include "stage/draw/ClippingNode.h"
 
 #include "stage/draw/DrawNode.h"
@@ -71,13 +72,14 @@ void ClippingNode::visit(Renderer& renderer, const DrawContext& parent) {
     if (childCount() == 0) return;
     DrawContext mine = ownContext(parent);
     DrawContext forChildren = childContext(mine);
-    renderer.beginClip();
+    const std::vector<Polygon> stencil = stencilPolygons(mine.world);
+    renderer.beginClipTo(stencil, inverted_);
     const auto& kids = children();
     size_t i = 0;
     for (; i < kids.size() && kids[i]->zOrder() < 0; ++i) kids[i]->visit(renderer, forChildren);
     draw(renderer, mine);
     for (; i < kids.size(); ++i) kids[i]->visit(renderer, forChildren);
-    renderer.endClip(stencilPolygons(mine.world), inverted_);
+    renderer.endClip(stencil, inverted_);
 }
 
 } // namespace stage

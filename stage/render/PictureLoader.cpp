@@ -40,6 +40,7 @@ struct PictureLoader::Shared {
         unsigned long ticket;
         std::optional<Image> image;
         std::unique_ptr<UploadMemory> uploadMemory;
+        std::shared_ptr<const OpaqueRuns> opaque;
     };
     std::vector<Done> done; // decoded, not yet handed over
     PictureLoader::UploadPreparer prepare = nullptr;
@@ -92,8 +93,11 @@ void work(std::shared_ptr<PictureLoader::Shared> shared) {
         lock.unlock();
         std::unique_ptr<UploadMemory> ready;
         if (decoded && prepare) ready = prepare(*decoded);
+        // Where the picture is opaque is found here too, off the main thread.
+        std::shared_ptr<const OpaqueRuns> opaque;
+        if (decoded) opaque = OpaqueRuns::find(*decoded);
         lock.lock();
-        shared->done.push_back({job.ticket, std::move(decoded), std::move(ready)});
+        shared->done.push_back({job.ticket, std::move(decoded), std::move(ready), std::move(opaque)});
         MainQueue::instance().post([] { PictureLoader::instance().collect(); });
         --shared->busy;
         if (large) shared->busyLarge = false;
@@ -172,7 +176,7 @@ void PictureLoader::collect() {
         RefPtr<Texture> texture = std::move(it->texture);
         waiting_.erase(it);
         // A picture the file could not give is decoded (and its failure logged) when drawn.
-        if (d.image) texture->adoptPixels(std::move(*d.image), std::move(d.uploadMemory));
+        if (d.image) texture->adoptPixels(std::move(*d.image), std::move(d.uploadMemory), std::move(d.opaque));
     }
 }
 

@@ -28,6 +28,14 @@ public:
     // (outside them when inverted). Clips nest.
     virtual void beginClip() = 0;
     virtual void endClip(const std::vector<Polygon>& stencil, bool inverted) = 0;
+    // The same start of a clip, for a stencil already known here (the matching endClip gets the
+    // same one): a backend may then clip without a layer, e.g. to an upright rectangle straight
+    // through a scissor. By default the stencil waits for endClip.
+    virtual void beginClipTo(const std::vector<Polygon>& stencil, bool inverted) {
+        (void)stencil;
+        (void)inverted;
+        beginClip();
+    }
     // Makes `texture` ready to draw ahead of its first use (a backend uploads it here instead of
     // in the middle of a later frame), a part at a time: call again until it answers true.
     // Drawing works without it. Nothing to do by default.

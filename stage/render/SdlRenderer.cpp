@@ -1,5 +1,8 @@
 // Drawing through SDL: upright rectangles as rectangle copies and fills, everything else through
-// SDL_RenderGeometry. Clipping with target textures:
+// SDL_RenderGeometry. A clip whose stencil is one upright rectangle on whole pixels, known when it
+// begins, narrows SDL's clip rectangle (the scissor) for its children: they are drawn straight
+// onto the target, as a stencil buffer would let them be, and exactly those pixels are kept.
+// Other clips use target textures:
 //  - beginClip draws what follows into a fresh transparent layer A (layers nest on a stack);
 //  - endClip, normal: A's pixels are copied (blend NONE, so overlapping stencil triangles just copy
 //    again and the union is exact) through the stencil triangles into a transparent layer B, and B
@@ -30,6 +33,8 @@ SDL_BlendMode premultipliedOver() {
     return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
                                       SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
 }
+
+SDL_Rect sdlRect(int x, int y, int w, int h) { return SDL_Rect{x, y, w, h}; }
 
 SDL_Rect toRect(float x0, float y0, float x1, float y1) {
     int ix0 = static_cast<int>(std::floor(x0)), iy0 = static_cast<int>(std::floor(y0));
@@ -90,6 +95,21 @@ layOver(uint32_t* __restrict top, const uint32_t* __restrict under, size_t count
     }
 }
 
+// Straight-alpha "over" of BGRA32 pixels (byte 3 alpha) in place in `under`, rounded as SDL's
+// stretching blitters round: the colour taken times its alpha, then what lies beneath times
+// what the alpha leaves, each divided by 255 and cut.
+static void blendOver(const uint8_t* top, uint8_t* under, size_t count) {
+    for (size_t i = 0; i < count; ++i, top += 4, under += 4) {
+        const unsigned a = top[3], keep = 255u - a;
+        if (a == 0) continue;
+        for (int k = 0; k < 3; ++k) {
+            const unsigned c = a < 255 ? top[k] * a / 255u : top[k];
+            under[k] = static_cast<uint8_t>(c + keep * under[k] / 255u);
+        }
+        under[3] = static_cast<uint8_t>(a + keep * under[3] / 255u);
+    }
+}
+
 static bool textureTurnedAQuarter(const float* xy, const Vertex* v, const int* idx) {
     const int i0 = idx[0], i1 = idx[1], i2 = idx[2];
     const double x1 = xy[2 * i1] - xy[2 * i0], y1 = xy[2 * i1 + 1] - xy[2 * i0 + 1];
@@ -123,7 +143,7 @@ void SdlRenderer::releaseTargets() {
 void SdlRenderer::beginFrame(Color4B clear) {
     if (!renderer_) return;
     startFrame();
-    onlyIn_ = false;
+    scissor_ = Scissor{};
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
@@ -136,22 +156,31 @@ void SdlRenderer::beginFrameIn(int x, int y, int w, int h, Color4B clear) {
     startFrame();
     // Every target (the output, and the clip layers, which are the output's size) is clipped to
     // these pixels: nothing outside them is drawn, cleared or laid over.
-    onlyIn_ = true;
-    onlyX_ = x, onlyY_ = y, onlyW_ = std::max(w, 0), onlyH_ = std::max(h, 0);
-    const SDL_Rect only{onlyX_, onlyY_, onlyW_, onlyH_};
-    SDL_RenderSetClipRect(renderer_, &only);
+    scissor_.on = true;
+    scissor_.rect = PixelRect{x, y, std::max(w, 0), std::max(h, 0)};
+    applyScissor(scissor_);
+    if (scissor_.hidesAll()) return;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+    const SDL_Rect only = sdlRect(x, y, scissor_.rect.w, scissor_.rect.h);
     SDL_RenderFillRect(renderer_, &only);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 void SdlRenderer::useTarget(SDL_Texture* target) {
     SDL_SetRenderTarget(renderer_, target);
-    // A new target comes without a clip (and the output back with its own): give it the frame's.
-    if (!onlyIn_) return;
-    const SDL_Rect only{onlyX_, onlyY_, onlyW_, onlyH_};
-    SDL_RenderSetClipRect(renderer_, &only);
+    // A new target comes without a clip (and the output back with its own): give it the one in force.
+    applyScissor(scissor_);
+}
+
+void SdlRenderer::applyScissor(const Scissor& scissor) {
+    // An empty scissor is never handed to SDL (it may take one as no clip at all): nothing is
+    // drawn while it is in force.
+    if (scissor.on && !scissor.hidesAll()) {
+        const SDL_Rect r = sdlRect(scissor.rect.x, scissor.rect.y, scissor.rect.w, scissor.rect.h);
+        SDL_RenderSetClipRect(renderer_, &r);
+    } else
+        SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
 void SdlRenderer::startFrame() {
@@ -179,6 +208,7 @@ void SdlRenderer::endFrame() {
     while (!clips_.empty()) {
         ClipLevel level = clips_.back();
         clips_.pop_back();
+        if (level.straight) scissor_ = level.outer, --straightClips_;
         useTarget(level.previous);
         if (level.target) giveBackTarget(level.target);
     }
@@ -199,6 +229,7 @@ bool SdlRenderer::prepareTexture(const Texture* texture) {
 void SdlRenderer::drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
                                 int indexCount) {
     if (!renderer_ || !vertices || vertexCount <= 0 || !indices || indexCount < 3) return;
+    if (scissor_.hidesAll()) return;
     indexCount -= indexCount % 3;
     for (int i = 0; i < indexCount; ++i) {
         if (indices[i] < 0 || indices[i] >= vertexCount) return;
@@ -296,16 +327,100 @@ bool SdlRenderer::drawUprightQuad(const Texture* texture, SDL_Texture* sdlTextur
     if (uLeft > uRight) flip |= SDL_FLIP_HORIZONTAL;
     if (vTop > vBottom) flip |= SDL_FLIP_VERTICAL;
     drawPendingTriangles(sdlTexture, v, 0); // keep the order of what came before
+    // Opaque texels drawn untinted and unfaded blend to themselves: copied, they cost a fraction.
+    const bool copyOnly = shortcuts_ && flip == SDL_FLIP_NONE && c == Color4B{255, 255, 255, 255} &&
+                          texture->opaqueIn(src.x, src.y, src.w, src.h);
+    if (copyOnly) SDL_SetTextureBlendMode(sdlTexture, SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(sdlTexture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(sdlTexture, c.a);
-    if (flip == SDL_FLIP_NONE)
+    if (flip == SDL_FLIP_NONE && stretchesThroughPiece(src, at))
+        copyScaledWhole(sdlTexture, src, at);
+    else if (flip == SDL_FLIP_NONE)
         SDL_RenderCopyF(renderer_, sdlTexture, &src, &at);
     else
         SDL_RenderCopyExF(renderer_, sdlTexture, &src, &at, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
     SDL_SetTextureColorMod(sdlTexture, 255, 255, 255);
     SDL_SetTextureAlphaMod(sdlTexture, 255);
+    if (copyOnly) SDL_SetTextureBlendMode(sdlTexture, SDL_BLENDMODE_BLEND);
     ++drawCalls_;
     triangles_ += 2;
+    return true;
+}
+
+bool SdlRenderer::stretchesThroughPiece(const SDL_Rect& src, const SDL_FRect& at) const {
+    // Only SDL's software renderer moves a stretched copy's texels when it clips it; a window's
+    // renderer draws the copy as it is.
+    if (!software_ || straightClips_ == 0 || !scissor_.on) return false;
+    if (std::fabs(at.w - static_cast<float>(src.w)) <= 1e-2f && std::fabs(at.h - static_cast<float>(src.h)) <= 1e-2f)
+        return false;
+    const PixelRect& r = scissor_.rect;
+    return at.x < static_cast<float>(r.x) || at.y < static_cast<float>(r.y) ||
+           at.x + at.w > static_cast<float>(r.x + r.w) || at.y + at.h > static_cast<float>(r.y + r.h);
+}
+
+void SdlRenderer::copyScaledWhole(SDL_Texture* sdlTexture, const SDL_Rect& src, const SDL_FRect& at) {
+    // SDL clips a stretched copy by starting it at a whole texel inside the clip, which moves
+    // every texel boundary after it: the copy is stretched whole, unclipped and unblended, onto
+    // a spare layer, and its pixels are laid over the target one for one, which clips them
+    // where they are.
+    const SDL_Rect bounds =
+        toRect(std::max(at.x, 0.0f), std::max(at.y, 0.0f), std::min(at.x + at.w, static_cast<float>(outW_)),
+               std::min(at.y + at.h, static_cast<float>(outH_)));
+    const SDL_Rect within = scissor_.on ? sdlRect(scissor_.rect.x, scissor_.rect.y, scissor_.rect.w, scissor_.rect.h)
+                                        : sdlRect(0, 0, outW_, outH_);
+    SDL_Rect r{0, 0, 0, 0};
+    if (!SDL_IntersectRect(&bounds, &within, &r)) return; // nothing of it shows
+    SDL_Texture* piece = takeTarget();
+    if (!piece) {
+        SDL_RenderCopyF(renderer_, sdlTexture, &src, &at);
+        return;
+    }
+    SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, piece);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderFillRect(renderer_, &bounds);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(sdlTexture, &mode);
+    SDL_SetTextureBlendMode(sdlTexture, SDL_BLENDMODE_NONE);
+    SDL_RenderCopyF(renderer_, sdlTexture, &src, &at);
+    SDL_SetTextureBlendMode(sdlTexture, mode);
+    useTarget(target);
+    if (mode != SDL_BLENDMODE_BLEND || !layOverAsSdlWould(piece, r, target)) {
+        SDL_SetTextureBlendMode(piece, mode);
+        SDL_RenderCopy(renderer_, piece, &bounds, &bounds);
+        SDL_SetTextureBlendMode(piece, SDL_BLENDMODE_BLEND);
+    }
+    giveBackTarget(piece);
+    ++drawCalls_;
+}
+
+bool SdlRenderer::layOverAsSdlWould(SDL_Texture* piece, const SDL_Rect& r, SDL_Texture* target) {
+    // SDL's one-for-one blend rounds otherwise than its stretching one (by up to 2 in a channel):
+    // the piece is laid over the target here with the stretching blend's own arithmetic.
+    if (!ensureUploadTexture()) return false;
+    const int pitch = r.w * 4;
+    const size_t bytes = static_cast<size_t>(pitch) * static_cast<size_t>(r.h);
+    pixels_.resize(bytes);
+    under_.resize(bytes);
+    SDL_SetRenderTarget(renderer_, piece);
+    const bool readPiece = SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_BGRA32, pixels_.data(), pitch) == 0;
+    useTarget(target);
+    if (!readPiece || SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_BGRA32, under_.data(), pitch) != 0)
+        return false;
+    blendOver(pixels_.data(), under_.data(), bytes / 4);
+    SDL_UpdateTexture(uploadTexture_, &r, under_.data(), pitch);
+    SDL_RenderCopy(renderer_, uploadTexture_, &r, &r);
+    return true;
+}
+
+bool SdlRenderer::ensureUploadTexture() {
+    if (uploadTexture_) return true;
+    uploadTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_BGRA32, SDL_TEXTUREACCESS_STREAMING, outW_, outH_);
+    if (!uploadTexture_) return false;
+    SDL_SetTextureBlendMode(uploadTexture_, SDL_BLENDMODE_NONE);
     return true;
 }
 
@@ -364,19 +479,77 @@ void SdlRenderer::beginClip() {
     if (!renderer_) return;
     ClipLevel level;
     level.previous = SDL_GetRenderTarget(renderer_);
-    level.target = takeTarget();
+    // Under a scissor that hides everything nothing is drawn: no layer is needed.
+    level.target = scissor_.hidesAll() ? nullptr : takeTarget();
     if (level.target) {
+        // Only the scissor's pixels of the layer are drawn, read and laid over.
         useTarget(level.target);
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-        const SDL_Rect only{onlyX_, onlyY_, onlyW_, onlyH_};
-        if (onlyIn_)
-            SDL_RenderFillRect(renderer_, &only);
+        const SDL_Rect within = sdlRect(scissor_.rect.x, scissor_.rect.y, scissor_.rect.w, scissor_.rect.h);
+        if (scissor_.on)
+            SDL_RenderFillRect(renderer_, &within);
         else
             SDL_RenderClear(renderer_);
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     }
     clips_.push_back(level);
+}
+
+bool SdlRenderer::uprightPixelRect(const std::vector<Polygon>& stencil, PixelRect& rect) const {
+    if (stencil.size() != 1 || stencil[0].size() != 4) return false;
+    constexpr float kEps = 1e-3f;
+    float x[4], y[4];
+    for (int k = 0; k < 4; ++k) {
+        x[k] = stencil[0][static_cast<size_t>(k)].x * sx_;
+        y[k] = (designH_ - stencil[0][static_cast<size_t>(k)].y) * sy_;
+        // Whole pixels only: a rectangle edge inside a pixel covers it or not by the triangle
+        // rule, which the layer path keeps.
+        if (std::fabs(x[k] - std::round(x[k])) > kEps || std::fabs(y[k] - std::round(y[k])) > kEps) return false;
+        x[k] = std::round(x[k]);
+        y[k] = std::round(y[k]);
+    }
+    // Every edge runs along x or y, and the corners enclose their whole bounding box: a rectangle
+    // (or nothing, when it has no area).
+    double area = 0;
+    for (int k = 0; k < 4; ++k) {
+        const int n = (k + 1) % 4;
+        if (x[k] != x[n] && y[k] != y[n]) return false;
+        area += static_cast<double>(x[k]) * y[n] - static_cast<double>(x[n]) * y[k];
+    }
+    const float x0 = std::min({x[0], x[1], x[2], x[3]}), x1 = std::max({x[0], x[1], x[2], x[3]});
+    const float y0 = std::min({y[0], y[1], y[2], y[3]}), y1 = std::max({y[0], y[1], y[2], y[3]});
+    if (std::fabs(std::fabs(area) / 2 - static_cast<double>(x1 - x0) * (y1 - y0)) > 0.5) return false;
+    // Far outside the output the scissor is empty anyway; kept within int range.
+    auto clampPixel = [](float f) { return static_cast<int>(std::clamp(f, -1e8f, 1e8f)); };
+    rect.x = clampPixel(x0);
+    rect.y = clampPixel(y0);
+    rect.w = clampPixel(x1) - rect.x;
+    rect.h = clampPixel(y1) - rect.y;
+    return true;
+}
+
+void SdlRenderer::beginClipTo(const std::vector<Polygon>& stencil, bool inverted) {
+    if (!renderer_) return;
+    PixelRect rect;
+    if (!shortcuts_ || inverted || !uprightPixelRect(stencil, rect)) {
+        beginClip();
+        return;
+    }
+    ClipLevel level;
+    level.previous = SDL_GetRenderTarget(renderer_);
+    level.straight = true;
+    level.outer = scissor_;
+    // The scissor narrows to the rectangle within the one in force (the target's pixels when none).
+    const PixelRect within = scissor_.on ? scissor_.rect : PixelRect{0, 0, outW_, outH_};
+    const SDL_Rect a = sdlRect(within.x, within.y, within.w, within.h), b = sdlRect(rect.x, rect.y, rect.w, rect.h);
+    SDL_Rect narrowed{0, 0, 0, 0};
+    if (!SDL_IntersectRect(&a, &b, &narrowed)) narrowed = SDL_Rect{0, 0, 0, 0};
+    scissor_.on = true;
+    scissor_.rect = PixelRect{narrowed.x, narrowed.y, narrowed.w, narrowed.h};
+    applyScissor(scissor_);
+    clips_.push_back(level);
+    ++straightClips_;
 }
 
 // Clips the triangle abc to the rectangle [0, w] × [0, h]; the result is convex (empty, or 3 to 7 corners).
@@ -445,15 +618,32 @@ void SdlRenderer::endClip(const std::vector<Polygon>& stencil, bool inverted) {
     if (!renderer_ || clips_.empty()) return;
     ClipLevel level = clips_.back();
     clips_.pop_back();
+    if (level.straight) {
+        // What was drawn lies within the scissor: that much of it is what the level below holds.
+        Box kept = level.drawn;
+        if (!scissor_.hidesAll() && !kept.empty()) {
+            kept.x0 = std::max(kept.x0, static_cast<float>(scissor_.rect.x));
+            kept.y0 = std::max(kept.y0, static_cast<float>(scissor_.rect.y));
+            kept.x1 = std::min(kept.x1, static_cast<float>(scissor_.rect.x + scissor_.rect.w));
+            kept.y1 = std::min(kept.y1, static_cast<float>(scissor_.rect.y + scissor_.rect.h));
+            if (!clips_.empty()) clips_.back().drawn.add(kept);
+        }
+        scissor_ = level.outer;
+        applyScissor(scissor_);
+        --straightClips_;
+        return;
+    }
     if (!level.target) { // nothing could be clipped; the children were drawn directly
         if (!clips_.empty()) clips_.back().drawn.add(level.drawn);
         return;
     }
     Box area = level.drawn;
-    area.x0 = std::max(area.x0, 0.0f);
-    area.y0 = std::max(area.y0, 0.0f);
-    area.x1 = std::min(area.x1, static_cast<float>(outW_));
-    area.y1 = std::min(area.y1, static_cast<float>(outH_));
+    // Only the scissor's pixels of the layer were cleared and drawn.
+    const PixelRect within = scissor_.on ? scissor_.rect : PixelRect{0, 0, outW_, outH_};
+    area.x0 = std::max(area.x0, static_cast<float>(within.x));
+    area.y0 = std::max(area.y0, static_cast<float>(within.y));
+    area.x1 = std::min(area.x1, static_cast<float>(within.x + within.w));
+    area.y1 = std::min(area.y1, static_cast<float>(within.y + within.h));
 
     Box stencilBounds;
     stencilTriangles(stencil, stencilBounds);
@@ -517,12 +707,7 @@ void SdlRenderer::composite(SDL_Texture* layer, const Box& area, SDL_Texture* pr
 
     // No premultiplied blend (the software renderer): read the layer and what lies under it back,
     // lay one over the other here, and put the result in place unblended.
-    if (!uploadTexture_) {
-        uploadTexture_ =
-            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_BGRA32, SDL_TEXTUREACCESS_STREAMING, outW_, outH_);
-        if (!uploadTexture_) return;
-        SDL_SetTextureBlendMode(uploadTexture_, SDL_BLENDMODE_NONE);
-    }
+    if (!ensureUploadTexture()) return;
     const int pitch = r.w * 4;
     const size_t bytes = static_cast<size_t>(pitch) * static_cast<size_t>(r.h);
     pixels_.resize(bytes);

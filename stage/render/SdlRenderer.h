@@ -1,7 +1,8 @@
 // The renderer on an SDL_Renderer (a window's, or a software one on a surface). Design points map
 // to the output's pixels by stretching the design area exactly (origin bottom left → top left).
-// Clipping draws the clipped children into a transparent target texture and copies back only the
-// pixels inside (or outside) the stencil. A frame: beginFrame(), draw (Director::mainLoop with this
+// Clipping to an upright rectangle on whole pixels draws the children straight through a scissor;
+// any other clip draws them into a transparent target texture and copies back only the pixels
+// inside (or outside) the stencil. A frame: beginFrame(), draw (Director::mainLoop with this
 // renderer set, or Director::render), endFrame(), then SDL_RenderPresent by the host.
 #pragma once
 #include <vector>
@@ -10,6 +11,8 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Rect;
+struct SDL_FRect;
 
 namespace stage {
 
@@ -33,10 +36,17 @@ public:
     void drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
                        int indexCount) override;
     void beginClip() override;
+    void beginClipTo(const std::vector<Polygon>& stencil, bool inverted) override;
     void endClip(const std::vector<Polygon>& stencil, bool inverted) override;
     // Uploads the next part of the texture to this renderer, within about 1.5 MB of pixel work
     // a frame for all textures together; false when the frame's share is spent first.
     bool prepareTexture(const Texture* texture) override;
+
+    // The shortcuts that draw the same pixels with less work, on by default: clips to an upright
+    // rectangle straight through a scissor, opaque pictures copied without blending. Off, every
+    // clip takes a layer and every picture is blended (what the shortcuts are compared with).
+    void setShortcuts(bool on) { shortcuts_ = on; }
+    bool shortcuts() const { return shortcuts_; }
 
     SDL_Renderer* sdlRenderer() const { return renderer_; }
     // Output pixels per design point.
@@ -54,17 +64,41 @@ private:
         void add(float x, float y);
         void add(const Box& o);
     };
+    // The pixels every target is clipped to: the frame's (beginFrameIn) within the rectangles of
+    // the clips drawn straight. Off: the whole target.
+    struct PixelRect {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    struct Scissor {
+        bool on = false;
+        PixelRect rect;
+        bool hidesAll() const { return on && (rect.w <= 0 || rect.h <= 0); }
+    };
     struct ClipLevel {
         SDL_Texture* target = nullptr;   // what the clipped children are drawn into (null: no clipping possible)
         SDL_Texture* previous = nullptr; // the target to go back to (null: the output)
         Box drawn;                       // what was drawn inside
+        bool straight = false;           // drawn straight through the scissor, which was `outer` before
+        Scissor outer;
     };
     // What every frame starts with: the output and design sizes taken again, the counters reset.
     void startFrame();
-    // Draws into `target` (null: the output) from now on, within the frame's pixels.
+    // Draws into `target` (null: the output) from now on, within the scissor.
     void useTarget(SDL_Texture* target);
+    // Makes `scissor` the one in force, on the current target.
+    void applyScissor(const Scissor& scissor);
+    // The stencil as output pixels when it is one upright rectangle with whole-pixel corners.
+    bool uprightPixelRect(const std::vector<Polygon>& stencil, PixelRect& rect) const;
     // Copies or fills the quad of six indices as a rectangle when it is upright; false otherwise.
     bool drawUprightQuad(const Texture* texture, SDL_Texture* sdlTexture, const Vertex* vertices, const int* indices);
+    // True for a stretched copy that reaches past a clip drawn straight (see copyScaledWhole).
+    bool stretchesThroughPiece(const SDL_Rect& src, const SDL_FRect& at) const;
+    // Draws a stretched copy as SDL draws it unclipped, then clipped to the scissor.
+    void copyScaledWhole(SDL_Texture* sdlTexture, const SDL_Rect& src, const SDL_FRect& at);
+    // Lays the pixels `r` of `piece` over `target` with the blend of a stretched copy; false
+    // when they cannot be read back.
+    bool layOverAsSdlWould(SDL_Texture* piece, const SDL_Rect& r, SDL_Texture* target);
+    bool ensureUploadTexture();
     // Draws the collected triangles (indices into this call's vertices; 0: all of them).
     void drawPendingTriangles(SDL_Texture* sdlTexture, const Vertex* vertices, int vertexCount);
     SDL_Texture* takeTarget();
@@ -77,9 +111,9 @@ private:
 
     SDL_Renderer* renderer_;
     int outW_ = 0, outH_ = 0;
-    // A frame drawn only within some pixels (beginFrameIn): these.
-    bool onlyIn_ = false;
-    int onlyX_ = 0, onlyY_ = 0, onlyW_ = 0, onlyH_ = 0;
+    Scissor scissor_;
+    int straightClips_ = 0; // clips drawn straight, open now
+    bool shortcuts_ = true;
     float sx_ = 1, sy_ = 1, designH_ = 800;
     std::vector<ClipLevel> clips_;
     std::vector<SDL_Texture*> spareTargets_;

@@ -177,6 +177,7 @@ Texture* Texture::createFromFile(const std::string& name) {
     if (texture) {
         texture->fromAsset_ = true;
         texture->fileIsOpaque_ = hasNoTransparency(*bytes);
+        texture->findOpaque();
     }
     return texture;
 }
@@ -228,6 +229,7 @@ bool Texture::decodeAgain() const {
         if (std::optional<Image> decoded = decodePicture(*bytes, &error)) {
             if (decoded->width == width_ && decoded->height == height_) {
                 image_ = std::move(*decoded);
+                findOpaque();
                 return true;
             }
             error = "its size changed";
@@ -247,13 +249,26 @@ Color4B Texture::pixel(int x, int y) const {
     return image().pixel(x, y);
 }
 
-void Texture::adoptPixels(Image image, std::unique_ptr<UploadMemory> uploadMemory) {
+void Texture::adoptPixels(Image image, std::unique_ptr<UploadMemory> uploadMemory,
+                          std::optional<std::shared_ptr<const OpaqueRuns>> opaque) {
     if (isResident() || image.width != width_ || image.height != height_ ||
         image.rgba.size() != static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4) {
         return;
     }
     image_ = std::move(image);
     uploadMemory_ = std::move(uploadMemory);
+    if (opaque && fromAsset_ && !opaqueFound_) {
+        opaque_ = std::move(*opaque);
+        opaqueFound_ = true;
+    }
+    findOpaque();
+}
+
+void Texture::findOpaque() const {
+    // The pixels of an asset never change: once is enough, however often they are decoded again.
+    if (!fromAsset_ || opaqueFound_ || image_.empty() || fileIsOpaque_) return;
+    opaque_ = OpaqueRuns::find(image_);
+    opaqueFound_ = true;
 }
 
 bool Texture::isResident() const {

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "stage/base/Ref.h"
 #include "stage/base/Types.h"
 #include "stage/render/Image.h"
+#include "stage/render/OpaqueRuns.h"
 
 namespace stage {
 
@@ -69,9 +71,18 @@ public:
     // True for a picture whose file has no transparency at all (a JPEG).
     bool fileIsOpaque() const { return fileIsOpaque_; }
     // Hands in pixels decoded elsewhere, with the memory made ready for their upload (may be
-    // null). Ignored when the picture is resident already or the image does not have the
+    // null) and where they are opaque when that was found with them (null: nowhere; not given:
+    // found here). Ignored when the picture is resident already or the image does not have the
     // picture's size.
-    void adoptPixels(Image image, std::unique_ptr<UploadMemory> uploadMemory = nullptr);
+    void adoptPixels(Image image, std::unique_ptr<UploadMemory> uploadMemory = nullptr,
+                     std::optional<std::shared_ptr<const OpaqueRuns>> opaque = std::nullopt);
+    // True when every pixel of [x, x + w) × [y, y + h) is opaque: known for asset pictures once
+    // their pixels were decoded, or from the file for one without transparency (false before,
+    // and for pictures made in memory).
+    bool opaqueIn(int x, int y, int w, int h) const {
+        if (fileIsOpaque_) return w > 0 && h > 0 && x >= 0 && y >= 0 && x + w <= width_ && y + h <= height_;
+        return opaque_ && opaque_->covers(x, y, w, h);
+    }
     // The memory made ready for the upload, handed over once (null when there is none).
     std::unique_ptr<UploadMemory> takeUploadMemory() const { return std::move(uploadMemory_); }
     bool hasUploadMemory() const { return uploadMemory_ != nullptr; }
@@ -112,6 +123,8 @@ public:
 private:
     Texture() = default;
     bool decodeAgain() const;
+    // Finds where the pixels just had are opaque, the first time an asset picture has them.
+    void findOpaque() const;
 
     mutable Image image_;
     int width_ = 0, height_ = 0;
@@ -121,6 +134,8 @@ private:
     mutable std::vector<std::pair<const void*, std::unique_ptr<TextureUpload>>> uploads_;
     mutable std::unique_ptr<UploadMemory> uploadMemory_;
     mutable unsigned long lastDrawnFrame_ = 0;
+    mutable std::shared_ptr<const OpaqueRuns> opaque_;
+    mutable bool opaqueFound_ = false;
 };
 
 // Textures by asset name, loaded once and shared (the cache retains them).

@@ -145,9 +145,10 @@ void EditBox::visit(Renderer& renderer, const DrawContext& parent) {
     Size s = contentSize();
     Polygon rect = {world.apply({0, 0}), world.apply({s.width, 0}), world.apply({s.width, s.height}),
                     world.apply({0, s.height})};
-    renderer.beginClip();
+    const std::vector<Polygon> stencil{std::move(rect)};
+    renderer.beginClipTo(stencil, false);
     Layer::visit(renderer, parent);
-    renderer.endClip({rect}, false);
+    renderer.endClip(stencil, false);
 }
 
 // ---- Focus --------------------------------------------------------------------------------------

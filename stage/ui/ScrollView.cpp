@@ -279,9 +279,10 @@ void ScrollView::visit(Renderer& renderer, const DrawContext& parent) {
     Size v = viewSize();
     Polygon rect = {world.apply({0, 0}), world.apply({v.width, 0}), world.apply({v.width, v.height}),
                     world.apply({0, v.height})};
-    renderer.beginClip();
+    const std::vector<Polygon> stencil{std::move(rect)};
+    renderer.beginClipTo(stencil, false);
     Layer::visit(renderer, parent);
-    renderer.endClip({rect}, false);
+    renderer.endClip(stencil, false);
 }
 
 } // namespace stage

@@ -103,7 +103,7 @@ TEST_F(DeferredPictureTest, APictureWithoutTransparencyIsKnownFromItsFile) {
     // The same with a transparent colour: a tRNS chunk before the pixels.
     std::string keyed = rgb;
     const size_t pixels = keyed.find("IDAT") - 4;
-    keyed.insert(pixels, std::string("\0\0\0\x06tRNS\0\x5a\0\x8c\0\xc8\0\0\0\0", 22));
+    keyed.insert(pixels, std::string("\0\0\0\x06tRNS\0\x5a\0\x8c\0\xc8\0\0\0\0", 18));
     const struct {
         const char* name;
         std::string bytes;
