@@ -47,9 +47,12 @@ bool SpriteFrame::initTrimmed(Texture* texture, Rect rect, Vec2 offset, Size fra
 
 bool SpriteFrame::isOpaque() const {
     if (opaque_) return true;
-    return texture_ && texture_->fileIsOpaque() && rect_.minX() >= 0 && rect_.minY() >= 0 &&
-           rect_.maxX() <= static_cast<float>(texture_->width()) &&
-           rect_.maxY() <= static_cast<float>(texture_->height());
+    // Whole texels only: a rectangle of fractions is not known to be opaque.
+    const int x = static_cast<int>(rect_.minX()), y = static_cast<int>(rect_.minY());
+    const int w = static_cast<int>(rect_.size.width), h = static_cast<int>(rect_.size.height);
+    if (!texture_ || x != rect_.minX() || y != rect_.minY() || w != rect_.size.width || h != rect_.size.height)
+        return false;
+    return texture_->opaqueIn(x, y, w, h);
 }
 
 // ---- Cache ----------------------------------------------------------------------------------

@@ -33,7 +33,7 @@ public:
     // The frame name in its sheet (or the picture file name).
     const std::string& name() const { return name_; }
     // True when every pixel of the frame has full alpha: so marked in its sheet's frame list, or
-    // the whole of a picture file without transparency.
+    // known of its texture (a file without transparency, or the pixels once decoded).
     bool isOpaque() const;
     void setOpaque(bool on) { opaque_ = on; }
 

@@ -141,6 +141,8 @@ TEST_F(SpriteSheetTest, OpaqueFramesAreMarkedByTheirLines) {
         "frame e.png 0 8 4 4 opaque opaque\nframe opaque 4 4 4 4\n";
     writeFile("sheets/opaque.plist", list);
     ASSERT_TRUE(SpriteFrameCache::instance().addSpriteFramesWithFile("sheets/opaque.plist", "sheets/cells.png"));
+    // The picture is not decoded yet: only the lines tell which frames are opaque.
+    ASSERT_FALSE(SpriteFrameCache::instance().sheetTexture("sheets/opaque.plist")->hasPixels());
     const struct {
         const char* frame;
         bool present, opaque;
