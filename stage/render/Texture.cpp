@@ -77,7 +77,6 @@ bool jpegSize(const std::vector<uint8_t>& bytes, int& w, int& h) {
     return false;
 }
 
-// The first bytes of an asset: read alone from a file in the folder, from the whole asset otherwise.
 // A JPEG starts with its start-of-image marker; it has no alpha channel.
 bool isJpeg(const std::vector<uint8_t>& bytes) { return bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8; }
 
@@ -101,6 +100,7 @@ bool hasNoTransparency(const std::vector<uint8_t>& bytes) {
     return false;
 }
 
+// The first bytes of an asset: read alone from a file in the folder, from the whole asset otherwise.
 std::vector<uint8_t> assetHeader(const std::string& name, size_t count) {
     std::vector<uint8_t> header;
     const FileUtils& files = FileUtils::instance();

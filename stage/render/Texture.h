@@ -68,7 +68,8 @@ public:
     bool isResident() const;
     // True for pictures from an asset file (their pixels can be decoded again).
     bool fromAsset() const { return fromAsset_; }
-    // True for a picture whose file has no transparency at all (a JPEG).
+    // True for a picture whose file has no transparency at all (a JPEG; a grey or RGB PNG without
+    // a transparent colour).
     bool fileIsOpaque() const { return fileIsOpaque_; }
     // Hands in pixels decoded elsewhere, with the memory made ready for their upload (may be
     // null) and where they are opaque when that was found with them (null: nowhere; not given:

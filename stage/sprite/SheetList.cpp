@@ -59,8 +59,6 @@ std::optional<SheetList> parseSheetList(std::string_view text) {
             continue;
         }
         SheetEntry entry;
-        entry.opaque = words.size() == 7 || words.size() == 11 ? words.back() == "opaque" : false;
-        if (entry.opaque) words.pop_back();
         const bool cut = words.size() == 10;
         if ((words.size() != 6 && !cut) || words[0] != "frame" || !isPrintableName(words[1]) ||
             !readInt(words[2], entry.x) || !readInt(words[3], entry.y) || !readInt(words[4], entry.width) ||
@@ -96,7 +94,6 @@ std::string formatSheetList(const std::vector<SheetEntry>& frames) {
             out += " " + std::to_string(f.offsetX) + " " + std::to_string(f.offsetY) + " " +
                    std::to_string(f.frameWidth) + " " + std::to_string(f.frameHeight);
         }
-        if (f.opaque) out += " opaque";
         out += "\n";
     }
     return out;

@@ -4,8 +4,6 @@
 //   frame <name> <x> <y> <w> <h> <ox> <oy> <ow> <oh>
 //                                      (a frame of ow x oh whose transparent border was cut away:
 //                                       the w x h kept lies at (ox, oy) from the frame's top left)
-// Either form may end with the word `opaque`: every pixel of the frame has full alpha (what is
-// drawn beneath it cannot show through).
 // Lines starting with '#' and blank lines are ignored. The file comes with the content, so the
 // parser accepts any bytes: a damaged line is skipped, a missing header refuses the whole file.
 #pragma once
@@ -22,7 +20,6 @@ struct SheetEntry {
     // Where the stored rectangle lies in the whole frame, and the whole frame's size (equal to
     // width x height at offset 0, 0 for a frame that was not cut).
     int offsetX = 0, offsetY = 0, frameWidth = 0, frameHeight = 0;
-    bool opaque = false; // every pixel of the frame has full alpha
 };
 
 struct SheetList {

@@ -46,7 +46,6 @@ bool SpriteFrame::initTrimmed(Texture* texture, Rect rect, Vec2 offset, Size fra
 }
 
 bool SpriteFrame::isOpaque() const {
-    if (opaque_) return true;
     // Whole texels only: a rectangle of fractions is not known to be opaque.
     const int x = static_cast<int>(rect_.minX()), y = static_cast<int>(rect_.minY());
     const int w = static_cast<int>(rect_.size.width), h = static_cast<int>(rect_.size.height);
@@ -112,9 +111,7 @@ bool SpriteFrameCache::load(const std::string& listFile, const std::string& text
         SpriteFrame* frame = SpriteFrame::createTrimmed(
             texture, rect, Vec2(static_cast<float>(e.offsetX), static_cast<float>(e.offsetY)),
             Size(static_cast<float>(e.frameWidth), static_cast<float>(e.frameHeight)), e.name);
-        if (!frame) continue;
-        frame->setOpaque(e.opaque);
-        frames_[e.name] = RefPtr<SpriteFrame>(frame);
+        if (frame) frames_[e.name] = RefPtr<SpriteFrame>(frame);
     }
     loadedLists_[listFile] = textureFile;
     return true;

@@ -32,10 +32,9 @@ public:
     bool isTrimmed() const { return offset_.x != 0 || offset_.y != 0 || !(size_ == rect_.size); }
     // The frame name in its sheet (or the picture file name).
     const std::string& name() const { return name_; }
-    // True when every pixel of the frame has full alpha: so marked in its sheet's frame list, or
-    // known of its texture (a file without transparency, or the pixels once decoded).
+    // True when every pixel of the frame is known to have full alpha: its texture's file has no
+    // transparency, or its decoded pixels (once decoded) are opaque there.
     bool isOpaque() const;
-    void setOpaque(bool on) { opaque_ = on; }
 
 private:
     RefPtr<Texture> texture_;
@@ -43,7 +42,6 @@ private:
     Vec2 offset_;
     Size size_;
     std::string name_;
-    bool opaque_ = false;
 };
 
 } // namespace stage

@@ -4,9 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <optional>
-#include <string_view>
-#include <vector>
 #include <set>
 
 #include "ContentPaths.h"
@@ -192,31 +189,11 @@ TEST_F(Sheets, EverySheetIsMostlyFrames) {
     }
 }
 
-// A frame marked opaque in its sheet has full alpha in every pixel (the screens beneath such a
-// frame are not drawn), and the full-screen parchment is marked.
-TEST_F(Sheets, FramesMarkedOpaqueHaveNoTransparentPixel) {
-    int marked = 0;
-    for (const auto& sheet : contenttest::manifest().sheets) {
-        std::optional<std::vector<uint8_t>> bytes = stage::FileUtils::instance().readAsset(sheet + ".plist");
-        ASSERT_TRUE(bytes) << sheet;
-        auto list =
-            stage::parseSheetList(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
-        ASSERT_TRUE(list) << sheet;
-        stage::RefPtr<stage::Texture> picture(stage::Texture::createFromFile(sheet + ".png"));
-        ASSERT_TRUE(picture) << sheet;
-        for (const stage::SheetEntry& f : list->frames) {
-            if (!f.opaque) continue;
-            ++marked;
-            bool opaque = true;
-            for (int y = f.y; y < f.y + f.height && opaque; ++y) {
-                for (int x = f.x; x < f.x + f.width && opaque; ++x) opaque = picture->pixel(x, y).a == 255;
-            }
-            EXPECT_TRUE(opaque) << f.name << " of " << sheet;
-        }
-    }
-    EXPECT_GT(marked, 0);
+// The settlement's parchment is opaque all over, so that the screen beneath is not drawn under it.
+TEST_F(Sheets, TheFullScreenParchmentIsOpaque) {
     ASSERT_TRUE(loadSheet("common/ui_common/ui_common"));
     stage::SpriteFrame* parchment = stage::SpriteFrameCache::instance().frameByName("background.png");
     ASSERT_NE(parchment, nullptr);
+    (void)parchment->texture()->image();
     EXPECT_TRUE(parchment->isOpaque());
 }

@@ -132,13 +132,18 @@ TEST_F(FightSheetsTest, AFightOverTheWholeScreenIsDrawnWithoutTheScreenBeneath) 
         return a->pitch == b->pitch && std::memcmp(a->pixels, b->pixels, static_cast<size_t>(a->pitch) * a->h) == 0;
     };
 
-    // The settlement's parchment: an opaque frame stretched over the whole screen.
-    SDL_Surface* paper = SDL_CreateRGBSurfaceWithFormat(0, 24, 40, 32, SDL_PIXELFORMAT_RGBA32);
+    // The settlement's parchment: an opaque frame of a sheet, stretched over the whole screen,
+    // its sheet decoded (as the screens before it have drawn it).
+    const std::string root = stage::FileUtils::instance().assetRoot();
+    std::ofstream(root + "/parchment.plist") << "stage-sheet 1\nframe background.png 0 0 24 40\n";
+    SDL_Surface* paper = SDL_CreateRGBSurfaceWithFormat(0, 32, 40, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_FillRect(paper, nullptr, SDL_MapRGBA(paper->format, 230, 210, 160, 255));
-    stage::RefPtr<stage::Texture> parchment(stage::textureFromSurface(paper, "parchment"));
-    stage::SpriteFrame* parchmentFrame = stage::SpriteFrame::create(parchment.get(), {0, 0, 24, 40}, "background.png");
-    parchmentFrame->setOpaque(true);
-    stage::SpriteFrameCache::instance().addSpriteFrame(parchmentFrame, "background.png");
+    const SDL_Rect clear{24, 0, 8, 40}; // a sheet's other frames may be transparent
+    SDL_FillRect(paper, &clear, SDL_MapRGBA(paper->format, 0, 0, 0, 0));
+    IMG_SavePNG(paper, (root + "/parchment.png").c_str());
+    SDL_FreeSurface(paper);
+    ASSERT_TRUE(stage::SpriteFrameCache::instance().addSpriteFramesWithFile("parchment.plist", "parchment.png"));
+    (void)sheetPicture("parchment")->image();
 
     decode(KnifeAndFireRain(), kFightSourceChallenge);
     writeSheets(FightLayer::sheetsOfFight(data()->getVideoInfo()));

@@ -116,45 +116,36 @@ TEST_F(SpriteSheetTest, DamagedListsKeepWhatIsSound) {
 }
 
 TEST_F(SpriteSheetTest, ListsRoundTrip) {
-    stage::SheetEntry opaque{"b.png", 4, 0, 4, 4};
-    opaque.opaque = true;
-    stage::SheetEntry cutOpaque{"c.png", 8, 0, 2, 2, 1, 1, 4, 4};
-    cutOpaque.opaque = true;
-    auto parsed = stage::parseSheetList(stage::formatSheetList({{"a.png", 0, 0, 4, 4}, opaque, cutOpaque}));
+    std::vector<stage::SheetEntry> frames{{"a.png", 0, 0, 4, 4}};
+    auto parsed = stage::parseSheetList(stage::formatSheetList({frames[0]}));
     ASSERT_TRUE(parsed);
-    ASSERT_EQ(parsed->frames.size(), 3u);
+    ASSERT_EQ(parsed->frames.size(), 1u);
     EXPECT_EQ(parsed->frames[0].name, "a.png");
     EXPECT_EQ(parsed->frames[0].height, 4);
-    EXPECT_FALSE(parsed->frames[0].opaque);
-    EXPECT_TRUE(parsed->frames[1].opaque);
-    EXPECT_TRUE(parsed->frames[2].opaque);
-    EXPECT_EQ(parsed->frames[2].frameWidth, 4);
     EXPECT_EQ(parsed->skippedLines, 0);
 }
 
-// The `opaque` word ends a frame line of either form and reaches the frame; anything else there
-// is a damaged line.
-TEST_F(SpriteSheetTest, OpaqueFramesAreMarkedByTheirLines) {
-    const std::string list =
-        "stage-sheet 1\nframe a.png 0 0 4 4 opaque\nframe b.png 4 0 4 4\n"
-        "frame c.png 8 0 2 2 1 1 4 4 opaque\nframe d.png 0 4 4 4 glossy\n"
-        "frame e.png 0 8 4 4 opaque opaque\nframe opaque 4 4 4 4\n";
-    writeFile("sheets/opaque.plist", list);
-    ASSERT_TRUE(SpriteFrameCache::instance().addSpriteFramesWithFile("sheets/opaque.plist", "sheets/cells.png"));
-    // The picture is not decoded yet: only the lines tell which frames are opaque.
-    ASSERT_FALSE(SpriteFrameCache::instance().sheetTexture("sheets/opaque.plist")->hasPixels());
+// A frame is known to be opaque once its sheet's pixels were decoded, and only where they are.
+TEST_F(SpriteSheetTest, AFrameIsOpaqueWhereItsDecodedSheetIs) {
+    // The third cell has a transparent pixel.
+    writePng("sheets/holed.png", 64, 16, [](int x, int y) {
+        return x == 40 && y == 3 ? Color4B{0, 0, 0, 0} : kQuarter[x / 16];
+    });
+    writeFile("sheets/holed.plist",
+              "stage-sheet 1\nframe h1.png 0 0 16 16\nframe h3.png 32 0 16 16\n"
+              "frame h12.png 8 2 16 8\n");
+    ASSERT_TRUE(SpriteFrameCache::instance().addSpriteFramesWithFile("sheets/holed.plist", "sheets/holed.png"));
+    stage::Texture* sheet = SpriteFrameCache::instance().sheetTexture("sheets/holed.plist");
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_FALSE(sheet->hasPixels());
+    EXPECT_FALSE(SpriteFrameCache::instance().frameByName("h1.png")->isOpaque()) << "not known before decoding";
+    (void)sheet->image();
     const struct {
         const char* frame;
-        bool present, opaque;
-    } cases[] = {{"a.png", true, true},   {"b.png", true, false},  {"c.png", true, true},
-                 {"d.png", false, false}, {"e.png", false, false}, {"opaque", true, false}};
-    for (const auto& c : cases) {
-        stage::SpriteFrame* frame = SpriteFrameCache::instance().frameByName(c.frame);
-        ASSERT_EQ(frame != nullptr, c.present) << c.frame;
-        if (frame) {
-            EXPECT_EQ(frame->isOpaque(), c.opaque) << c.frame;
-        }
-    }
+        bool opaque;
+    } cases[] = {{"h1.png", true}, {"h3.png", false}, {"h12.png", true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SpriteFrameCache::instance().frameByName(c.frame)->isOpaque(), c.opaque) << c.frame;
 }
 
 class AnimateTest : public SpriteSheetTest {

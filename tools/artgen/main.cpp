@@ -61,22 +61,6 @@ SDL_Rect opaqueBounds(SDL_Surface* s) {
     return SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
-// True when every pixel of `s` has full alpha.
-bool everyPixelOpaque(SDL_Surface* s) {
-    SDL_LockSurface(s);
-    bool opaque = true;
-    for (int y = 0; y < s->h && opaque; ++y) {
-        const auto* row = static_cast<const Uint32*>(s->pixels) + static_cast<size_t>(y) * (s->pitch / 4);
-        for (int x = 0; x < s->w && opaque; ++x) {
-            Uint8 r, g, b, a;
-            SDL_GetRGBA(row[x], s->format, &r, &g, &b, &a);
-            opaque = a == 255;
-        }
-    }
-    SDL_UnlockSurface(s);
-    return opaque;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -151,8 +135,6 @@ int main(int argc, char** argv) {
                 if (part.x != 0 || part.y != 0 || part.w != items[i]->w || part.h != items[i]->h) {
                     frame.ox = part.x, frame.oy = part.y, frame.ow = items[i]->w, frame.oh = items[i]->h;
                 }
-                // What is drawn beneath a frame without transparency need not be drawn.
-                frame.opaque = everyPixelOpaque(src);
                 frames.push_back(frame);
             }
             if (!savePicture(texture.surface(), root + "/" + sheet + ".png", &error) ||

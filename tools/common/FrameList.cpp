@@ -14,7 +14,6 @@ std::string writeFrameList(const std::vector<SheetFrame>& frames) {
             out += " " + std::to_string(f.ox) + " " + std::to_string(f.oy) + " " + std::to_string(f.ow) + " " +
                    std::to_string(f.oh);
         }
-        if (f.opaque) out += " opaque";
         out += "\n";
     }
     return out;
@@ -44,17 +43,8 @@ bool parseFrameList(const std::string& text, std::vector<SheetFrame>* frames, st
         }
         SheetFrame f;
         std::string rest;
-        // The last word may be "opaque"; the name and numbers come before it.
-        std::string body = line.substr(line.find(word) + word.size());
-        const std::string mark = " opaque";
-        while (!body.empty() && (body.back() == ' ' || body.back() == '\t')) body.pop_back();
-        if (body.size() > mark.size() && body.compare(body.size() - mark.size(), mark.size(), mark) == 0) {
-            f.opaque = true;
-            body.erase(body.size() - mark.size());
-        }
-        std::istringstream numbers(body);
-        bool good = word == "frame" && (numbers >> f.name >> f.x >> f.y >> f.w >> f.h);
-        if (good && !(numbers >> std::ws).eof()) good = (numbers >> f.ox >> f.oy >> f.ow >> f.oh) && !(numbers >> rest);
+        bool good = word == "frame" && (w >> f.name >> f.x >> f.y >> f.w >> f.h);
+        if (good && !(w >> std::ws).eof()) good = (w >> f.ox >> f.oy >> f.ow >> f.oh) && !(w >> rest);
         if (!good) {
             if (error) *error = "line " + std::to_string(lineNo) + ": bad frame line";
             return false;

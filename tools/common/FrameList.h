@@ -1,8 +1,7 @@
 // The frame list of a sprite sheet ("stage-sheet 1", then `frame <name> <x> <y> <w> <h>` lines,
 // texture pixels with the origin at the top left; '#' starts a comment line). A frame whose
 // transparent border was cut away carries four more numbers, `<ox> <oy> <ow> <oh>`: where the kept
-// rectangle lies in the frame (from its top left) and the frame's whole size. A line may end with
-// `opaque`: every pixel of the frame has full alpha.
+// rectangle lies in the frame (from its top left) and the frame's whole size.
 #pragma once
 #include <string>
 #include <vector>
@@ -13,7 +12,6 @@ struct SheetFrame {
     std::string name;
     int x = 0, y = 0, w = 0, h = 0;
     int ox = 0, oy = 0, ow = 0, oh = 0; // ow == 0: not cut (the frame is w x h)
-    bool opaque = false;                // every pixel has full alpha
 };
 
 // Writes a frame list.
