@@ -366,8 +366,8 @@ void SdlRenderer::copyScaledWhole(SDL_Texture* sdlTexture, const SDL_Rect& src, 
     const SDL_Rect bounds =
         toRect(std::max(at.x, 0.0f), std::max(at.y, 0.0f), std::min(at.x + at.w, static_cast<float>(outW_)),
                std::min(at.y + at.h, static_cast<float>(outH_)));
-    const SDL_Rect within = scissor_.on ? sdlRect(scissor_.rect.x, scissor_.rect.y, scissor_.rect.w, scissor_.rect.h)
-                                        : sdlRect(0, 0, outW_, outH_);
+    const PixelRect drawn = drawable();
+    const SDL_Rect within = sdlRect(drawn.x, drawn.y, drawn.w, drawn.h);
     SDL_Rect r{0, 0, 0, 0};
     if (!SDL_IntersectRect(&bounds, &within, &r)) return; // nothing of it shows
     SDL_Texture* piece = takeTarget();
@@ -541,7 +541,7 @@ void SdlRenderer::beginClipTo(const std::vector<Polygon>& stencil, bool inverted
     level.straight = true;
     level.outer = scissor_;
     // The scissor narrows to the rectangle within the one in force (the target's pixels when none).
-    const PixelRect within = scissor_.on ? scissor_.rect : PixelRect{0, 0, outW_, outH_};
+    const PixelRect within = drawable();
     const SDL_Rect a = sdlRect(within.x, within.y, within.w, within.h), b = sdlRect(rect.x, rect.y, rect.w, rect.h);
     SDL_Rect narrowed{0, 0, 0, 0};
     if (!SDL_IntersectRect(&a, &b, &narrowed)) narrowed = SDL_Rect{0, 0, 0, 0};
@@ -639,7 +639,7 @@ void SdlRenderer::endClip(const std::vector<Polygon>& stencil, bool inverted) {
     }
     Box area = level.drawn;
     // Only the scissor's pixels of the layer were cleared and drawn.
-    const PixelRect within = scissor_.on ? scissor_.rect : PixelRect{0, 0, outW_, outH_};
+    const PixelRect within = drawable();
     area.x0 = std::max(area.x0, static_cast<float>(within.x));
     area.y0 = std::max(area.y0, static_cast<float>(within.y));
     area.x1 = std::min(area.x1, static_cast<float>(within.x + within.w));

@@ -87,6 +87,8 @@ private:
     void useTarget(SDL_Texture* target);
     // Makes `scissor` the one in force, on the current target.
     void applyScissor(const Scissor& scissor);
+    // The pixels drawing may reach: the scissor's when one is in force, else the whole target.
+    PixelRect drawable() const { return scissor_.on ? scissor_.rect : PixelRect{0, 0, outW_, outH_}; }
     // The stencil as output pixels when it is one upright rectangle with whole-pixel corners.
     bool uprightPixelRect(const std::vector<Polygon>& stencil, PixelRect& rect) const;
     // Copies or fills the quad of six indices as a rectangle when it is upright; false otherwise.

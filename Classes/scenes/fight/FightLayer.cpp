@@ -237,8 +237,7 @@ void FightLayer::loadGameResource(std::string) {
         backgroundPicture.reset(picture);
         // The (opaque) background covers the whole screen over the mask: the mask keeps the
         // touches from the screen beneath but need not be drawn, a full-screen blend each frame.
-        const stage::Size size = picture->contentSize();
-        if (mask && size.width >= winSize().width && size.height >= winSize().height) mask->setOpacity(0);
+        if (mask && picture->paintsWholeScreen()) mask->setOpacity(0);
     }
 
     const FightingInfo info = Singleton<GameData>::getInstance()->getFightingInfo();
