@@ -1,20 +1,16 @@
 // The sessions every request names, kept in memory: checking a session is the first thing each
 // command does, and reading it from the database costs more than most commands' own work. A copy
 // is only used while no commit has changed the sessions or accounts since it was read, and for
-// at most a second (changes made by other processes are seen after that). Each serving thread
-// keeps copies of its own, so that a lookup writes to no memory another thread reads.
+// at most a second (changes made by other processes are seen after that): see ReadCopies, which
+// keeps them, each serving thread its own.
 #pragma once
 #include "server/accounts/SessionStore.h"
-#include "server/storage/ThreadShards.h"
+#include "server/storage/ReadCopies.h"
 
-#include <atomic>
-#include <chrono>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace kav::server {
 
@@ -30,29 +26,19 @@ public:
     // transaction of its own.
     std::optional<Session> find(std::string_view token, int64_t now);
 
-    // Copies older than this are read again.
-    static constexpr std::chrono::seconds kLongest{1};
-    // Copies a serving thread keeps at most (each keeps its own: see ThreadShards); beyond it its
-    // copies start again from none.
+    // Copies a serving thread keeps at most; beyond it its copies start again from none.
     static constexpr size_t kMostEntries = 50000;
 
 private:
     struct Entry {
         Session session;
         int64_t expiresAt = 0;
-        uint64_t version = 0;
-        std::chrono::steady_clock::time_point readAt{};
     };
-    uint64_t version() const { return sessions_.load() + accounts_.load(); }
 
     Database& db_;
-    const std::atomic<uint64_t>& sessions_;
-    const std::atomic<uint64_t>& accounts_;
-    struct Shard {
-        std::mutex lock;
-        std::unordered_map<std::string, Entry> entries; // by the token's hash
-    };
-    ThreadShards<Shard> shards_;
+    const TableChanges& sessions_;
+    const TableChanges& accounts_;
+    ReadCopies<std::string, Entry> copies_{kMostEntries}; // by the token's hash
 };
 
 } // namespace kav::server

@@ -258,8 +258,6 @@ Database::Watch& Database::watch(const std::string& table) {
     return *watches_.back();
 }
 
-const std::atomic<uint64_t>& Database::watchTable(const std::string& table) { return watch(table).version; }
-
 const TableChanges& Database::watchRows(const std::string& table, const std::string& rowidColumn) {
     Watch& w = watch(table);
     if (!w.changes.rows_) {
@@ -304,7 +302,6 @@ void Database::applyChanges(uint64_t commit) {
             for (int64_t row : watch->rows) watch->changes.rows_[uint64_t(row) % TableChanges::kRowSlots].store(commit);
             if (watch->added) watch->changes.added_.store(commit);
             watch->changes.anyRow_.store(commit);
-            watch->version.fetch_add(1);
         }
         watch->changed = watch->added = false;
         watch->rows.clear();

@@ -115,16 +115,11 @@ public:
     // Whether a transaction of this database is open on the calling thread.
     bool inTransaction() const { return openFor() != nullptr; }
 
-    // A number that grows after every commit that changed a row of `table`, for what keeps
-    // copies of rows in memory: a copy made from a read that started after the number was taken
-    // is good while the number stays the same. Counts the changes made through this database's
-    // writer, not those of other processes. Register every table before the database is shared
-    // between threads.
-    const std::atomic<uint64_t>& watchTable(const std::string& table);
-    // When the rows of `table` last changed, told apart row by row; `rowidColumn` is the table's
-    // INTEGER PRIMARY KEY. A statement that would change a row's id in such a table is refused at
-    // prepare (the change hook names only the new id). Register before the database is shared
-    // between threads.
+    // When the rows of `table` last changed (the commits made through this database's writer,
+    // not those of other processes), told apart row by row; `rowidColumn` is the table's INTEGER
+    // PRIMARY KEY. A statement that would change a row's id in such a table is refused at prepare
+    // (the change hook names only the new id). Register before the database is shared between
+    // threads.
     const TableChanges& watchRows(const std::string& table, const std::string& rowidColumn);
     // The same, the table as a whole: every row counts as changed when any one is.
     const TableChanges& watchChanges(const std::string& table);
@@ -188,7 +183,6 @@ private:
     struct alignas(64) Watch { // apart from what other threads write
         std::string table;
         std::string rowidColumn; // for tables watched row by row
-        std::atomic<uint64_t> version{0};
         TableChanges changes;
         // By the writer's transaction under way:
         bool changed = false;

@@ -213,28 +213,28 @@ TEST(Database, ATableWatchCountsTheCommitsThatChangedItsTable) {
         Transaction tx(*db);
         db->query("DELETE FROM watched").run();
     }
-    const std::atomic<uint64_t>& version = db->watchTable("watched");
+    const TableChanges& changes = db->watchChanges("watched");
     struct Case {
         const char* what;
         const char* sql;
         bool commit;
-        uint64_t added; // to the version
+        bool counted; // as a change of the table
     } cases[] = {
-        {"an insert, committed", "INSERT INTO watched VALUES (3)", true, 1},
-        {"an update, rolled back", "UPDATE watched SET v = 9", false, 0},
-        {"another table, committed", "INSERT INTO other VALUES (1)", true, 0},
-        {"a delete of every row, committed", "DELETE FROM watched", true, 1},
-        {"an update of no row, committed", "UPDATE watched SET v = 9 WHERE v = 100", true, 0},
+        {"an insert, committed", "INSERT INTO watched VALUES (3)", true, true},
+        {"an update, rolled back", "UPDATE watched SET v = 9", false, false},
+        {"another table, committed", "INSERT INTO other VALUES (1)", true, false},
+        {"a delete of every row, committed", "DELETE FROM watched", true, true},
+        {"an update of no row, committed", "UPDATE watched SET v = 9 WHERE v = 100", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const uint64_t before = version.load();
+        const uint64_t before = changes.anyRow();
         {
             Transaction tx(*db);
             db->query(c.sql).run();
             if (c.commit) tx.commit();
         }
-        EXPECT_EQ(version.load() - before, c.added);
+        EXPECT_EQ(changes.anyRow() > before, c.counted);
     }
     EXPECT_EQ(countRows(*db, "SELECT count(*) FROM watched"), 0) << "the delete still deleted every row";
 }
