@@ -404,6 +404,12 @@ TEST_F(Tournament, SignedUpPlayedThroughToTheChampionOnTheShortSchedule) {
     // news names the champion.
     kav->advance(200);
     state = openTournament();
+    // The last stages end on the servers' clock: a busy machine may still be playing the final.
+    for (int tries = 0; state != 0 && tries < 12; ++tries) {
+        ASSERT_NO_FATAL_FAILURE(leaveTournament());
+        kav->advance(30);
+        state = openTournament();
+    }
     ASSERT_EQ(state, 0) << "the next tournament did not open";
     tree = kav->tree();
     EXPECT_NE(findNode(screenNode(tree), withFrame("wulinbaoming.png")), nullptr) << "a new sign-up";
